@@ -1,0 +1,21 @@
+#!/bin/sh
+# Installs what is needed, builds with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs the whole test suite inside a fresh
+# network namespace where only loopback exists.
+set -eu
+cd "$(dirname "$0")/.."
+ROOT="$(pwd)"
+BUILD="${VT_TEST_BUILD_DIR:-$ROOT/build-tests}"
+
+./scripts/install-deps.sh
+
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_SANITIZE=ON >/dev/null
+cmake --build "$BUILD" -j "$(nproc)"
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+JOBS="$(nproc)"
+if [ "$(id -u)" = "0" ]; then NS="unshare -n"; else NS="unshare -rn"; fi
+exec $NS sh -c "ip link set lo up && cd '$BUILD' && ctest --output-on-failure -j $JOBS"

@@ -1,0 +1,9 @@
+#pragma once
+
+class QWidget;
+
+// Entry point of the App library. The host calls it once, after registering
+// the platform plug-ins, with the main window's (empty) central container.
+// It sets up the French locale and the theme, then builds the root view into
+// the container. Nothing is awaited.
+void appMain(QWidget* container);
