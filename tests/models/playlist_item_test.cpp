@@ -194,8 +194,9 @@ TEST_F(PlaylistItemTest, WritesWireAndLocalFormsAndReadsThemBack)
 
         // Reading applies no default, so writing again gives the same text.
         const PlaylistItem back = PlaylistItem::fromJson(Json::parse(local));
-        if (c.sameTextAfterReading)
+        if (c.sameTextAfterReading) {
             EXPECT_EQ(back.toLocalJson().dump(), local);
+        }
         EXPECT_EQ(back.id(), item.id());
         EXPECT_EQ(back.type(), item.type());
         EXPECT_EQ(back.localFilePath(), item.localFilePath());
