@@ -80,6 +80,10 @@ BottomSheet::BottomSheet(QWidget* anyWidgetInWindow) : QDialog(anyWidgetInWindow
     contentLayout_->setContentsMargins(0, 0, 0, 16);
     contentLayout_->setSpacing(0);
     scroll_->setWidget(content_);
+    content_->setAutoFillBackground(false);  // setWidget() turned it on
+    QPalette sheetPalette = palette();
+    sheetPalette.setColor(QPalette::Window, Theme::scheme().surfaceContainerLow);
+    setPalette(sheetPalette);
     layout->addWidget(scroll_, 1);
     content_->installEventFilter(this);
 }
@@ -163,14 +167,8 @@ void BottomSheet::setVisible(bool visible)
         QDialog::setVisible(true);
         place();
         raise();
-        QWidget* first = nullptr;
-        for (QWidget* w : content_->findChildren<QWidget*>()) {
-            if (w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
-                first = w;
-                break;
-            }
-        }
-        (first ? first : static_cast<QWidget*>(this))->setFocus(Qt::PopupFocusReason);
+        // The sheet itself takes the focus (Escape closes it, Tab enters its content).
+        setFocus(Qt::PopupFocusReason);
     } else {
         QDialog::setVisible(false);
         uncoverWindow();

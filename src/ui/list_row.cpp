@@ -19,6 +19,7 @@ ListRow::ListRow(const QString& iconName, const QString& title, const QString& s
     setAccessibleName(title);
     setText(title);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    setMinimumHeight(56);
 
     row_ = new QHBoxLayout(this);
     row_->setContentsMargins(16, 8, 16, 8);
@@ -94,9 +95,7 @@ void ListRow::setTitleBold(bool bold)
 
 QSize ListRow::sizeHint() const
 {
-    QSize size = layout()->sizeHint();
-    size.setHeight(qMax(size.height(), 56));
-    return size;
+    return layout()->sizeHint().expandedTo(QSize(0, minimumHeight()));
 }
 
 QSize ListRow::minimumSizeHint() const

@@ -30,7 +30,9 @@ void MaterialButton::restyle()
     const QColor onAccent = destructive_ ? s.onError : s.onPrimary;
     QColor background = Qt::transparent;
     QColor foreground = accent;
-    QString border = QStringLiteral("none");
+    // Every style keeps a 2 px border (transparent unless focused) so that the
+    // focus ring does not change the button's size.
+    QString border = QStringLiteral("2px solid transparent");
     switch (kind_) {
     case Kind::Filled:
         background = accent;
@@ -41,7 +43,7 @@ void MaterialButton::restyle()
         foreground = destructive_ ? s.onErrorContainer : s.onSecondaryContainer;
         break;
     case Kind::Outlined:
-        border = QStringLiteral("1px solid %1").arg(s.outline.name());
+        border = QStringLiteral("1px solid %1; margin: 1px").arg(s.outline.name());
         break;
     case Kind::Text:
         break;
@@ -51,14 +53,14 @@ void MaterialButton::restyle()
     const QColor pressed = hasBackground ? Theme::blend(background, foreground, 0.12) : Theme::blend(s.surface, accent, 0.12);
     const QColor disabledText = Theme::blend(s.surface, s.onSurface, 0.38);
     const QColor disabledBackground = hasBackground ? Theme::blend(s.surface, s.onSurface, 0.12) : QColor(Qt::transparent);
-    const QString padding = kind_ == Kind::Text ? QStringLiteral("8px 12px") : QStringLiteral("8px 20px");
+    const QString padding = kind_ == Kind::Text ? QStringLiteral("6px 10px") : QStringLiteral("6px 18px");
 
     setStyleSheet(QStringLiteral(
         "QPushButton { background-color: %1; color: %2; border: %3; border-radius: 18px; padding: %4;"
         " min-height: 20px; font-weight: 600; }"
         "QPushButton:hover { background-color: %5; }"
         "QPushButton:pressed { background-color: %6; }"
-        "QPushButton:focus { border: 2px solid %7; }"
+        "QPushButton:focus { border: 2px solid %7; margin: 0px; }"
         "QPushButton:disabled { background-color: %8; color: %9; }")
                       .arg(hasBackground ? background.name() : QStringLiteral("transparent"), foreground.name(),
                            border, padding, hover.name(), pressed.name(), s.secondary.name(),

@@ -1,6 +1,7 @@
 #include "ui/snack_bar.h"
 
 #include "ui/icon_button.h"
+#include "ui/navigation_bar.h"
 #include "ui/theme.h"
 
 #include <QEvent>
@@ -94,6 +95,11 @@ SnackBar::SnackBar(QWidget* window, const QString& text, int durationMs, const Q
         timer_->start(durationMs);
     }
     window->installEventFilter(this);
+    // It stays above a visible bottom navigation bar, and follows it when the
+    // bar is shown again (a page above the home screen popped).
+    const auto bars = window->findChildren<NavigationBar*>();
+    for (NavigationBar* bar : bars)
+        bar->installEventFilter(this);
 }
 
 QString SnackBar::text() const
@@ -108,8 +114,12 @@ void SnackBar::dismiss()
     closed_ = true;
     if (timer_)
         timer_->stop();
-    if (parentWidget())
+    if (parentWidget()) {
         parentWidget()->removeEventFilter(this);
+        const auto bars = parentWidget()->findChildren<NavigationBar*>();
+        for (NavigationBar* bar : bars)
+            bar->removeEventFilter(this);
+    }
     hide();
     emit closed();
     deleteLater();
@@ -117,7 +127,11 @@ void SnackBar::dismiss()
 
 bool SnackBar::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+    const QEvent::Type type = event->type();
+    if (watched == parentWidget() && (type == QEvent::Resize || type == QEvent::LayoutRequest))
+        place();
+    else if (qobject_cast<NavigationBar*>(watched)
+             && (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize))
         place();
     return QFrame::eventFilter(watched, event);
 }
@@ -129,5 +143,11 @@ void SnackBar::place()
         return;
     const int width = qMax(120, qMin(window->width() - 2 * kMargin, kMaxWidth));
     const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
-    setGeometry((window->width() - width) / 2, window->height() - height - kMargin, width, height);
+    int bottom = window->height();
+    const auto bars = window->findChildren<NavigationBar*>();
+    for (NavigationBar* bar : bars) {
+        if (bar->isVisible())
+            bottom = qMin(bottom, bar->mapTo(window, QPoint(0, 0)).y());
+    }
+    setGeometry((window->width() - width) / 2, bottom - height - kMargin, width, height);
 }

@@ -10,7 +10,8 @@ class QPushButton;
 class QTimer;
 class IconButton;
 
-// A short message at the bottom of the main window. It belongs to the
+// A short message at the bottom of the main window (above the bottom
+// navigation bar while one is shown). It belongs to the
 // window, not to the page that raised it, so it outlives that page; showing a
 // new one in the same window replaces the current one at once. The text is
 // plain text. It closes after `durationMs` (0 or less: only when dismissed);

@@ -1,4 +1,5 @@
 #include "ui/icon_button.h"
+#include "ui/navigation_bar.h"
 #include "ui/page_stack.h"
 #include "ui/snack_bar.h"
 #include "ui/ui_test_helpers.h"
@@ -109,6 +110,31 @@ TEST_F(SnackBarTest, CloseButtonDismissesWithoutTheAction)
     bar->dismiss();  // a second close changes nothing
     EXPECT_EQ(runs, 0);
     EXPECT_EQ(closed.count(), 1);
+}
+
+TEST_F(SnackBarTest, StaysAboveAVisibleNavigationBar)
+{
+    // A root page with a bottom navigation bar, like the home screen.
+    auto* home = stack->root();
+    auto* layout = new QVBoxLayout(home);
+    layout->addStretch(1);
+    auto* nav = new NavigationBar(home);
+    nav->addDestination("tv", "tv_outlined", "Écrans");
+    layout->addWidget(nav);
+    QCoreApplication::processEvents();
+    const int navTop = nav->mapTo(window.get(), QPoint(0, 0)).y();
+
+    QPointer<SnackBar> bar = SnackBar::show(nav, "Texte", 60000);
+    EXPECT_LE(bar->geometry().bottom(), navTop);
+    EXPECT_GE(bar->geometry().bottom(), navTop - 30);
+
+    auto* page = new QWidget;
+    stack->push(page);
+    QCoreApplication::processEvents();
+    EXPECT_GE(bar->geometry().bottom(), window->height() - 30) << "no bar on the pushed page";
+    stack->pop();
+    QCoreApplication::processEvents();
+    EXPECT_LE(bar->geometry().bottom(), navTop);
 }
 
 } // namespace
