@@ -97,6 +97,9 @@ private:
 template <typename Accept>
 QStringView attribute(QStringView attrs, QChar name, Accept accept)
 {
+    // Once a quote has no closing partner, later values in that quote cannot
+    // close either: remembering it keeps the scan linear.
+    bool unclosed[2] = {false, false};
     for (qsizetype i = 0; i + 2 < attrs.size(); ++i) {
         if (attrs[i] != name || attrs[i + 1] != u'=')
             continue;
@@ -105,10 +108,15 @@ QStringView attribute(QStringView attrs, QChar name, Accept accept)
         const QChar quote = attrs[i + 2];
         if (quote != u'"' && quote != u'\'')
             continue;
+        bool& noClose = unclosed[quote == u'"' ? 0 : 1];
+        if (noClose)
+            continue;
         const qsizetype start = i + 3;
         const qsizetype end = attrs.indexOf(quote, start);
-        if (end < 0)
+        if (end < 0) {
+            noClose = true;
             continue;
+        }
         const QStringView value = attrs.sliced(start, end - start);
         if (accept(value))
             return value;
@@ -225,8 +233,13 @@ QByteArray inflateRaw(const uchar* data, qint64 size, qint64 budget)
         if (rc != Z_OK && rc != Z_STREAM_END)
             unreadable();  // damaged data, or input ended before the stream did
         const qint64 produced = qint64(chunk.size()) - stream.avail_out;
-        if (qint64(out.size()) + produced > budget)
+        const qint64 needed = qint64(out.size()) + produced;
+        if (needed > budget)
             unreadable();
+        if (needed > out.capacity()) {
+            // Grow by doubling, but never beyond the budget.
+            out.reserve(std::min(budget, std::max(needed, 2 * qint64(out.capacity()))));
+        }
         out.append(chunk.data(), produced);
         if (rc == Z_STREAM_END)
             return out;
@@ -574,8 +587,8 @@ QList<QStringList> TableFile::readXlsx(const QByteArray& bytes, qint64 maxUnpack
 
             if (cells + std::max(column + 1, row.size()) > kMaxSheetCells)
                 unreadable();
-            while (row.size() < column)
-                row.append(QString());
+            if (row.size() < column)
+                row.resize(column);
             if (row.size() == column)
                 row.append(text);
             else

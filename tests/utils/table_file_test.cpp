@@ -353,11 +353,11 @@ TEST(TableFileSpreadsheet, FormatErrors)
         {"empty archive", TestZip::build({}), "t.xlsx", noSheet},
         {"worksheet in an unknown method", bzipOnly, "t.xlsx", noSheet},
         {"central directory past the end", lostDirectory, "t.xlsx", noSheet},
-        {"letters in a decimal reference", workbook("<row><c s="0"><v>&#12a;</v></c></row>"), "t.xlsx",
+        {"letters in a decimal reference", workbook("<row><c s=\"0\"><v>&#12a;</v></c></row>"), "t.xlsx",
          unreadable},
-        {"code beyond Unicode", workbook("<row><c s="0"><v>&#x110000;</v></c></row>"), "t.xlsx",
+        {"code beyond Unicode", workbook("<row><c s=\"0\"><v>&#x110000;</v></c></row>"), "t.xlsx",
          unreadable},
-        {"huge decimal code", workbook("<row><c s="0"><v>&#99999999999999999999;</v></c></row>"), "t.xlsx",
+        {"huge decimal code", workbook("<row><c s=\"0\"><v>&#99999999999999999999;</v></c></row>"), "t.xlsx",
          unreadable},
         {"bad reference in a shared string", workbook("<row/>", "<si><t>&#xZZ;&#1F;</t></si>"),
          "t.xlsx", unreadable},
@@ -368,7 +368,7 @@ TEST(TableFileSpreadsheet, FormatErrors)
     // "PK" needs more than 4 bytes; 4 bytes are text.
     EXPECT_EQ(TableFile::read("PK;x", "t.csv"), (Table{{"PK", "x"}}));
     // Unmatched references stay as they are.
-    EXPECT_EQ(TableFile::read(workbook("<row><c s="0"><v>&#; &#X41; &#x41 &bogus;</v></c></row>"), "t.xlsx"),
+    EXPECT_EQ(TableFile::read(workbook("<row><c s=\"0\"><v>&#; &#X41; &#x41 &bogus;</v></c></row>"), "t.xlsx"),
               (Table{{"&#; &#X41; &#x41 &bogus;"}}));
 }
 
