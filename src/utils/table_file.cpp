@@ -637,6 +637,8 @@ QString TableFile::unescape(QStringView text)
 {
     // Numeric references first, in one pass; then the named entities, "&amp;"
     // last.
+    if (!text.contains(u'&'))
+        return text.toString();
     QString out;
     out.reserve(text.size());
     const qsizetype n = text.size();

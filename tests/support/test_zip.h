@@ -4,8 +4,17 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 // Builds small ZIP archives in tests, damaged ones included.
 struct TestZipEntry {
+    TestZipEntry(QString name, QByteArray data, int method = 8, QByteArray packed = {},
+                 qint64 localOffset = -1)
+        : name(std::move(name)), data(std::move(data)), method(method), packed(std::move(packed)),
+          localOffset(localOffset)
+    {
+    }
+
     QString name;
     QByteArray data;          // the entry's content before packing
     int method = 8;           // 0 stored, 8 deflated, anything else written as is
