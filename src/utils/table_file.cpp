@@ -450,10 +450,12 @@ std::map<QString, QByteArray> TableFile::unzip(const QByteArray& bytes,
 
         if (!wanted(name))
             continue;
-        if (localHeader + kLocalHeaderSize > length)
+        if (localHeader + 4 > length)
             unreadable();
         if (u32(d, localHeader) != kLocalHeaderSignature)
             continue;
+        if (localHeader + kLocalHeaderSize > length)
+            unreadable();
         const qint64 dataStart =
             localHeader + kLocalHeaderSize + u16(d, localHeader + 26) + u16(d, localHeader + 28);
         if (dataStart + compressedSize > length)

@@ -193,7 +193,15 @@ TEST(TableFileHostile, OffsetsAndSizesPastTheEnd)
     const Case cases[] = {
         {"local header far past the end", [&](QByteArray& z) { put32(z, central + 42, 0xFFFFFFF0u); },
          kUnreadable},
-        {"local header cut by the end", [&](QByteArray& z) { put32(z, central + 42, quint32(z.size() - 10)); },
+        {"local header pointing into the end record", [&](QByteArray& z) { put32(z, central + 42, quint32(z.size() - 10)); },
+         kNoSheet},
+        {"local header cut by the end",
+         [&](QByteArray& z) {
+             // A comment holding a local signature, and the entry pointing at it.
+             put16(z, z.size() - 2, 6);
+             z.append("PK\x03\x04" "ab");
+             put32(z, central + 42, quint32(z.size() - 6));
+         },
          kUnreadable},
         {"compressed size past the end", [&](QByteArray& z) { put32(z, central + 20, 0xFFFFFFFFu); },
          kUnreadable},
