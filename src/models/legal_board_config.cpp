@@ -1,10 +1,14 @@
 #include "models/legal_board_config.h"
 
 #include "config/api_keys.h"
+#include "models/legal_json.h"
 #include "models/legal_palette.h"
 
 #include <QSet>
 #include <QUuid>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -25,6 +29,78 @@ LegalRubric defaultRubric(const char* name, std::optional<QString> subtitle, con
     r.color = legalPaletteHex(QString::fromUtf8(colorName));
     r.defaultDuration = QString::fromUtf8(duration);
     return r;
+}
+
+const nlohmann::ordered_json& objectOrEmpty(const nlohmann::ordered_json& v)
+{
+    static const nlohmann::ordered_json empty = nlohmann::ordered_json::object();
+    return v.is_object() ? v : empty;
+}
+
+// The board held by an item's extra map: "legal" and "_legalFiles".
+[[maybe_unused]] LegalBoardConfig readBoard(const nlohmann::ordered_json& extra)
+{
+    constexpr qint64 intMin = std::numeric_limits<int>::min();
+    constexpr qint64 intMax = std::numeric_limits<int>::max();
+
+    LegalBoardConfig b;
+    const nlohmann::ordered_json& fileMap = LegalJson::value(extra, "_legalFiles");
+    if (fileMap.is_object()) {
+        for (const auto& [name, path] : fileMap.items()) {
+            if (path.is_string())
+                b.files[QString::fromStdString(name)] = QString::fromStdString(path.get<std::string>());
+        }
+    }
+
+    const nlohmann::ordered_json& legal = LegalJson::value(extra, "legal");
+    if (!legal.is_object())
+        return b;
+    const nlohmann::ordered_json& ticker = objectOrEmpty(LegalJson::value(legal, "ticker"));
+    const nlohmann::ordered_json& background = objectOrEmpty(LegalJson::value(legal, "background"));
+    const nlohmann::ordered_json& weather = objectOrEmpty(LegalJson::value(legal, "weather"));
+
+    b.communeName = LegalJson::text(legal, "communeName").value_or(QString());
+    b.subtitle = LegalJson::text(legal, "subtitle").value_or(QStringLiteral("Affichage légal"));
+    b.logoFileName = LegalJson::text(legal, "logoFileName");
+    b.showClock = LegalJson::value(legal, "showClock") != false;
+    b.tickerMode = LegalJson::text(ticker, "mode").value_or(QStringLiteral("none"));
+    b.tickerFeedUrl = LegalJson::text(ticker, "feedUrl");
+    b.tickerText = LegalJson::text(ticker, "text");
+    b.backgroundFileName = LegalJson::text(background, "fileName");
+    b.backgroundColor = LegalJson::text(background, "color").value_or(QStringLiteral("#163049"));
+    b.inactivitySec = static_cast<int>(LegalJson::wholeNumber(legal, "inactivitySec", intMin, intMax).value_or(90));
+    b.emailEnabled = LegalJson::value(legal, "emailEnabled") != false;
+    b.weatherCity = LegalJson::text(weather, "city").value_or(QString()).trimmed();
+    b.weatherEnabled = !b.weatherCity.isEmpty();
+    b.keepExpired = LegalJson::value(legal, "expiry") == "manual";
+
+    const nlohmann::ordered_json& idleSwitch = LegalJson::value(legal, "idleSwitchMin");
+    if (idleSwitch.is_number()) {
+        const double rounded = std::round(idleSwitch.get<double>());  // halves away from zero
+        b.idleSwitchMin = rounded <= intMin ? int(intMin) : rounded >= intMax ? int(intMax) : int(rounded);
+    }
+    b.idleLoop = LegalJson::value(legal, "idleLoop") == true;
+    const nlohmann::ordered_json& idleMessage = LegalJson::value(legal, "idleMessage");
+    if (idleMessage.is_string())
+        b.idleMessage = QString::fromStdString(idleMessage.get<std::string>());
+
+    const nlohmann::ordered_json& rubricList = LegalJson::value(legal, "rubrics");
+    if (rubricList.is_array()) {
+        for (const auto& r : rubricList) {
+            if (r.is_object())
+                b.rubrics.append(LegalRubric::fromJson(r));
+        }
+    }
+    const nlohmann::ordered_json& documentList = LegalJson::value(legal, "documents");
+    if (documentList.is_array()) {
+        for (const auto& d : documentList) {
+            if (!d.is_object())
+                continue;
+            if (auto doc = LegalDocument::fromJson(d))
+                b.documents.append(std::move(*doc));
+        }
+    }
+    return b;
 }
 
 }  // namespace
