@@ -3,6 +3,7 @@
 #include "config/api_keys.h"
 #include "models/legal_json.h"
 #include "models/legal_palette.h"
+#include "models/playlist_item.h"
 
 #include <QSet>
 #include <QUuid>
@@ -38,7 +39,7 @@ const nlohmann::ordered_json& objectOrEmpty(const nlohmann::ordered_json& v)
 }
 
 // The board held by an item's extra map: "legal" and "_legalFiles".
-[[maybe_unused]] LegalBoardConfig readBoard(const nlohmann::ordered_json& extra)
+LegalBoardConfig readBoard(const nlohmann::ordered_json& extra)
 {
     constexpr qint64 intMin = std::numeric_limits<int>::min();
     constexpr qint64 intMax = std::numeric_limits<int>::max();
@@ -293,4 +294,23 @@ LegalFileMap LegalBoardConfig::usedFiles() const
             out.insert({name, path});
     }
     return out;
+}
+
+PlaylistItem LegalBoardConfig::toItem(const QString& id) const
+{
+    nlohmann::ordered_json fileMap = nlohmann::ordered_json::object();
+    for (const auto& [name, path] : usedFiles())
+        fileMap[name.toStdString()] = path.toStdString();
+    nlohmann::ordered_json extra = nlohmann::ordered_json::object();
+    extra["legal"] = toWire();
+    extra["_legalFiles"] = std::move(fileMap);
+    return PlaylistItem({.id = id,
+                         .type = PlaylistItemType::unknown,
+                         .rawType = QStringLiteral("legal_board"),
+                         .extra = std::move(extra)});
+}
+
+LegalBoardConfig LegalBoardConfig::fromItem(const PlaylistItem& item)
+{
+    return readBoard(item.extra());
 }

@@ -11,6 +11,8 @@
 
 #include <optional>
 
+class PlaylistItem;
+
 // The file names a board uses, each mapped to the file's local path in the
 // media folder, in insertion order.
 using LegalFileMap = nlohmann::ordered_map<QString, QString>;
@@ -41,6 +43,8 @@ struct LegalBoardConfig {
     QList<LegalDocument> documents;  // in the operator's order
     LegalFileMap files;
 
+    bool operator==(const LegalBoardConfig&) const = default;
+
     // A new board with every default and the six usual rubrics.
     static LegalBoardConfig withDefaults();
 
@@ -63,6 +67,17 @@ struct LegalBoardConfig {
     int documentCountWithChildren(const QString& rubricId) const;
     // The documents past their last day at `now`, in list order.
     QList<LegalDocument> expiredDocuments(const QDateTime& now) const;
+
+    // The programme item carrying the board: kind unknown, module type
+    // "legal_board", no duration, extra {"legal": toWire(), "_legalFiles":
+    // usedFiles()}. The board is not changed.
+    PlaylistItem toItem(const QString& id) const;
+
+    // Reads a legal-board item. Without a "legal" object the board has every
+    // default, no rubric and the item's files. A text or number key holding a
+    // value of another kind throws nlohmann::ordered_json::type_error; the
+    // flags, sub-objects and lists take their defaults for any odd value.
+    static LegalBoardConfig fromItem(const PlaylistItem& item);
 
     // The board object the player reads (the item's "legal" entry).
     nlohmann::ordered_json toWire() const;
