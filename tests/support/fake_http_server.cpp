@@ -111,11 +111,12 @@ HttpHeaders parseHeaderLines(QByteArrayView block)
 // Takes in a body piece by piece: size, SHA-256, the bytes up to a limit.
 class BodyDigest {
 public:
-    explicit BodyDigest(qint64 keepLimit) : keepLimit_(keepLimit) {}
+    BodyDigest(qint64 keepLimit, bool hash) : keepLimit_(keepLimit), hashing_(hash) {}
 
     void add(QByteArrayView bytes)
     {
-        hash_.addData(bytes);
+        if (hashing_)
+            hash_.addData(bytes);
         size_ += bytes.size();
         if (kept_) {
             if (size_ <= keepLimit_) {
@@ -127,12 +128,13 @@ public:
         }
     }
     qint64 size() const { return size_; }
-    QByteArray sha256() const { return hash_.result().toHex(); }
+    QByteArray sha256() const { return hashing_ ? hash_.result().toHex() : QByteArray(); }
     const QByteArray& data() const { return data_; }
     bool kept() const { return kept_; }
 
 private:
     qint64 keepLimit_;
+    bool hashing_;
     qint64 size_ = 0;
     QCryptographicHash hash_{QCryptographicHash::Sha256};
     QByteArray data_;
@@ -374,10 +376,10 @@ private:
         const QByteArray connection = request_.header("Connection").value_or(QByteArray()).toLower();
         keepAlive_ = !connection.contains("close") && requestLine[2] == "HTTP/1.1";
 
-        digest_.emplace(owner_->keepBodyLimit_);
+        digest_.emplace(owner_->keepBodyLimit_, owner_->digestBodies_);
         multipart_.reset();
         const QByteArray type = request_.header("Content-Type").value_or(QByteArray());
-        if (type.trimmed().toLower().startsWith("multipart/form-data")) {
+        if (owner_->digestBodies_ && type.trimmed().toLower().startsWith("multipart/form-data")) {
             if (const auto boundary = parameter(type, "boundary"); boundary && !boundary->isEmpty())
                 multipart_.emplace(*boundary);
         }
@@ -658,6 +660,11 @@ void FakeHttpServer::setMode(Mode mode)
 void FakeHttpServer::setKeepBodyLimit(qint64 bytes)
 {
     keepBodyLimit_ = bytes;
+}
+
+void FakeHttpServer::setDigestBodies(bool on)
+{
+    digestBodies_ = on;
 }
 
 std::vector<FakeHttpServer::Request> FakeHttpServer::requests() const

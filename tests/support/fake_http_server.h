@@ -102,6 +102,8 @@ public:
     void setDefaultReply(const Reply& reply);  // for unscripted requests; 404 by default
     void setMode(Mode mode);
     void setKeepBodyLimit(qint64 bytes);       // 1 MiB by default
+    // Off: bodies are only counted (no SHA-256, no parts), for throughput tests.
+    void setDigestBodies(bool on);
     static constexpr qint64 kPartDataLimit = 64 * 1024;  // part bytes kept up to this size
 
     std::vector<Request> requests() const;
@@ -126,6 +128,7 @@ private:
     Server* server_;
     Mode mode_ = Mode::Normal;
     qint64 keepBodyLimit_ = 1024 * 1024;
+    bool digestBodies_ = true;
     QHash<QByteArray, Reply> replies_;
     Reply defaultReply_;
     std::vector<std::unique_ptr<Connection>> connections_;
