@@ -41,7 +41,9 @@ struct HttpTimeouts {
 //  - receive: from then on, the longest wait for the reply's next piece
 //    (headers or body data); every piece restarts it.
 // A time-out of zero means no limit. Requests run independently; any number
-// may be in flight at once.
+// may be in flight at once. A client and its requests belong to the thread
+// that made the client; the upload progress callback runs there too, as the
+// body goes out, and never after send() has ended.
 //
 // Destroying the client (or cancelAll()) aborts its requests in flight: each
 // awaiting coroutine resumes later from the event loop with HttpException

@@ -43,7 +43,8 @@ struct HttpRequest {
     QList<QPair<QString, QString>> query;  // appended to the URL's query, each key and value
                                            // percent-encoded (UTF-8; "+", "&", "=" included)
 
-    // A plain body: sent when `multipart` is empty and `body` or `contentType` is set.
+    // A plain body, used when `multipart` is empty. Without a content type (and
+    // no Content-Type in `headers`), a non-empty body goes as application/octet-stream.
     QByteArray body;
     QByteArray contentType;
 

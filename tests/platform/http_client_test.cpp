@@ -394,6 +394,40 @@ TEST_F(HttpClientTest, DestroyingTheClientCancelsItsRequests)
     EXPECT_GT(progressCalls, 0);
 }
 
+// A sweep of the network: one client per probe, all at once, each with short
+// limits. Silent addresses cost no more than the limit, whatever their number.
+TEST_F(HttpClientTest, ManyProbesRunAtOnce)
+{
+    FullBacklogListener unaccepting;
+    ASSERT_TRUE(unaccepting.isReady());
+    server.setReply("GET", "/info", FakeHttpServer::Reply::json({{"id", "ab12"}}));
+
+    constexpr int probes = 64;
+    std::vector<std::unique_ptr<HttpClient>> clients;
+    std::vector<QCoro::Task<HttpResponse>> tasks;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (int i = 0; i < probes; ++i) {
+        clients.push_back(std::make_unique<HttpClient>(HttpTimeouts{400ms, 400ms, 400ms}));
+        HttpRequest probe = HttpRequest::get((i % 2 ? unaccepting.url("/info") : server.url("/info")));
+        probe.addHeader("accept", "application/json");
+        probe.maxResponseBytes = 64 * 1024;
+        tasks.push_back(clients.back()->send(std::move(probe)));
+    }
+    int answered = 0;
+    int timedOut = 0;
+    for (auto& task : tasks) {
+        try {
+            answered += runTask(std::move(task)).json()["id"] == "ab12";
+        } catch (const HttpException& e) {
+            timedOut += e.kind() == Kind::ConnectTimeout;
+        }
+    }
+    EXPECT_EQ(answered, probes / 2);
+    EXPECT_EQ(timedOut, probes / 2);
+    EXPECT_LT(elapsed.elapsed(), 3000);
+}
+
 // ---- multipart -------------------------------------------------------------------
 
 TEST_F(HttpClientTest, SendsMultipartPartsInOrder)
