@@ -64,7 +64,7 @@ QSettingsPreferenceStore::QSettingsPreferenceStore(QString filePath) : path_(std
 
 QSettingsPreferenceStore::~QSettingsPreferenceStore() = default;
 
-void QSettingsPreferenceStore::load()
+void QSettingsPreferenceStore::load() const
 {
     settings_ = std::make_unique<QSettings>(path_, QSettings::IniFormat);
     settings_->setFallbacksEnabled(false);
@@ -105,7 +105,10 @@ QString QSettingsPreferenceStore::decodeKey(const QString& stored)
 void QSettingsPreferenceStore::checkReadable() const
 {
     // A file that could not be read must not look like an empty store: the
-    // next write would replace it with that empty store.
+    // next write would replace it with that empty store. The file is read
+    // again at each call until it can be read.
+    if (settings_->status() != QSettings::NoError)
+        load();
     if (settings_->status() != QSettings::NoError)
         throw PreferenceStoreError("Impossible de lire les préférences.");
 }
@@ -169,11 +172,23 @@ void QSettingsPreferenceStore::remove(const QString& key)
 void QSettingsPreferenceStore::write(const QString& key, const QVariant& value)
 {
     checkReadable();
-    if (value.isValid())
-        settings_->setValue(encodeKey(key), value);
-    else
-        settings_->remove(encodeKey(key));
-    commit();
+    const QString stored = encodeKey(key);
+    const auto apply = [this, &stored](const QVariant& v) {
+        if (v.isValid())
+            settings_->setValue(stored, v);
+        else
+            settings_->remove(stored);
+    };
+    const QVariant before = settings_->value(stored);
+    apply(value);
+    try {
+        commit();
+    } catch (const PreferenceStoreError&) {
+        // Take the change back: QSettings keeps unwritten changes (shared by
+        // every QSettings on the same file) and would write them later.
+        apply(before);
+        throw;
+    }
 }
 
 void QSettingsPreferenceStore::commit()
@@ -184,16 +199,11 @@ void QSettingsPreferenceStore::commit()
     if (!info.exists()) {
         QFile file(path_);
         if (!QDir().mkpath(info.absolutePath())
-            || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-            load();
+            || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             throwWriteFailure();
-        }
     }
     settings_->sync();
-    if (settings_->status() != QSettings::NoError) {
-        // Forget the change that was not written.
-        load();
+    if (settings_->status() != QSettings::NoError)
         throwWriteFailure();
-    }
     QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

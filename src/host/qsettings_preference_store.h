@@ -33,11 +33,11 @@ public:
     static QString decodeKey(const QString& stored);
 
 private:
-    void load();
+    void load() const;
     void checkReadable() const;
     void write(const QString& key, const QVariant& value);
     void commit();
 
     QString path_;
-    std::unique_ptr<QSettings> settings_;
+    mutable std::unique_ptr<QSettings> settings_;
 };
