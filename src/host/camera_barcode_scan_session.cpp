@@ -19,6 +19,7 @@ CameraBarcodeScanSession::CameraBarcodeScanSession(QObject* parent) : BarcodeSca
     preview_->setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
     decoding_ = new QFutureWatcher<QStringList>(this);
     connect(decoding_, &QFutureWatcher<QStringList>::finished, this, &CameraBarcodeScanSession::onDecoded);
+    connect(preview_->videoSink(), &QVideoSink::videoFrameChanged, this, &CameraBarcodeScanSession::onFrame);
 
     const QCameraDevice device = QMediaDevices::defaultVideoInput();
     if (device.isNull()) {
@@ -34,7 +35,6 @@ CameraBarcodeScanSession::CameraBarcodeScanSession(QObject* parent) : BarcodeSca
         if (error != QCamera::NoError)
             fail(QStringLiteral("La caméra ne peut pas être utilisée."));
     });
-    connect(preview_->videoSink(), &QVideoSink::videoFrameChanged, this, &CameraBarcodeScanSession::onFrame);
     camera_->start();
 }
 

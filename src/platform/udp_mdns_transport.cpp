@@ -72,6 +72,11 @@ void UdpMdnsTransport::stop()
     socket_ = nullptr;
 }
 
+quint16 UdpMdnsTransport::localPort() const
+{
+    return socket_ ? socket_->localPort() : 0;
+}
+
 void UdpMdnsTransport::readPending()
 {
     while (socket_ && socket_->hasPendingDatagrams()) {

@@ -19,6 +19,9 @@ public:
     bool send(const QByteArray& datagram) override;
     void stop() override;
 
+    // The local port the link listens on; 0 when not started.
+    quint16 localPort() const;
+
 private:
     void readPending();
 

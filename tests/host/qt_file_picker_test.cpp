@@ -173,8 +173,9 @@ TEST_F(QtFilePickerTest, ImageScalingRules)
         QImageReader reader(result);
         EXPECT_EQ(reader.size(), c.size) << c.label;
         EXPECT_EQ(reader.format(), c.format) << c.label;
-        if (c.copied)
+        if (c.copied) {
             EXPECT_TRUE(result.startsWith(out + QLatin1Char('/'))) << c.label;
+        }
     }
 
     // A file that is not an image is handed back as it is.
