@@ -18,7 +18,7 @@
 namespace {
 QFileDialog* openDialog()
 {
-    for (QWidget* widget : QApplication::topLevelWidgets())
+    for (QWidget* widget : QApplication::allWidgets())
         if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
             return dialog;
     return nullptr;
@@ -108,6 +108,21 @@ TEST_F(QtFilePickerTest, CancelGivesNothing)
     EXPECT_TRUE(runTask(picker_.pickFiles({})).isEmpty());
     answerDialog(dir_.path(), {});
     EXPECT_EQ(runTask(picker_.pickImage({})), std::nullopt);
+}
+
+TEST_F(QtFilePickerTest, ClosingTheWindowUnderTheDialogEndsThePick)
+{
+    auto* window = new QWidget;
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTimer::singleShot(0, [window] {
+        QFileDialog* dialog = openDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->parentWidget(), window);
+        delete window;  // takes the dialog with it
+    });
+    EXPECT_TRUE(runTask(picker_.pickFiles({})).isEmpty());
 }
 
 TEST_F(QtFilePickerTest, FiltersFollowTheKindOfFile)

@@ -19,7 +19,7 @@ namespace {
 template <typename T>
 T* shownTopLevel()
 {
-    for (QWidget* widget : QApplication::topLevelWidgets())
+    for (QWidget* widget : QApplication::allWidgets())
         if (auto* found = qobject_cast<T*>(widget); found && found->isVisible())
             return found;
     return nullptr;
