@@ -222,13 +222,13 @@ enum class StatusErrors {
 // destroyed meanwhile (the request then ends as cancelled).
 QCoro::Task<HttpResponse> exchange(HttpClient& http, HttpRequest request, StatusErrors errors)
 {
-    const bool cancellable = request.cancelToken.has_value();
+    const std::optional<CancelToken> token = request.cancelToken;
     HttpResponse response;
     try {
         response = co_await http.send(std::move(request));
     } catch (const HttpException& failure) {
-        // The caller that cancelled knows it did: its cancellation is passed on.
-        if (cancellable && failure.kind() == HttpException::Kind::Cancelled)
+        // A caller that cancelled knows it did: its cancellation is passed on.
+        if (failure.kind() == HttpException::Kind::Cancelled && token && token->isCancelled())
             throw;
         throw DeviceApiException(transportMessage(failure));
     }

@@ -56,8 +56,8 @@ struct DeviceApiTimeouts {
 // Failures: DeviceApiException with a French message for transport failures,
 // error statuses and replies of the wrong shape; a reply that is not JSON at
 // all fails with nlohmann's parse_error, a key of the wrong kind with its
-// type_error; a cancelled upload ends with the HTTP client's HttpException
-// (kind Cancelled), not a DeviceApiException.
+// type_error; an upload cancelled through its token ends with the HTTP
+// client's HttpException (kind Cancelled), not a DeviceApiException.
 //
 // Several calls may run at once. Destroying the object aborts its calls in
 // flight; their coroutines still end (with a failure) and never touch it.
