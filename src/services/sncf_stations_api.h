@@ -1,0 +1,27 @@
+#pragma once
+
+#include "models/station_candidate.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <stdexcept>
+
+// Failure of SncfStationsApi; what() is the French message.
+class SncfStationsApiException : public std::runtime_error {
+public:
+    explicit SncfStationsApiException(const QString& message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// Railway stop-area search (the SNCF API place search).
+class SncfStationsApi {
+public:
+    // The stop areas of a place-search reply, in reply order.
+    static QList<StationCandidate> parseStations(const nlohmann::ordered_json& reply);
+    // HTTP Basic authentication with the token as user name and no password.
+    static QByteArray authorization(const QString& token);
+    static QString failureMessage(std::optional<int> status, const QString& transport);
+};
