@@ -1,0 +1,316 @@
+#include "models/legal_board_config.h"
+
+#include "config/api_keys.h"
+#include "models/legal_json.h"
+#include "models/legal_palette.h"
+#include "models/playlist_item.h"
+
+#include <QSet>
+#include <QUuid>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+LegalRubric defaultRubric(const char* name, std::optional<QString> subtitle, const char* picto,
+                          const char* colorName, const char* duration)
+{
+    LegalRubric r;
+    r.id = newId();
+    r.name = QString::fromUtf8(name);
+    r.subtitle = std::move(subtitle);
+    r.picto = QString::fromUtf8(picto);
+    r.iconBg = QStringLiteral("color");
+    r.color = legalPaletteHex(QString::fromUtf8(colorName));
+    r.defaultDuration = QString::fromUtf8(duration);
+    return r;
+}
+
+const nlohmann::ordered_json& objectOrEmpty(const nlohmann::ordered_json& v)
+{
+    static const nlohmann::ordered_json empty = nlohmann::ordered_json::object();
+    return v.is_object() ? v : empty;
+}
+
+// The board held by an item's extra map: "legal" and "_legalFiles".
+LegalBoardConfig readBoard(const nlohmann::ordered_json& extra)
+{
+    constexpr qint64 intMin = std::numeric_limits<int>::min();
+    constexpr qint64 intMax = std::numeric_limits<int>::max();
+
+    LegalBoardConfig b;
+    const nlohmann::ordered_json& fileMap = LegalJson::value(extra, "_legalFiles");
+    if (fileMap.is_object()) {
+        for (const auto& [name, path] : fileMap.items()) {
+            if (path.is_string())
+                b.files[QString::fromStdString(name)] = QString::fromStdString(path.get<std::string>());
+        }
+    }
+
+    const nlohmann::ordered_json& legal = LegalJson::value(extra, "legal");
+    if (!legal.is_object())
+        return b;
+    const nlohmann::ordered_json& ticker = objectOrEmpty(LegalJson::value(legal, "ticker"));
+    const nlohmann::ordered_json& background = objectOrEmpty(LegalJson::value(legal, "background"));
+    const nlohmann::ordered_json& weather = objectOrEmpty(LegalJson::value(legal, "weather"));
+
+    b.communeName = LegalJson::text(legal, "communeName").value_or(QString());
+    b.subtitle = LegalJson::text(legal, "subtitle").value_or(QStringLiteral("Affichage légal"));
+    b.logoFileName = LegalJson::text(legal, "logoFileName");
+    b.showClock = LegalJson::value(legal, "showClock") != false;
+    b.tickerMode = LegalJson::text(ticker, "mode").value_or(QStringLiteral("none"));
+    b.tickerFeedUrl = LegalJson::text(ticker, "feedUrl");
+    b.tickerText = LegalJson::text(ticker, "text");
+    b.backgroundFileName = LegalJson::text(background, "fileName");
+    b.backgroundColor = LegalJson::text(background, "color").value_or(QStringLiteral("#163049"));
+    b.inactivitySec = static_cast<int>(LegalJson::wholeNumber(legal, "inactivitySec", intMin, intMax).value_or(90));
+    b.emailEnabled = LegalJson::value(legal, "emailEnabled") != false;
+    b.weatherCity = LegalJson::text(weather, "city").value_or(QString()).trimmed();
+    b.weatherEnabled = !b.weatherCity.isEmpty();
+    b.keepExpired = LegalJson::value(legal, "expiry") == "manual";
+
+    const nlohmann::ordered_json& idleSwitch = LegalJson::value(legal, "idleSwitchMin");
+    if (idleSwitch.is_number()) {
+        const double rounded = std::round(idleSwitch.get<double>());  // halves away from zero
+        b.idleSwitchMin = rounded <= intMin ? int(intMin) : rounded >= intMax ? int(intMax) : int(rounded);
+    }
+    b.idleLoop = LegalJson::value(legal, "idleLoop") == true;
+    const nlohmann::ordered_json& idleMessage = LegalJson::value(legal, "idleMessage");
+    if (idleMessage.is_string())
+        b.idleMessage = QString::fromStdString(idleMessage.get<std::string>());
+
+    const nlohmann::ordered_json& rubricList = LegalJson::value(legal, "rubrics");
+    if (rubricList.is_array()) {
+        for (const auto& r : rubricList) {
+            if (r.is_object())
+                b.rubrics.append(LegalRubric::fromJson(r));
+        }
+    }
+    const nlohmann::ordered_json& documentList = LegalJson::value(legal, "documents");
+    if (documentList.is_array()) {
+        for (const auto& d : documentList) {
+            if (!d.is_object())
+                continue;
+            if (auto doc = LegalDocument::fromJson(d))
+                b.documents.append(std::move(*doc));
+        }
+    }
+    return b;
+}
+
+}  // namespace
+
+LegalBoardConfig LegalBoardConfig::withDefaults()
+{
+    LegalBoardConfig board;
+    board.rubrics = {
+        defaultRubric("État civil", QStringLiteral("Publications de mariage"), "famille", "rose", "10d"),
+        defaultRubric("Urbanisme", QStringLiteral("Permis, déclarations"), "maison", "vert", "2m"),
+        defaultRubric("Marchés publics", QStringLiteral("Avis, attributions"), "marches", "marine", "until"),
+        defaultRubric("Arrêtés et délibérations", std::nullopt, "marteau", "violet", "2m"),
+        defaultRubric("Enquêtes publiques", std::nullopt, "loupe", "orange", "until"),
+        defaultRubric("Avis divers", std::nullopt, "megaphone", "gris", "1m"),
+    };
+    return board;
+}
+
+QList<LegalRubric> LegalBoardConfig::topRubrics() const
+{
+    QList<LegalRubric> out;
+    for (const LegalRubric& r : rubrics) {
+        if (!r.parentId)
+            out.append(r);
+    }
+    return out;
+}
+
+QList<LegalRubric> LegalBoardConfig::childrenOf(const QString& rubricId) const
+{
+    QList<LegalRubric> out;
+    for (const LegalRubric& r : rubrics) {
+        if (r.parentId == rubricId)
+            out.append(r);
+    }
+    return out;
+}
+
+QList<LegalRubric> LegalBoardConfig::ordered() const
+{
+    // Positions rather than ids decide what was taken, so two rubrics that
+    // share an id are still each listed once.
+    const qsizetype n = rubrics.size();
+    QList<bool> taken(n, false);
+    QList<LegalRubric> out;
+    out.reserve(n);
+    auto take = [&](qsizetype i) {
+        if (!taken[i]) {
+            taken[i] = true;
+            out.append(rubrics[i]);
+        }
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        if (rubrics[i].parentId)
+            continue;
+        take(i);
+        for (qsizetype c = 0; c < n; ++c) {
+            if (rubrics[c].parentId == rubrics[i].id)
+                take(c);
+        }
+    }
+    for (qsizetype i = 0; i < n; ++i)
+        take(i);
+    return out;
+}
+
+const LegalRubric* LegalBoardConfig::rubricById(const std::optional<QString>& id) const
+{
+    if (!id)
+        return nullptr;
+    for (const LegalRubric& r : rubrics) {
+        if (r.id == *id)
+            return &r;
+    }
+    return nullptr;
+}
+
+LegalRubric* LegalBoardConfig::rubricById(const std::optional<QString>& id)
+{
+    return const_cast<LegalRubric*>(std::as_const(*this).rubricById(id));
+}
+
+QString LegalBoardConfig::pathOf(const LegalRubric& rubric) const
+{
+    const LegalRubric* parent = rubricById(rubric.parentId);
+    if (!parent)
+        return rubric.name;
+    return parent->name + QStringLiteral(" \u203A ") + rubric.name;
+}
+
+int LegalBoardConfig::documentCount(const QString& rubricId) const
+{
+    int count = 0;
+    for (const LegalDocument& d : documents) {
+        if (d.rubricId == rubricId)
+            ++count;
+    }
+    return count;
+}
+
+int LegalBoardConfig::documentCountWithChildren(const QString& rubricId) const
+{
+    int count = documentCount(rubricId);
+    for (const LegalRubric& child : childrenOf(rubricId))
+        count += documentCount(child.id);
+    return count;
+}
+
+QList<LegalDocument> LegalBoardConfig::expiredDocuments(const QDateTime& now) const
+{
+    QList<LegalDocument> out;
+    for (const LegalDocument& d : documents) {
+        if (d.stateAt(now) == QLatin1String("removed"))
+            out.append(d);
+    }
+    return out;
+}
+
+nlohmann::ordered_json LegalBoardConfig::toWire() const
+{
+    using json = nlohmann::ordered_json;
+    json j = json::object();
+    j["communeName"] = communeName.trimmed().toStdString();
+    const QString sub = subtitle.trimmed();
+    j["subtitle"] = (sub.isEmpty() ? QStringLiteral("Affichage légal") : sub).toStdString();
+    if (logoFileName)
+        j["logoFileName"] = logoFileName->toStdString();
+    j["showClock"] = showClock;
+
+    json ticker = json::object();
+    ticker["mode"] = tickerMode.toStdString();
+    const QString feed = tickerFeedUrl.value_or(QString()).trimmed();
+    if (tickerMode == QLatin1String("rss") && !feed.isEmpty())
+        ticker["feedUrl"] = feed.toStdString();
+    const QString text = tickerText.value_or(QString()).trimmed();
+    if (tickerMode == QLatin1String("text") && !text.isEmpty())
+        ticker["text"] = text.toStdString();
+    j["ticker"] = std::move(ticker);
+
+    json background = json::object();
+    if (backgroundFileName)
+        background["fileName"] = backgroundFileName->toStdString();
+    background["color"] = backgroundColor.toStdString();
+    j["background"] = std::move(background);
+
+    j["inactivitySec"] = inactivitySec;
+    j["emailEnabled"] = emailEnabled;
+    const QString city = weatherCity.trimmed();
+    if (weatherEnabled && !city.isEmpty()) {
+        j["weather"] = json{{"city", city.toStdString()},
+                            {"apiKey", ApiKeys::openWeatherMapKey().toStdString()}};
+    }
+    j["expiry"] = keepExpired ? "manual" : "auto";
+    j["idleSwitchMin"] = idleSwitchMin;
+    j["idleLoop"] = idleLoop;
+    j["idleMessage"] = idleMessage.simplified().toStdString();
+
+    json rubricList = json::array();
+    for (const LegalRubric& r : ordered())
+        rubricList.push_back(r.toJson());
+    j["rubrics"] = std::move(rubricList);
+
+    json documentList = json::array();
+    for (const LegalDocument& d : documents) {
+        if (rubricById(d.rubricId))
+            documentList.push_back(d.toJson());
+    }
+    j["documents"] = std::move(documentList);
+    return j;
+}
+
+LegalFileMap LegalBoardConfig::usedFiles() const
+{
+    QSet<QString> used;
+    if (logoFileName)
+        used.insert(*logoFileName);
+    if (backgroundFileName)
+        used.insert(*backgroundFileName);
+    for (const LegalRubric& r : rubrics) {
+        if (r.iconFileName)
+            used.insert(*r.iconFileName);
+    }
+    for (const LegalDocument& d : documents) {
+        if (rubricById(d.rubricId))
+            used.insert(d.fileName);
+    }
+    LegalFileMap out;
+    for (const auto& [name, path] : files) {
+        if (used.contains(name))
+            out.insert({name, path});
+    }
+    return out;
+}
+
+PlaylistItem LegalBoardConfig::toItem(const QString& id) const
+{
+    nlohmann::ordered_json fileMap = nlohmann::ordered_json::object();
+    for (const auto& [name, path] : usedFiles())
+        fileMap[name.toStdString()] = path.toStdString();
+    nlohmann::ordered_json extra = nlohmann::ordered_json::object();
+    extra["legal"] = toWire();
+    extra["_legalFiles"] = std::move(fileMap);
+    return PlaylistItem({.id = id,
+                         .type = PlaylistItemType::unknown,
+                         .rawType = QStringLiteral("legal_board"),
+                         .extra = std::move(extra)});
+}
+
+LegalBoardConfig LegalBoardConfig::fromItem(const PlaylistItem& item)
+{
+    return readBoard(item.extra());
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+class QDialog;
+class QWidget;
+
+// Awaitable dialogs. Each opens its dialog with open() (never exec()), waits
+// for QDialog::finished and deletes the dialog afterwards with deleteLater().
+// They must not be given dialogs with Qt::WA_DeleteOnClose.
+
+// Opens `dialog` (unless already shown) and completes with its result code.
+// The dialog is not deleted: the caller owns it.
+QCoro::Task<int> awaitDialog(QDialog* dialog);
+
+// A question with two buttons: `cancelText` (answers false) and `okText`
+// (filled, answers true). Closing it otherwise answers false.
+QCoro::Task<bool> confirm(QWidget* parent, const QString& title, const QString& text, const QString& cancelText,
+                          const QString& okText);
+
+// A message with one filled button that closes it.
+QCoro::Task<void> showMessage(QWidget* parent, const QString& title, const QString& text,
+                              const QString& buttonText = QStringLiteral("Fermer"));
+
+// A one-line text field holding `initialText` (focused, its text selected),
+// with `cancelText` and `okText` (filled) buttons; Enter validates. Completes
+// with the field's text when validated, nullopt otherwise.
+QCoro::Task<std::optional<QString>> askText(QWidget* parent, const QString& title, const QString& initialText,
+                                            const QString& cancelText, const QString& okText);

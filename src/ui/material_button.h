@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPushButton>
+
+// A push button in one of the Material 3 button styles, coloured from the
+// installed theme.
+class MaterialButton : public QPushButton {
+    Q_OBJECT
+public:
+    enum class Kind { Filled, Tonal, Outlined, Text };
+
+    explicit MaterialButton(const QString& text, Kind kind = Kind::Filled, QWidget* parent = nullptr);
+
+    Kind kind() const { return kind_; }
+    // A leading Material icon, drawn in the button's text colour.
+    void setIconName(const QString& name);
+    // Error colours instead of primary ones (a "Supprimer" button).
+    void setDestructive(bool destructive);
+
+private:
+    void restyle();
+
+    Kind kind_;
+    bool destructive_ = false;
+    QString iconName_;
+};

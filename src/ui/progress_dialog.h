@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+class MaterialButton;
+
+// A modal dialog showing the share of a transfer: a title, a progress bar and
+// the share as a whole percentage ("42 %"). The bar moves without a value
+// while the share is exactly 0. Neither Escape nor the window's close button
+// close it: the owner closes it with finish(). With `cancellable`, an
+// "Annuler" button emits cancelRequested() and then closes the dialog.
+class ProgressDialog : public QDialog {
+    Q_OBJECT
+public:
+    ProgressDialog(QWidget* parent, const QString& title, bool cancellable = false);
+
+    void setProgress(double share);
+    double progress() const { return share_; }
+    QString percentText() const;
+
+    QLabel* titleLabel() const { return title_; }
+    QProgressBar* bar() const { return bar_; }
+    QLabel* percentLabel() const { return percent_; }
+    MaterialButton* cancelButton() const { return cancel_; }
+
+    void finish();
+    void reject() override;
+
+signals:
+    void cancelRequested();
+
+private:
+    QLabel* title_;
+    QProgressBar* bar_;
+    QLabel* percent_;
+    MaterialButton* cancel_ = nullptr;
+    double share_ = 0.0;
+};
