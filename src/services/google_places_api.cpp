@@ -1,10 +1,13 @@
 #include "services/google_places_api.h"
 
+#include "config/api_keys.h"
+#include "config/endpoints.h"
 #include "services/search_support.h"
 
 #include <nlohmann/json.hpp>
 
 using nlohmann::ordered_json;
+using namespace std::chrono_literals;
 
 namespace {
 // Google's own explanation in an error reply: {"error": {"message": "..."}}.
@@ -24,6 +27,22 @@ QString googleMessage(const QByteArray& body)
 }  // namespace
 
 GooglePlacesApiException::GooglePlacesApiException(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+QCoro::Task<QList<PlaceCandidate>> GooglePlacesApi::searchText(QString query)
+{
+    query = query.trimmed();
+    if (query.isEmpty())
+        co_return QList<PlaceCandidate>();
+    HttpRequest request = HttpRequest::post(QUrl(Endpoints::googlePlacesBase() + QStringLiteral("/v1/places:searchText")));
+    request.setJsonBody({{"textQuery", query.toStdString()}, {"languageCode", "fr"}});
+    request.addHeader("X-Goog-Api-Key", ApiKeys::googleApiKey().toUtf8())
+        .addHeader("X-Goog-FieldMask", "places.id,places.displayName,places.formattedAddress");
+    SearchSupport::setTimeouts(request, 8s, 8s, timeoutOverride_);
+    const SearchSupport::Outcome outcome = co_await SearchSupport::fetch(http_, std::move(request));
+    if (!outcome.ok())
+        throw GooglePlacesApiException(failureMessage(outcome.status(), outcome.transportPart(), outcome.reply.body));
+    co_return parsePlaces(outcome.reply.json());
+}
 
 QList<PlaceCandidate> GooglePlacesApi::parsePlaces(const ordered_json& reply)
 {

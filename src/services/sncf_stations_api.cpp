@@ -1,12 +1,32 @@
 #include "services/sncf_stations_api.h"
 
+#include "config/api_keys.h"
+#include "config/endpoints.h"
 #include "services/search_support.h"
 
 #include <nlohmann/json.hpp>
 
 using nlohmann::ordered_json;
+using namespace std::chrono_literals;
 
 SncfStationsApiException::SncfStationsApiException(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+QCoro::Task<QList<StationCandidate>> SncfStationsApi::search(QString query)
+{
+    query = query.trimmed();
+    if (query.isEmpty())
+        co_return QList<StationCandidate>();
+    HttpRequest request = HttpRequest::get(QUrl(Endpoints::sncfBase() + QStringLiteral("/v1/coverage/sncf/places")));
+    request.addQuery(QStringLiteral("q"), query)
+        .addQuery(QStringLiteral("type[]"), QStringLiteral("stop_area"))
+        .addQuery(QStringLiteral("count"), QStringLiteral("8"));
+    request.addHeader("Authorization", authorization(ApiKeys::sncfToken()));
+    SearchSupport::setTimeouts(request, 8s, 8s, timeoutOverride_);
+    const SearchSupport::Outcome outcome = co_await SearchSupport::fetch(http_, std::move(request));
+    if (!outcome.ok())
+        throw SncfStationsApiException(failureMessage(outcome.status(), outcome.transportPart()));
+    co_return parseStations(outcome.reply.json());
+}
 
 QList<StationCandidate> SncfStationsApi::parseStations(const ordered_json& reply)
 {

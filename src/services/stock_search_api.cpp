@@ -1,10 +1,13 @@
 #include "services/stock_search_api.h"
 
+#include "config/api_keys.h"
+#include "config/endpoints.h"
 #include "services/search_support.h"
 
 #include <nlohmann/json.hpp>
 
 using nlohmann::ordered_json;
+using namespace std::chrono_literals;
 
 namespace {
 const QString quotaMessage = QStringLiteral(
@@ -21,6 +24,20 @@ QString textOrEmpty(const ordered_json& object, const char* key)
 }  // namespace
 
 StockSearchApiException::StockSearchApiException(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+QCoro::Task<QList<StockCandidate>> StockSearchApi::search(QString query)
+{
+    query = query.trimmed();
+    if (query.isEmpty())
+        co_return QList<StockCandidate>();
+    HttpRequest request = HttpRequest::get(QUrl(Endpoints::twelveDataBase() + QStringLiteral("/symbol_search")));
+    request.addQuery(QStringLiteral("symbol"), query).addQuery(QStringLiteral("apikey"), ApiKeys::twelveDataKey());
+    SearchSupport::setTimeouts(request, 8s, 8s, timeoutOverride_);
+    const SearchSupport::Outcome outcome = co_await SearchSupport::fetch(http_, std::move(request));
+    if (!outcome.ok())
+        throw StockSearchApiException(failureMessage(outcome.status(), outcome.transportPart()));
+    co_return parseSymbols(outcome.reply.json());
+}
 
 QList<StockCandidate> StockSearchApi::parseSymbols(const ordered_json& reply)
 {

@@ -1,10 +1,13 @@
 #include "services/unsplash_client.h"
 
+#include "config/api_keys.h"
+#include "config/endpoints.h"
 #include "services/search_support.h"
 
 #include <nlohmann/json.hpp>
 
 using nlohmann::ordered_json;
+using namespace std::chrono_literals;
 
 namespace {
 int portOf(const QUrl& url)
@@ -15,6 +18,51 @@ int portOf(const QUrl& url)
 }  // namespace
 
 UnsplashApiException::UnsplashApiException(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+QCoro::Task<QList<UnsplashPhoto>> UnsplashClient::search(QString query)
+{
+    query = query.trimmed();
+    if (query.isEmpty())
+        co_return QList<UnsplashPhoto>();
+    HttpRequest request = HttpRequest::get(QUrl(Endpoints::unsplashBase() + QStringLiteral("/search/photos")));
+    request.addQuery(QStringLiteral("query"), query).addQuery(QStringLiteral("per_page"), QStringLiteral("24"));
+    request.addHeader("Authorization", authorization(ApiKeys::unsplashAccessKey()));
+    SearchSupport::setTimeouts(request, 10s, 10s, timeoutOverride_);
+    const SearchSupport::Outcome outcome = co_await SearchSupport::fetch(http_, std::move(request));
+    if (!outcome.ok())
+        throw UnsplashApiException(searchFailureMessage(outcome.status(), outcome.transportPart()));
+    co_return parsePhotos(outcome.reply.json());
+}
+
+QCoro::Task<QByteArray> UnsplashClient::downloadBytes(UnsplashPhoto photo)
+{
+    const QUrl url(photo.url());
+    if (!SearchSupport::isWebAddress(url))
+        throw UnsplashApiException(downloadFailureMessage(QStringLiteral("adresse invalide")));
+    HttpRequest request = HttpRequest::get(url);
+    request.followRedirects = true;
+    SearchSupport::setTimeouts(request, std::nullopt, 20s, timeoutOverride_);
+    const SearchSupport::Outcome outcome = co_await SearchSupport::fetch(http_, std::move(request));
+    if (!outcome.ok())
+        throw UnsplashApiException(downloadFailureMessage(outcome.transportPart()));
+    co_return outcome.reply.body;
+}
+
+QCoro::Task<void> UnsplashClient::notifyDownload(UnsplashPhoto photo)
+{
+    const QUrl location(photo.downloadLocation());
+    if (photo.downloadLocation().isEmpty() || !SearchSupport::isWebAddress(location))
+        co_return;
+    HttpRequest request = HttpRequest::get(location);
+    if (sameOrigin(location, QUrl(Endpoints::unsplashBase())))
+        request.addHeader("Authorization", authorization(ApiKeys::unsplashAccessKey()));
+    SearchSupport::setTimeouts(request, 8s, 8s, timeoutOverride_);
+    try {
+        co_await SearchSupport::fetch(http_, std::move(request));
+    } catch (const std::exception&) {
+        // The report is a courtesy to the service: nothing to tell the operator.
+    }
+}
 
 QList<UnsplashPhoto> UnsplashClient::parsePhotos(const ordered_json& reply)
 {

@@ -1,14 +1,47 @@
 #include "services/weather_geocoding_api.h"
 
+#include "config/api_keys.h"
+#include "config/endpoints.h"
 #include "services/search_support.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 using nlohmann::ordered_json;
+using namespace std::chrono_literals;
 
 WeatherGeocodingException::WeatherGeocodingException(const QString& message) : std::runtime_error(message.toStdString())
 {
+}
+
+QCoro::Task<QList<CityCandidate>> WeatherGeocodingApi::search(QString query)
+{
+    query = query.trimmed();
+    if (query.isEmpty())
+        co_return QList<CityCandidate>();
+    HttpRequest request = HttpRequest::get(QUrl(Endpoints::openWeatherMapBase() + QStringLiteral("/geo/1.0/direct")));
+    request.addQuery(QStringLiteral("q"), query)
+        .addQuery(QStringLiteral("limit"), QStringLiteral("5"))
+        .addQuery(QStringLiteral("appid"), ApiKeys::openWeatherMapKey());
+    SearchSupport::setTimeouts(request, 8s, 8s, timeoutOverride_);
+    const SearchSupport::Outcome outcome = co_await SearchSupport::fetch(http_, std::move(request));
+    if (!outcome.ok())
+        throw WeatherGeocodingException(searchFailureMessage(outcome.status(), outcome.transportPart()));
+    co_return parseCities(outcome.reply.json());
+}
+
+QCoro::Task<QString> WeatherGeocodingApi::currentSummary(QString cityQuery)
+{
+    HttpRequest request = HttpRequest::get(QUrl(Endpoints::openWeatherMapBase() + QStringLiteral("/data/2.5/weather")));
+    request.addQuery(QStringLiteral("q"), cityQuery.trimmed())
+        .addQuery(QStringLiteral("units"), QStringLiteral("metric"))
+        .addQuery(QStringLiteral("lang"), QStringLiteral("fr"))
+        .addQuery(QStringLiteral("appid"), ApiKeys::openWeatherMapKey());
+    SearchSupport::setTimeouts(request, 8s, 8s, timeoutOverride_);
+    const SearchSupport::Outcome outcome = co_await SearchSupport::fetch(http_, std::move(request));
+    if (!outcome.ok())
+        throw WeatherGeocodingException(summaryFailureMessage(outcome.status()));
+    co_return summaryFromReply(outcome.reply.json());
 }
 
 std::optional<QString> WeatherGeocodingApi::fixRegionName(std::optional<QString> region)
