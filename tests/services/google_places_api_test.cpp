@@ -1,5 +1,7 @@
 #include "services/google_places_api.h"
 
+#include "search_service_fixture.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -52,4 +54,56 @@ TEST(GooglePlacesApi, FailureMessages)
     for (const auto& c : cases)
         EXPECT_EQ(GooglePlacesApi::failureMessage(c.status, "erreur réseau", c.body), QString::fromUtf8(c.start) + causes)
             << c.body;
+}
+
+namespace {
+class GooglePlacesApiService : public SearchServiceTest {};
+}  // namespace
+
+TEST_F(GooglePlacesApiService, RequestAndResults)
+{
+    server.setReply("POST", "/v1/places:searchText",
+                    Reply::json(ordered_json::parse(
+                        R"({"places": [{"id": "ChIJ1", "displayName": {"text": "Mairie"}, "formattedAddress": "Place X"}]})")));
+    GooglePlacesApi api;
+    EXPECT_TRUE(runTask(api.searchText("")).isEmpty());
+    EXPECT_EQ(server.requestCount(), 0);
+
+    EXPECT_EQ(runTask(api.searchText(" mairie de Vitré ")), (QList<PlaceCandidate>{{"ChIJ1", "Mairie", "Place X"}}));
+    ASSERT_EQ(server.requestCount(), 1);
+    const FakeHttpServer::Request request = server.requests()[0];
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.path, "/v1/places:searchText");
+    EXPECT_TRUE(request.rawQuery.isEmpty());
+    EXPECT_EQ(request.header("Content-Type"), "application/json");
+    EXPECT_EQ(request.header("X-Goog-Api-Key"), "AIzaFakeGoogleKey0123456789abcdefghijk");
+    EXPECT_EQ(request.header("X-Goog-FieldMask"), "places.id,places.displayName,places.formattedAddress");
+    EXPECT_EQ(request.json().dump(), R"({"textQuery":"mairie de Vitré","languageCode":"fr"})");
+}
+
+TEST_F(GooglePlacesApiService, Failures)
+{
+    const struct {
+        Failure failure;
+        Reply reply;
+        const char* start;
+    } cases[] = {
+        {Failure::Reply,
+         Reply::json(ordered_json::parse(R"({"error": {"code": 403, "message": "Places API (New) has not been used"}})"),
+                     403),
+         "Recherche impossible (code 403). Google indique : \"Places API (New) has not been used\"."},
+        {Failure::Reply, Reply::text("Service Unavailable", 503), "Recherche impossible (code 503). erreur réseau"},
+        {Failure::Refused, {}, "Recherche impossible. connexion refusée"},
+        {Failure::Timeout, {}, "Recherche impossible. délai dépassé"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        pointAt(server.port());
+        arrange(c.failure, "POST", "/v1/places:searchText", c.reply);
+        GooglePlacesApi api;
+        api.overrideTimeouts(shortTimeout);
+        const QString message = failureOf<GooglePlacesApiException>(api.searchText("mairie"));
+        EXPECT_EQ(message, QString::fromUtf8(c.start) + causes);
+        expectNoKey(message);
+    }
 }

@@ -1,5 +1,7 @@
 #include "services/sncf_stations_api.h"
 
+#include "search_service_fixture.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -33,4 +35,54 @@ TEST(SncfStationsApi, AuthorizationAndMessage)
     EXPECT_EQ(SncfStationsApi::failureMessage(401, "erreur réseau"),
               "Recherche impossible (code 401) : erreur réseau. Vérifiez la clé SNCF dans les réglages de "
               "l'application (VT_SETTINGS_FILE).");
+}
+
+namespace {
+class SncfStationsApiService : public SearchServiceTest {};
+}  // namespace
+
+TEST_F(SncfStationsApiService, RequestAndResults)
+{
+    server.setReply("GET", "/v1/coverage/sncf/places",
+                    Reply::json(ordered_json::parse(R"j({"places": [
+                        {"id": "stop_area:SNCF:87471003", "name": "Rennes (Rennes)", "embedded_type": "stop_area"}]})j")));
+    SncfStationsApi api;
+    EXPECT_TRUE(runTask(api.search("   ")).isEmpty());
+    EXPECT_EQ(server.requestCount(), 0);
+
+    EXPECT_EQ(runTask(api.search(" Rennes ")),
+              (QList<StationCandidate>{{"stop_area:SNCF:87471003", "Rennes (Rennes)"}}));
+    ASSERT_EQ(server.requestCount(), 1);
+    const FakeHttpServer::Request request = server.requests()[0];
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.path, "/v1/coverage/sncf/places");
+    EXPECT_EQ(request.queryValue("q"), "Rennes");
+    EXPECT_EQ(request.queryValue("type[]"), "stop_area");
+    EXPECT_EQ(request.queryValue("count"), "8");
+    EXPECT_EQ(request.header("Authorization"), "Basic NWUyZDdjMTAtYWFhYS00YmJiLThjY2MtMDEyMzQ1Njc4OWFiOg==");
+}
+
+TEST_F(SncfStationsApiService, Failures)
+{
+    const struct {
+        Failure failure;
+        int status;
+        const char* start;
+    } cases[] = {
+        {Failure::Reply, 401, "Recherche impossible (code 401) : erreur réseau"},
+        {Failure::Reply, 500, "Recherche impossible (code 500) : erreur réseau"},
+        {Failure::Refused, 0, "Recherche impossible : connexion refusée"},
+        {Failure::Timeout, 0, "Recherche impossible : délai dépassé"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        pointAt(server.port());
+        arrange(c.failure, "GET", "/v1/coverage/sncf/places", Reply::json({{"message", "no token"}}, c.status));
+        SncfStationsApi api;
+        api.overrideTimeouts(shortTimeout);
+        const QString message = failureOf<SncfStationsApiException>(api.search("Rennes"));
+        EXPECT_EQ(message, QString::fromUtf8(c.start)
+                      + ". Vérifiez la clé SNCF dans les réglages de l'application (VT_SETTINGS_FILE).");
+        expectNoKey(message);
+    }
 }
