@@ -1,17 +1,13 @@
-#include "app_main.h"
+#include "host/host_application.h"
+#include "host/main_window.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Vorlane Tamblorin"));
-    window.resize(1100, 760);
-    auto* container = new QWidget(&window);
-    window.setCentralWidget(container);
-    appMain(container);
+    configureHostApplication(app);
+    MainWindow window;
     window.show();
     return app.exec();
 }

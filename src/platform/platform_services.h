@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/mdns_transport.h"
+
+#include <memory>
+
+class Clipboard;
+class NetworkInterfaceSource;
+class SecureStore;
+
+// The platform services that are not plug-ins: the host registers the real
+// ones before the application starts, tests register fakes. Each getter throws
+// std::logic_error when nothing was registered.
+class PlatformServices {
+public:
+    static SecureStore& secureStore();
+    static void setSecureStore(std::shared_ptr<SecureStore> store);
+
+    static Clipboard& clipboard();
+    static void setClipboard(std::shared_ptr<Clipboard> clipboard);
+
+    static NetworkInterfaceSource& networkInterfaces();
+    static void setNetworkInterfaceSource(std::shared_ptr<NetworkInterfaceSource> source);
+
+    // A new multicast DNS transport for one discovery run.
+    static std::unique_ptr<MdnsTransport> createMdnsTransport();
+    static void setMdnsTransportFactory(MdnsTransportFactory factory);
+
+    // Forgets every registered service.
+    static void clear();
+};
