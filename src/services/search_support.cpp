@@ -1,0 +1,98 @@
+#include "services/search_support.h"
+
+#include <nlohmann/json.hpp>
+
+using nlohmann::ordered_json;
+
+std::optional<int> SearchSupport::Outcome::status() const
+{
+    if (reply.statusCode == 0)
+        return std::nullopt;
+    return reply.statusCode;
+}
+
+QString SearchSupport::Outcome::transportPart() const { return SearchSupport::transportPart(transportFailure); }
+
+QCoro::Task<SearchSupport::Outcome> SearchSupport::fetch(HttpClient& http, HttpRequest request)
+{
+    Outcome outcome;
+    try {
+        outcome.reply = co_await http.send(std::move(request));
+    } catch (const HttpException& e) {
+        outcome.transportFailure = e.kind();
+    }
+    co_return outcome;
+}
+
+QString SearchSupport::transportPart(std::optional<HttpException::Kind> kind)
+{
+    using Kind = HttpException::Kind;
+    if (!kind)
+        return QStringLiteral("erreur réseau");
+    switch (*kind) {
+    case Kind::ConnectTimeout:
+    case Kind::SendTimeout:
+    case Kind::ReceiveTimeout:
+        return QStringLiteral("délai dépassé");
+    case Kind::ConnectionRefused:
+        return QStringLiteral("connexion refusée");
+    case Kind::HostNotFound:
+        return QStringLiteral("serveur introuvable");
+    case Kind::TlsError:
+        return QStringLiteral("certificat refusé");
+    default:
+        return QStringLiteral("erreur réseau");
+    }
+}
+
+void SearchSupport::setTimeouts(HttpRequest& request, std::optional<std::chrono::milliseconds> send,
+                                std::chrono::milliseconds receive, std::optional<std::chrono::milliseconds> override)
+{
+    request.sendTimeout = override ? override : send;
+    request.receiveTimeout = override ? *override : receive;
+}
+
+bool SearchSupport::isWebAddress(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+QString SearchSupport::text(const ordered_json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return {};
+    return QString::fromStdString(it->get_ref<const std::string&>());
+}
+
+const ordered_json& SearchSupport::object(const ordered_json& object, const char* key)
+{
+    static const ordered_json empty = ordered_json::object();
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return empty;
+    it->get_ref<const ordered_json::object_t&>();  // throws unless an object
+    return *it;
+}
+
+const ordered_json* SearchSupport::list(const ordered_json& reply, const char* key)
+{
+    if (!reply.is_object())
+        return nullptr;
+    const auto it = reply.find(key);
+    if (it == reply.end() || it->is_null())
+        return nullptr;
+    it->get_ref<const ordered_json::array_t&>();  // throws unless a list
+    return &*it;
+}
+
+QString SearchSupport::statusPart(std::optional<int> status)
+{
+    if (!status)
+        return {};
+    return QStringLiteral(" (code %1)").arg(*status);
+}
+
+QString SearchSupport::keysLocation() { return QStringLiteral("les réglages de l'application (VT_SETTINGS_FILE)"); }
