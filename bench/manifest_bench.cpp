@@ -4,7 +4,7 @@
 
 #include "services/device_api.h"
 #include "services/manifest_builder.h"
-#include "support/fake_http_server.h"
+#include "bench_support.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -117,70 +117,8 @@ BENCHMARK(BM_BuildBundle)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // ---- Sending ------------------------------------------------------------------------
 
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "benchmarks";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);  // lives as long as the process
-}
 
-// A player stand-in in a thread of its own that only counts what it
-// receives, so that it costs little and never shares the sender's event loop.
-class Sink {
-public:
-    Sink()
-    {
-        server_ = new FakeHttpServer;
-        server_->setReply("POST", QStringLiteral("/playlist"), FakeHttpServer::Reply::json({{"status", "ok"}}));
-        server_->setKeepBodyLimit(0);
-        server_->setDigestBodies(false);
-        server_->moveToThread(&thread_);
-        thread_.start();
-        QMetaObject::invokeMethod(server_, [this] { listening_ = server_->listen(); }, Qt::BlockingQueuedConnection);
-    }
-    ~Sink()
-    {
-        QMetaObject::invokeMethod(server_, [this] { delete server_; }, Qt::BlockingQueuedConnection);
-        thread_.quit();
-        thread_.wait();
-    }
 
-    bool listening() const { return listening_; }
-    int port() const { return server_->port(); }
-    QUrl url() const { return server_->url(QStringLiteral("/playlist")); }
-
-    // The body size of the last request, once it has arrived whole.
-    qint64 takeBodySize()
-    {
-        if (!server_->waitForRequests(1, 60s))
-            return -1;
-        const auto requests = server_->requests();
-        QMetaObject::invokeMethod(server_, [this] { server_->clearRequests(); }, Qt::BlockingQueuedConnection);
-        return requests.back().bodySize;
-    }
-
-private:
-    QThread thread_;
-    FakeHttpServer* server_ = nullptr;
-    bool listening_ = false;
-};
-
-bool writeFile(const QString& path, qint64 size, int seed)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    for (qsizetype i = 0; i < block.size(); ++i)
-        block[i] = char((i * 131 + seed) ^ (i >> 9));
-    for (qint64 written = 0; written < size; written += block.size()) {
-        if (file.write(block.constData(), std::min<qint64>(block.size(), size - written)) < 0)
-            return false;
-    }
-    return true;
-}
 
 // The same multipart request with curl: the manifest, then each upload under
 // its name.
@@ -200,7 +138,7 @@ QStringList curlArguments(const QString& manifestPath, const QList<PlaylistUploa
 
 void BM_SendProgrammeOneGigabyte(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     constexpr int kFiles = 4;
     constexpr qint64 kFileSize = qint64(256) << 20;
     constexpr qint64 kTotal = kFiles * kFileSize;
@@ -214,7 +152,7 @@ void BM_SendProgrammeOneGigabyte(benchmark::State& state)
     QList<PlaylistItem> items;
     for (int i = 0; i < kFiles; ++i) {
         const QString path = dir.filePath(QStringLiteral("clip-%1.mp4").arg(i));
-        if (!writeFile(path, kFileSize, i)) {
+        if (!writePatternFile(path, kFileSize, i)) {
             state.SkipWithError("cannot write the media files");
             return;
         }
@@ -224,7 +162,7 @@ void BM_SendProgrammeOneGigabyte(benchmark::State& state)
     const SavedPlaylist programme({.localId = "prog", .name = "Un gigaoctet", .loop = true, .items = items,
                                    .overlay = ProgramOverlay{}, .roundScreen = false});
 
-    Sink sink;
+    UploadSink sink(QStringLiteral("/playlist"));
     if (!sink.listening()) {
         state.SkipWithError("the sink cannot listen");
         return;
