@@ -68,14 +68,14 @@ QCoro::AsyncGenerator<DiscoveredDevice> runDiscovery(DiscoveryService::QuerierFa
     std::unique_ptr<MdnsQuerier> querier;
     try {
         querier = querierFactory();
-    } catch (const std::exception&) {
+    } catch (...) {
     }
     if (!querier)
         co_return;
     bool started = false;
     try {
         started = querier->start();
-    } catch (const std::exception&) {
+    } catch (...) {
     }
     const QuerierStop stopAtEnd(querier.get());
     if (!started)
@@ -121,7 +121,7 @@ QCoro::AsyncGenerator<DiscoveredDevice> runDiscovery(DiscoveryService::QuerierFa
                 }
             }
         }
-    } catch (const std::exception&) {
+    } catch (...) {
         // A failed lookup ends the run quietly; what was found stays found.
     }
 }

@@ -92,7 +92,7 @@ QCoro::Task<std::optional<DiscoveredDevice>> guardedProbe(LocalNetworkScanner::P
 {
     try {
         co_return co_await prober(std::move(host), port, std::move(cancel));
-    } catch (const std::exception&) {
+    } catch (...) {
         co_return std::nullopt;
     }
 }
@@ -105,7 +105,7 @@ QCoro::AsyncGenerator<DiscoveredDevice> runScan(LocalNetworkScanner::InterfaceLi
     QStringList hosts;
     try {
         hosts = LocalNetworkScanner::hostsToProbe(NetworkInterfaceSource::withoutLoopbackAndLinkLocal(interfaces()));
-    } catch (const std::exception&) {
+    } catch (...) {
         co_return;
     }
 

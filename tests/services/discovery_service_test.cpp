@@ -211,11 +211,15 @@ TEST_F(DiscoveryServiceTest, FindsAnAnnouncedPlayerWithItsTxtValues)
 TEST_F(DiscoveryServiceTest, ReadsTxtStringsAsKeysAndValues)
 {
     struct Case {
+        Case(QString txt, QString id, int width = 0, int height = 0, int faces = 1, std::optional<QString> type = {})
+            : txt(std::move(txt)), id(std::move(id)), width(width), height(height), faces(faces), type(std::move(type))
+        {
+        }
         QString txt;
         QString id;
-        int width = 0;
-        int height = 0;
-        int faces = 1;
+        int width;
+        int height;
+        int faces;
         std::optional<QString> type;
     };
     const Case cases[] = {
@@ -384,11 +388,22 @@ TEST(DiscoveryService, FindsAPlayerThroughTheMulticastClient)
         const DnsName instance{"Hall d'accueil", "_vorlanetamb", "_tcp", "local"};
         DnsMessage reply;
         reply.flags = DnsMessage::flagResponse | DnsMessage::flagAuthoritative;
-        DnsResourceRecord ptr{question->questions.first().name, DnsMessage::typePtr, 1, false, 4500, instance};
-        DnsResourceRecord srv{instance, DnsMessage::typeSrv, 1, true, 120, {"vt-42", "local"}, 0, 0, 8090};
-        DnsResourceRecord txt{instance, DnsMessage::typeTxt, 1, true, 4500};
+        const auto record = [](const DnsName& owner, quint16 type, bool unique) {
+            DnsResourceRecord r;
+            r.name = owner;
+            r.type = type;
+            r.cacheFlush = unique;
+            r.ttl = 120;
+            return r;
+        };
+        DnsResourceRecord ptr = record(question->questions.first().name, DnsMessage::typePtr, false);
+        ptr.target = instance;
+        DnsResourceRecord srv = record(instance, DnsMessage::typeSrv, true);
+        srv.target = {"vt-42", "local"};
+        srv.port = 8090;
+        DnsResourceRecord txt = record(instance, DnsMessage::typeTxt, true);
         txt.strings = {"id=ab12", "w=1080", "h=1920", "t=portrait"};
-        DnsResourceRecord a{{"vt-42", "local"}, DnsMessage::typeA, 1, true, 120};
+        DnsResourceRecord a = record({"vt-42", "local"}, DnsMessage::typeA, true);
         a.ipv4 = 0x0A4D052A;
         reply.answers << ptr;
         reply.additionals << srv << txt << a;
