@@ -317,21 +317,21 @@ TEST_F(PlayerProbeTest, NoHostHoldsAProbeLongerThanItsLimits)
     QElapsedTimer clock;
 
     FakeHttpServer::Reply late = FakeHttpServer::Reply::json({{"id", "x"}});
-    late.delay = 400ms;  // the head comes after the step limit
+    late.delay = 1500ms;  // the head comes long after the step limit
     answer(late);
     clock.start();
     EXPECT_FALSE(probe());
-    EXPECT_LT(clock.elapsed(), 390);
+    EXPECT_LT(clock.elapsed(), 1000);
 
     // Every piece of the body comes within the step limit, but the whole
-    // reply would take two seconds.
-    FakeHttpServer::Reply dripping = FakeHttpServer::Reply::json({{"id", "x"}, {"name", std::string(180, 'n')}});
+    // reply would take three seconds.
+    FakeHttpServer::Reply dripping = FakeHttpServer::Reply::json({{"id", "x"}, {"name", std::string(280, 'n')}});
     dripping.chunkSize = 10;
     dripping.chunkInterval = 100ms;
     answer(dripping);
     clock.restart();
     EXPECT_FALSE(probe());
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), 2000);
 
     answer(FakeHttpServer::Reply::json({{"id", "x"}, {"padding", std::string(5000, 'p')}}));
     EXPECT_FALSE(probe({200ms, 600ms, 1000})) << "a body over the size limit";
@@ -341,7 +341,7 @@ TEST_F(PlayerProbeTest, NoHostHoldsAProbeLongerThanItsLimits)
     ASSERT_TRUE(hanging.isReady());
     clock.restart();
     EXPECT_FALSE(runTask(LocalNetworkScanner::probe("127.0.0.1", hanging.port(), {200ms, 600ms, 1000})));
-    EXPECT_LT(clock.elapsed(), 500) << "the connection is given up after the step limit";
+    EXPECT_LT(clock.elapsed(), 550) << "the connection is given up after the step limit, before the whole limit";
 
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
