@@ -1,5 +1,6 @@
 #include "screens/add_device_screen.h"
 #include "screens/qr_scan_screen.h"
+#include "services/local_store.h"
 #include "support/coro_test_helpers.h"
 #include "support/fake_player.h"
 #include "support/test_platform.h"
@@ -323,6 +324,12 @@ TEST_F(AddDeviceScreenTest, AddsATypedPlayerThatAnswers)
     EXPECT_EQ(device->ip, "127.0.0.1");
     EXPECT_EQ(device->screenType, "landscape");
     EXPECT_FALSE(device->screenTypePending);
+    EXPECT_EQ(player.requests().back().json()["action"], "set_screen_type");
+
+    // What the players tab stores reads back whole.
+    LocalStore store;
+    runTask(store.upsertDevice(*device));
+    EXPECT_EQ(runTask(store.loadDevices()), QList<Device>{*device});
 }
 
 TEST_F(AddDeviceScreenTest, TheQrTabOpensAFreshScanEachTimeAndSaysWhenThereIsNoCamera)
