@@ -1,6 +1,8 @@
 #include "vorlane_tamblorin_app.h"
 
+#include "screens/add_device_screen.h"
 #include "screens/home_screen.h"
+#include "screens/screen_factory.h"
 #include "ui/page_stack.h"
 
 #include <QVBoxLayout>
@@ -12,6 +14,9 @@ QString VorlaneTamblorinApp::title()
 
 VorlaneTamblorinApp::VorlaneTamblorinApp(QWidget* parent) : QWidget(parent)
 {
+    // The screens the players tab opens.
+    ScreenFactory::setAddDevice([] { return new AddDeviceScreen; });
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     stack_ = new PageStack(this);

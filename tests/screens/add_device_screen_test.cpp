@@ -1,13 +1,17 @@
 #include "screens/add_device_screen.h"
+#include "screens/devices_tab.h"
 #include "screens/qr_scan_screen.h"
+#include "screens/screen_factory.h"
 #include "services/local_store.h"
 #include "support/coro_test_helpers.h"
 #include "support/fake_player.h"
 #include "support/test_platform.h"
 #include "ui/bottom_sheet.h"
+#include "ui/floating_action_button.h"
 #include "ui/list_row.h"
 #include "ui/material_button.h"
 #include "ui/page_stack.h"
+#include "ui/snack_bar.h"
 #include "ui/ui_test_helpers.h"
 #include "widgets/device_confirm_sheet.h"
 
@@ -325,11 +329,40 @@ TEST_F(AddDeviceScreenTest, AddsATypedPlayerThatAnswers)
     EXPECT_EQ(device->screenType, "landscape");
     EXPECT_FALSE(device->screenTypePending);
     EXPECT_EQ(player.requests().back().json()["action"], "set_screen_type");
+}
 
-    // What the players tab stores reads back whole.
-    LocalStore store;
-    runTask(store.upsertDevice(*device));
-    EXPECT_EQ(runTask(store.loadDevices()), QList<Device>{*device});
+// From the players tab's button to the stored player and its message.
+TEST_F(AddDeviceScreenTest, ThePlayersTabStoresAPlayerAddedByHand)
+{
+    window = std::make_unique<QWidget>();
+    stack = new PageStack(window.get());
+    (new QVBoxLayout(window.get()))->addWidget(stack);
+    auto* tab = new DevicesTab;
+    stack->setRoot(tab);
+    window->resize(700, 900);
+    window->show();
+    ScreenFactory::setAddDevice([f = finders] { return new AddDeviceScreen([f] { return f; }); });
+    ASSERT_TRUE(waitUntil([&] { return !tab->isLoading(); }));
+
+    QTest::mouseClick(tab->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<AddDeviceScreen*>(stack->top()); }));
+    screen = qobject_cast<AddDeviceScreen*>(stack->top());
+    submitManual("Hall", "127.0.0.1", QString::number(player.playerPort()));
+    ConfirmDeviceForm* form = openForm();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(waitUntil([&] { return !form->loading(); }));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(waitUntil([&] { return SnackBar::current(tab) && tab->devices().size() == 1; }));
+    EXPECT_EQ(SnackBar::current(tab)->text(), "Écran « Hall » enregistré.");
+    EXPECT_EQ(stack->top(), tab);
+    const QList<Device> stored = runTask(LocalStore().loadDevices());
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].name, "Hall");
+    EXPECT_EQ(stored[0].ip, "127.0.0.1");
+    EXPECT_EQ(stored[0].port, player.playerPort());
+    EXPECT_EQ(stored[0].screenType, "landscape");
+    ScreenFactory::reset();
 }
 
 TEST_F(AddDeviceScreenTest, TheQrTabOpensAFreshScanEachTimeAndSaysWhenThereIsNoCamera)
