@@ -4,6 +4,7 @@
 #include "ui/icon_button.h"
 #include "ui/theme.h"
 #include "widgets/icon_badge.h"
+#include "widgets/screen_type_schematic.h"
 #include "widgets/status_badge.h"
 
 #include <QHBoxLayout>
@@ -19,7 +20,9 @@ DeviceTile::DeviceTile(const Device& device, DeviceStatus status, std::function<
     setLeftStripe(stripeColorOf(status), 6);
 
     const std::optional<ScreenType> type = screenTypeFromWire(device.screenType);
-    badge_ = new IconBadge(QStringLiteral("tv"), colorFor(device.id), 48, nullptr, this);
+    // A known screen shape is drawn as its white outline; otherwise a television.
+    QWidget* shape = type ? new ScreenTypeSchematic(*type, 32, QColor(Qt::white)) : nullptr;
+    badge_ = new IconBadge(QStringLiteral("tv"), colorFor(device.id), 48, shape, this);
 
     title_ = new QLabel(device.name.isEmpty() ? QStringLiteral("Écran sans nom") : device.name, this);
     title_->setTextFormat(Qt::PlainText);
