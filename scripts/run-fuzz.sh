@@ -35,6 +35,12 @@ case "$TARGET" in
         LIBS=""
         MAX_LEN=65536
         ;;
+    dns_message)
+        SOURCES="tests/fuzz/dns_message_fuzz.cpp src/services/dns_message.cpp"
+        MODULES="Qt6Core"
+        LIBS=""
+        MAX_LEN=9000
+        ;;
     *)
         echo "run-fuzz.sh: unknown fuzz target '$TARGET'" >&2
         exit 2

@@ -10,7 +10,14 @@ BUILD="${VT_TEST_BUILD_DIR:-$ROOT/build-tests}"
 ./scripts/install-deps.sh
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_SANITIZE=ON >/dev/null
-cmake --build "$BUILD" -j "$(nproc)"
+# Sanitized test files can take over 1 GB each to compile: keep the number of
+# parallel jobs within the machine's memory.
+MEM_GB=$(awk '/MemTotal/ {print int($2 / 1048576)}' /proc/meminfo)
+BUILD_JOBS=$(( MEM_GB / 2 ))
+[ "$BUILD_JOBS" -gt "$(nproc)" ] && BUILD_JOBS=$(nproc)
+[ "$BUILD_JOBS" -lt 1 ] && BUILD_JOBS=1
+BUILD_JOBS="${VT_BUILD_JOBS:-$BUILD_JOBS}"
+cmake --build "$BUILD" -j "$BUILD_JOBS"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"

@@ -1,7 +1,7 @@
 #include "models/legal_board_config.h"
 
 #include "config/api_keys.h"
-#include "models/legal_json.h"
+#include "utils/json_fields.h"
 #include "models/legal_palette.h"
 #include "models/playlist_item.h"
 
@@ -45,7 +45,7 @@ LegalBoardConfig readBoard(const nlohmann::ordered_json& extra)
     constexpr qint64 intMax = std::numeric_limits<int>::max();
 
     LegalBoardConfig b;
-    const nlohmann::ordered_json& fileMap = LegalJson::value(extra, "_legalFiles");
+    const nlohmann::ordered_json& fileMap = JsonFields::valueOrNull(extra, "_legalFiles");
     if (fileMap.is_object()) {
         for (const auto& [name, path] : fileMap.items()) {
             if (path.is_string())
@@ -53,46 +53,46 @@ LegalBoardConfig readBoard(const nlohmann::ordered_json& extra)
         }
     }
 
-    const nlohmann::ordered_json& legal = LegalJson::value(extra, "legal");
+    const nlohmann::ordered_json& legal = JsonFields::valueOrNull(extra, "legal");
     if (!legal.is_object())
         return b;
-    const nlohmann::ordered_json& ticker = objectOrEmpty(LegalJson::value(legal, "ticker"));
-    const nlohmann::ordered_json& background = objectOrEmpty(LegalJson::value(legal, "background"));
-    const nlohmann::ordered_json& weather = objectOrEmpty(LegalJson::value(legal, "weather"));
+    const nlohmann::ordered_json& ticker = objectOrEmpty(JsonFields::valueOrNull(legal, "ticker"));
+    const nlohmann::ordered_json& background = objectOrEmpty(JsonFields::valueOrNull(legal, "background"));
+    const nlohmann::ordered_json& weather = objectOrEmpty(JsonFields::valueOrNull(legal, "weather"));
 
-    b.communeName = LegalJson::text(legal, "communeName").value_or(QString());
-    b.subtitle = LegalJson::text(legal, "subtitle").value_or(QStringLiteral("Affichage légal"));
-    b.logoFileName = LegalJson::text(legal, "logoFileName");
-    b.showClock = LegalJson::value(legal, "showClock") != false;
-    b.tickerMode = LegalJson::text(ticker, "mode").value_or(QStringLiteral("none"));
-    b.tickerFeedUrl = LegalJson::text(ticker, "feedUrl");
-    b.tickerText = LegalJson::text(ticker, "text");
-    b.backgroundFileName = LegalJson::text(background, "fileName");
-    b.backgroundColor = LegalJson::text(background, "color").value_or(QStringLiteral("#163049"));
-    b.inactivitySec = static_cast<int>(LegalJson::wholeNumber(legal, "inactivitySec", intMin, intMax).value_or(90));
-    b.emailEnabled = LegalJson::value(legal, "emailEnabled") != false;
-    b.weatherCity = LegalJson::text(weather, "city").value_or(QString()).trimmed();
+    b.communeName = JsonFields::textAt(legal, "communeName").value_or(QString());
+    b.subtitle = JsonFields::textAt(legal, "subtitle").value_or(QStringLiteral("Affichage légal"));
+    b.logoFileName = JsonFields::textAt(legal, "logoFileName");
+    b.showClock = JsonFields::valueOrNull(legal, "showClock") != false;
+    b.tickerMode = JsonFields::textAt(ticker, "mode").value_or(QStringLiteral("none"));
+    b.tickerFeedUrl = JsonFields::textAt(ticker, "feedUrl");
+    b.tickerText = JsonFields::textAt(ticker, "text");
+    b.backgroundFileName = JsonFields::textAt(background, "fileName");
+    b.backgroundColor = JsonFields::textAt(background, "color").value_or(QStringLiteral("#163049"));
+    b.inactivitySec = static_cast<int>(JsonFields::wholeNumberAt(legal, "inactivitySec", intMin, intMax).value_or(90));
+    b.emailEnabled = JsonFields::valueOrNull(legal, "emailEnabled") != false;
+    b.weatherCity = JsonFields::textAt(weather, "city").value_or(QString()).trimmed();
     b.weatherEnabled = !b.weatherCity.isEmpty();
-    b.keepExpired = LegalJson::value(legal, "expiry") == "manual";
+    b.keepExpired = JsonFields::valueOrNull(legal, "expiry") == "manual";
 
-    const nlohmann::ordered_json& idleSwitch = LegalJson::value(legal, "idleSwitchMin");
+    const nlohmann::ordered_json& idleSwitch = JsonFields::valueOrNull(legal, "idleSwitchMin");
     if (idleSwitch.is_number()) {
         const double rounded = std::round(idleSwitch.get<double>());  // halves away from zero
         b.idleSwitchMin = rounded <= intMin ? int(intMin) : rounded >= intMax ? int(intMax) : int(rounded);
     }
-    b.idleLoop = LegalJson::value(legal, "idleLoop") == true;
-    const nlohmann::ordered_json& idleMessage = LegalJson::value(legal, "idleMessage");
+    b.idleLoop = JsonFields::valueOrNull(legal, "idleLoop") == true;
+    const nlohmann::ordered_json& idleMessage = JsonFields::valueOrNull(legal, "idleMessage");
     if (idleMessage.is_string())
         b.idleMessage = QString::fromStdString(idleMessage.get<std::string>());
 
-    const nlohmann::ordered_json& rubricList = LegalJson::value(legal, "rubrics");
+    const nlohmann::ordered_json& rubricList = JsonFields::valueOrNull(legal, "rubrics");
     if (rubricList.is_array()) {
         for (const auto& r : rubricList) {
             if (r.is_object())
                 b.rubrics.append(LegalRubric::fromJson(r));
         }
     }
-    const nlohmann::ordered_json& documentList = LegalJson::value(legal, "documents");
+    const nlohmann::ordered_json& documentList = JsonFields::valueOrNull(legal, "documents");
     if (documentList.is_array()) {
         for (const auto& d : documentList) {
             if (!d.is_object())

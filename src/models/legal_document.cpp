@@ -1,6 +1,6 @@
 #include "models/legal_document.h"
 
-#include "models/legal_json.h"
+#include "utils/json_fields.h"
 
 #include <QTime>
 #include <QUuid>
@@ -53,29 +53,29 @@ QString LegalDocument::isoMinute(const QDateTime& dateTime)
 
 std::optional<LegalDocument> LegalDocument::fromJson(const nlohmann::ordered_json& j)
 {
-    const auto fileName = LegalJson::text(j, "fileName");
-    const auto rubricId = LegalJson::text(j, "rubricId");
+    const auto fileName = JsonFields::textAt(j, "fileName");
+    const auto rubricId = JsonFields::textAt(j, "rubricId");
     if (!fileName || !rubricId)
         return std::nullopt;
 
     LegalDocument d;
-    d.id = LegalJson::text(j, "id").value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    d.id = JsonFields::textAt(j, "id").value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
     d.rubricId = *rubricId;
-    d.title = LegalJson::text(j, "title").value_or(QStringLiteral("Document"));
+    d.title = JsonFields::textAt(j, "title").value_or(QStringLiteral("Document"));
 
     // Times are held in local time; a time written with a zone is moved to
     // local time rather than having its fields reinterpreted.
-    const QDateTime published = parseIso(LegalJson::text(j, "publishedAt"));
+    const QDateTime published = parseIso(JsonFields::textAt(j, "publishedAt"));
     d.publishedAt = published.isValid() ? published.toLocalTime() : QDateTime::currentDateTime();
-    const QDateTime last = parseIso(LegalJson::text(j, "lastDay"));
+    const QDateTime last = parseIso(JsonFields::textAt(j, "lastDay"));
     if (last.isValid())
         d.lastDay = last.date();
 
     d.fileName = *fileName;
-    d.kind = LegalJson::text(j, "kind").value_or(
+    d.kind = JsonFields::textAt(j, "kind").value_or(
         fileName->endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? QStringLiteral("pdf")
                                                                         : QStringLiteral("image"));
-    d.sizeBytes = LegalJson::wholeNumber(j, "sizeBytes", std::numeric_limits<qint64>::min(),
+    d.sizeBytes = JsonFields::wholeNumberAt(j, "sizeBytes", std::numeric_limits<qint64>::min(),
                                          std::numeric_limits<qint64>::max())
                       .value_or(0);
     return d;

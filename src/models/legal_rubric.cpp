@@ -1,21 +1,21 @@
 #include "models/legal_rubric.h"
 
-#include "models/legal_json.h"
+#include "utils/json_fields.h"
 
 #include <QUuid>
 
 LegalRubric LegalRubric::fromJson(const nlohmann::ordered_json& j)
 {
     LegalRubric r;
-    r.id = LegalJson::text(j, "id").value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    r.name = LegalJson::text(j, "name").value_or(QStringLiteral("Rubrique"));
-    r.subtitle = LegalJson::text(j, "subtitle");
-    r.picto = LegalJson::text(j, "picto");
-    r.iconFileName = LegalJson::text(j, "iconFileName");
-    r.iconBg = LegalJson::text(j, "iconBg").value_or(QStringLiteral("color"));
-    r.color = LegalJson::text(j, "color").value_or(QStringLiteral("#2C5D8A"));
-    r.defaultDuration = LegalJson::text(j, "defaultDuration").value_or(QStringLiteral("2m"));
-    r.parentId = LegalJson::text(j, "parentId");
+    r.id = JsonFields::textAt(j, "id").value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    r.name = JsonFields::textAt(j, "name").value_or(QStringLiteral("Rubrique"));
+    r.subtitle = JsonFields::textAt(j, "subtitle");
+    r.picto = JsonFields::textAt(j, "picto");
+    r.iconFileName = JsonFields::textAt(j, "iconFileName");
+    r.iconBg = JsonFields::textAt(j, "iconBg").value_or(QStringLiteral("color"));
+    r.color = JsonFields::textAt(j, "color").value_or(QStringLiteral("#2C5D8A"));
+    r.defaultDuration = JsonFields::textAt(j, "defaultDuration").value_or(QStringLiteral("2m"));
+    r.parentId = JsonFields::textAt(j, "parentId");
     return r;
 }
 

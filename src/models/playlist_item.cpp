@@ -1,7 +1,7 @@
 #include "models/playlist_item.h"
 
 #include "config/api_keys.h"
-#include "models/json_fields.h"
+#include "utils/json_fields.h"
 
 #include <stdexcept>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "models/program_overlay.h"
 
-#include "models/json_fields.h"
+#include "utils/json_fields.h"
 
 bool ProgramOverlay::hasLogo() const
 {

@@ -1,6 +1,6 @@
 #include "models/saved_playlist.h"
 
-#include "models/json_fields.h"
+#include "utils/json_fields.h"
 
 #include <QRegularExpression>
 

@@ -1,10 +1,19 @@
 #include "utils/json_fields.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
 using Json = nlohmann::ordered_json;
+
+namespace {
+const Json& nullJson()
+{
+    static const Json null;
+    return null;
+}
+}  // namespace
 
 void jsonRequireObject(const Json& value, std::string_view what)
 {
@@ -38,25 +47,35 @@ QString jsonToString(const Json& value, std::string_view key)
     return QString::fromStdString(value.get_ref<const std::string&>());
 }
 
-int jsonToInt(const Json& value, std::string_view key)
+qint64 jsonToWholeNumber(const Json& value, std::string_view key, qint64 min, qint64 max)
 {
-    constexpr int lo = std::numeric_limits<int>::min();
-    constexpr int hi = std::numeric_limits<int>::max();
     if (value.is_number_unsigned()) {
         const auto v = value.get<std::uint64_t>();
-        return v > static_cast<std::uint64_t>(hi) ? hi : static_cast<int>(v);
+        if (max < 0 || v > static_cast<std::uint64_t>(max))
+            return max;
+        return std::max(min, static_cast<qint64>(v));
     }
-    if (value.is_number_integer()) {
-        const auto v = value.get<std::int64_t>();
-        return v < lo ? lo : v > hi ? hi : static_cast<int>(v);
-    }
+    if (value.is_number_integer())
+        return std::clamp(static_cast<qint64>(value.get<std::int64_t>()), min, max);
     if (value.is_number_float()) {
+        // Held within range before converting: a double beyond the integer
+        // range would otherwise be undefined behaviour.
         const double v = std::trunc(value.get<double>());
         if (std::isnan(v))
-            return 0;
-        return v <= lo ? lo : v >= hi ? hi : static_cast<int>(v);
+            return std::clamp<qint64>(0, min, max);
+        if (v <= static_cast<double>(min))
+            return min;
+        if (v >= static_cast<double>(max))
+            return max;
+        return static_cast<qint64>(v);
     }
     throwJsonTypeError(value, key, "number");
+}
+
+int jsonToInt(const Json& value, std::string_view key)
+{
+    return static_cast<int>(
+        jsonToWholeNumber(value, key, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 bool jsonToBool(const Json& value, std::string_view key)
@@ -90,9 +109,76 @@ std::optional<bool> jsonOptionalBool(const Json& object, const char* key)
 QString jsonRequiredString(const Json& object, const char* key)
 {
     const Json* v = jsonField(object, key);
-    if (!v) {
-        static const Json null;
-        throwJsonTypeError(null, key, "string");
-    }
+    if (!v)
+        throwJsonTypeError(nullJson(), key, "string");
     return jsonToString(*v, key);
+}
+
+// ---- JsonFields -------------------------------------------------------------
+
+const Json* JsonFields::find(const Json& object, const char* key)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+const Json& JsonFields::valueOrNull(const Json& object, const char* key)
+{
+    const Json* v = find(object, key);
+    return v ? *v : nullJson();
+}
+
+void JsonFields::wrongKind(const Json& value, const char* key, const char* expected)
+{
+    throwJsonTypeError(value, key, expected);
+}
+
+std::optional<QString> JsonFields::text(const Json& value, const char* key)
+{
+    if (value.is_null())
+        return std::nullopt;
+    return jsonToString(value, key);
+}
+
+std::optional<bool> JsonFields::boolean(const Json& value, const char* key)
+{
+    if (value.is_null())
+        return std::nullopt;
+    return jsonToBool(value, key);
+}
+
+std::optional<qint64> JsonFields::integer(const Json& value, const char* key)
+{
+    if (value.is_null())
+        return std::nullopt;
+    return jsonToWholeNumber(value, key, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
+}
+
+std::optional<double> JsonFields::real(const Json& value, const char* key)
+{
+    if (value.is_null())
+        return std::nullopt;
+    if (!value.is_number())
+        wrongKind(value, key, "number");
+    return value.get<double>();
+}
+
+std::optional<QString> JsonFields::textAt(const Json& object, const char* key)
+{
+    return text(valueOrNull(object, key), key);
+}
+
+std::optional<bool> JsonFields::booleanAt(const Json& object, const char* key)
+{
+    return boolean(valueOrNull(object, key), key);
+}
+
+std::optional<qint64> JsonFields::wholeNumberAt(const Json& object, const char* key, qint64 min, qint64 max)
+{
+    const Json& v = valueOrNull(object, key);
+    if (v.is_null())
+        return std::nullopt;
+    return jsonToWholeNumber(v, key, min, max);
 }

@@ -626,6 +626,11 @@ bool FakeHttpServer::listen()
     return server_->listen(QHostAddress::LocalHost, 0);
 }
 
+bool FakeHttpServer::listen(const QHostAddress& address, quint16 port)
+{
+    return server_->listen(address, port);
+}
+
 quint16 FakeHttpServer::port() const
 {
     return server_->serverPort();

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -95,6 +96,8 @@ public:
     ~FakeHttpServer() override;
 
     bool listen();
+    // Another address: only for a network namespace that a test made itself.
+    bool listen(const QHostAddress& address, quint16 port);
     quint16 port() const;
     QUrl url(const QString& pathAndQuery = QStringLiteral("/")) const;
 
