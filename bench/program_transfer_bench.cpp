@@ -43,6 +43,15 @@ bool writeMedia(const QString& path, qint64 size, int seed)
     return true;
 }
 
+// The number of files an import copied (QCoro::waitFor needs a result with
+// a default value).
+QCoro::Task<int> importedFileCount(QString path)
+{
+    auto importing = ProgramTransfer::importFile(path, {});
+    const ProgramImport imported = co_await std::move(importing);
+    co_return imported.fileCount;
+}
+
 void removeFiles(const QString& folder)
 {
     QDir dir(folder);
@@ -88,9 +97,9 @@ void BM_ProgramTransfer(benchmark::State& state)
         exportSeconds += double(timer.nsecsElapsed()) / 1e9;
 
         timer.restart();
-        const ProgramImport imported = QCoro::waitFor(ProgramTransfer::importFile(target, {}));
+        const int copied = QCoro::waitFor(importedFileCount(target));
         importSeconds += double(timer.nsecsElapsed()) / 1e9;
-        if (imported.fileCount != fileCount) {
+        if (copied != fileCount) {
             state.SkipWithError("the import did not copy every file");
             break;
         }

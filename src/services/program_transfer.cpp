@@ -1,13 +1,12 @@
 #include "services/program_transfer.h"
 
-#include "platform/app_paths.h"
 #include "platform/background_work.h"
+#include "services/media_store.h"
 #include "services/program_file_reader.h"
 #include "services/program_file_system_exception.h"
 #include "services/program_format_exception.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -55,14 +54,6 @@ void copyMedia(QFile& input, const QList<MediaCopy>& copies)
         if (!out.flush())
             throw std::runtime_error(out.errorString().toStdString());
     }
-}
-
-QString mediaPath(const QString& extension, const QString& id)
-{
-    const QString dir = AppPaths::mediaDir();
-    if (!QDir().mkpath(dir))
-        throw std::runtime_error("Impossible de créer le dossier des médias");
-    return dir + QLatin1Char('/') + id + extension;
 }
 
 }  // namespace
@@ -208,7 +199,8 @@ QCoro::Task<ProgramImport> ProgramTransfer::importFile(QString path, QSet<QStrin
         QList<MediaCopy> copies;
         QHash<QString, QString> copied;
         for (const Reader::Entry& entry : contents->files) {
-            const QString target = mediaPath(entry.extension, newUuid());
+            auto naming = MediaStore::newPath(entry.extension, newUuid());
+            const QString target = co_await std::move(naming);
             written.append(target);
             copies.append(MediaCopy{entry.offset, entry.size, target});
             copied.insert(entry.id, target);

@@ -1,6 +1,7 @@
 #include "services/program_transfer.h"
 
 #include "models/legal_board_config.h"
+#include "services/local_store.h"
 #include "services/program_file_reader.h"
 #include "services/program_file_system_exception.h"
 #include "services/program_format_exception.h"
@@ -266,6 +267,13 @@ TEST_F(ProgramTransferTest, ExportThenImportGivesTheSameProgrammeWithNewIdsAndCo
 
     // The source files are untouched.
     EXPECT_EQ(readFile(video), pattern(2 * 1024 * 1024 + 17, 3));
+
+    // The programme is ready to be stored as it is.
+    LocalStore store;
+    runTask(store.upsertPlaylist(copy));
+    const QList<SavedPlaylist> reloaded = runTask(store.loadPlaylists());
+    ASSERT_EQ(reloaded.size(), 1);
+    EXPECT_EQ(reloaded[0].toJson().dump(), copy.toJson().dump());
 }
 
 TEST_F(ProgramTransferTest, MissingFilesAreLeftOutAndCounted)
@@ -366,17 +374,26 @@ TEST(ProgramTransferNames, SuggestedFileName)
 
 TEST_F(ProgramTransferTest, ImportedNamesAreMadeUnique)
 {
+    // As the programmes tab does: the names of the stored programmes, then
+    // the imported programme stored.
+    LocalStore store;
+    runTask(store.savePlaylists({SavedPlaylist({.localId = "p0", .name = "Affiches"}),
+                                 SavedPlaylist({.localId = "p1", .name = "affiches (importé)"})}));
     const QString file = exportProgram(SavedPlaylist({.localId = "p1", .name = "  Affiches "}));
-    QSet<QString> names = {QStringLiteral("Affiches"), QStringLiteral("affiches (importé)")};
-    QStringList given;
     for (int i = 0; i < 3; ++i) {
+        QSet<QString> names;
+        for (const SavedPlaylist& stored : runTask(store.loadPlaylists()))
+            names.insert(stored.name());
         const ProgramImport imported = import(file, names);
-        given << imported.program.name();
-        names.insert(imported.program.name());
         EXPECT_EQ(imported.fileCount, 0);
         EXPECT_EQ(imported.itemCount, 0);
+        runTask(store.upsertPlaylist(imported.program));
     }
-    EXPECT_EQ(given, QStringList({"Affiches (importé)", "Affiches (importé 2)", "Affiches (importé 3)"}));
+    QStringList stored;
+    for (const SavedPlaylist& program : runTask(store.loadPlaylists()))
+        stored << program.name();
+    EXPECT_EQ(stored, QStringList({"Affiches", "affiches (importé)", "Affiches (importé)", "Affiches (importé 2)",
+                                   "Affiches (importé 3)"}));
     EXPECT_EQ(import(file).program.name(), "Affiches");
 
     for (const Json& name : {Json(""), Json("   "), Json(nullptr), Json(42)}) {
@@ -609,6 +626,18 @@ TEST_F(ProgramTransferTest, TwoEntriesWithOneIdResolveToTheLaterCopy)
     const ProgramImport imported = import(source("double.vtprog", file));
     EXPECT_EQ(imported.fileCount, 1);
     EXPECT_EQ(readFile(*imported.program.items()[0].fields().localFilePath), "c");
+}
+
+TEST_F(ProgramTransferTest, AMediaFolderThatCannotBeMadeFailsTheImport)
+{
+    const QByteArray file = programFile(
+        header(minimalProgram(Json::parse(R"([{"type":"image","_localFilePath":"vtfile:f0"}])")),
+               Json::parse(R"([{"id":"f0","name":"a.jpg","size":3}])")),
+        "abc");
+    writeFile(platform_.mediaDir(), "a file where the folder should be");
+    const QString message = importFailure(file);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Import impossible : "))) << message.toStdString();
+    EXPECT_EQ(readFile(platform_.mediaDir()), "a file where the folder should be");
 }
 
 TEST_F(ProgramTransferTest, AFileThatCannotBeOpenedFailsWithTheFileSystemError)
