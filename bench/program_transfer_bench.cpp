@@ -17,6 +17,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace {
 
 void ensureApplication()
@@ -41,6 +43,13 @@ bool writeMedia(const QString& path, qint64 size, int seed)
             return false;
     }
     return true;
+}
+
+// Writes every dirty page out before a timed step, so that no step pays for
+// the writing left behind by the one before it.
+void settle()
+{
+    ::sync();
 }
 
 // The number of files an import copied (QCoro::waitFor needs a result with
@@ -91,11 +100,13 @@ void BM_ProgramTransfer(benchmark::State& state)
     double importSeconds = 0;
     double cpSeconds = 0;
     for (auto _ : state) {
+        settle();
         QElapsedTimer timer;
         timer.start();
         QCoro::waitFor(ProgramTransfer::prepare(program).writeTo(target));
         exportSeconds += double(timer.nsecsElapsed()) / 1e9;
 
+        settle();
         timer.restart();
         const int copied = QCoro::waitFor(importedFileCount(target));
         importSeconds += double(timer.nsecsElapsed()) / 1e9;
@@ -106,6 +117,7 @@ void BM_ProgramTransfer(benchmark::State& state)
 
         if (!cp.isEmpty()) {
             QProcess process;
+            settle();
             timer.restart();
             process.start(cp, QStringList(files) << cpTarget);
             const bool finished = process.waitForFinished(600000);
