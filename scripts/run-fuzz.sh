@@ -29,6 +29,12 @@ case "$TARGET" in
         LIBS="-lz"
         MAX_LEN=262144
         ;;
+    program_file)
+        SOURCES="tests/fuzz/program_file_fuzz.cpp src/services/program_file_reader.cpp"
+        MODULES="Qt6Core"
+        LIBS=""
+        MAX_LEN=65536
+        ;;
     dns_message)
         SOURCES="tests/fuzz/dns_message_fuzz.cpp src/services/dns_message.cpp"
         MODULES="Qt6Core"

@@ -1,0 +1,241 @@
+#include "services/program_transfer.h"
+
+#include "platform/background_work.h"
+#include "services/media_store.h"
+#include "services/program_file_reader.h"
+#include "services/program_file_system_exception.h"
+#include "services/program_format_exception.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QUuid>
+#include <QtEndian>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Reader = ProgramFileReader;
+
+QString newUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// One media file of an import: its bytes in the programme file and its copy.
+struct MediaCopy {
+    qint64 offset = 0;
+    qint64 size = 0;
+    QString target;
+};
+
+// Copies each range of the open programme file to its target (worker thread).
+void copyMedia(QFile& input, const QList<MediaCopy>& copies)
+{
+    for (const MediaCopy& copy : copies) {
+        QFile out(copy.target);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            throw std::runtime_error(out.errorString().toStdString());
+        if (!input.seek(copy.offset))
+            throw ProgramFormatException(Reader::kMissingMediaMessage);
+        switch (Reader::copyRange(input, out, copy.size)) {
+        case Reader::CopyResult::copied:
+            break;
+        case Reader::CopyResult::sourceEnded:
+            throw ProgramFormatException(Reader::kMissingMediaMessage);
+        case Reader::CopyResult::writeFailed:
+            throw std::runtime_error(out.errorString().toStdString());
+        }
+        if (!out.flush())
+            throw std::runtime_error(out.errorString().toStdString());
+    }
+}
+
+}  // namespace
+
+QString ProgramTransfer::suggestedFileName(const SavedPlaylist& program)
+{
+    static const QString forbidden = QStringLiteral("<>:\"/\\|?*");
+    QString name = program.name();
+    for (QChar& c : name) {
+        if (c.unicode() < 32 || forbidden.contains(c))
+            c = QLatin1Char('_');
+    }
+    name = name.trimmed();
+    qsizetype end = name.size();
+    while (end > 0 && (name[end - 1] == QLatin1Char('.') || name[end - 1] == QLatin1Char(' ')))
+        --end;
+    name.truncate(end);
+    if (name.isEmpty())
+        name = QStringLiteral("programme");
+    if (name.size() > 80) {
+        // Never end on half of a surrogate pair.
+        name.truncate(name[79].isHighSurrogate() ? 79 : 80);
+        name = name.trimmed();
+    }
+    return name + QStringLiteral(".vtprog");
+}
+
+QString ProgramTransfer::baseName(const QString& path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(slash + 1);
+}
+
+QString ProgramTransfer::uniqueName(const QString& name, const QSet<QString>& taken)
+{
+    if (!taken.contains(name))
+        return name;
+    QString candidate = name + QStringLiteral(" (importé)");
+    for (int n = 2; taken.contains(candidate); ++n)
+        candidate = name + QStringLiteral(" (importé %1)").arg(n);
+    return candidate;
+}
+
+ProgramExport ProgramTransfer::prepare(const SavedPlaylist& program)
+{
+    Json root = program.toJson();
+    ProgramExport result;
+    Json entries = Json::array();
+    QHash<QString, QString> ids;
+    QSet<QString> missing;
+
+    // The reference to a local path, registering its file when first met.
+    const auto reference = [&](const Json& value) -> std::optional<std::string> {
+        if (!value.is_string() || value.get_ref<const std::string&>().empty())
+            return std::nullopt;
+        const QString path = QString::fromStdString(value.get_ref<const std::string&>());
+        if (const auto known = ids.constFind(path); known != ids.constEnd())
+            return Reader::kReferencePrefix + known->toStdString();
+        const QFileInfo info(path);
+        if (!info.isFile()) {
+            missing.insert(path);
+            return std::nullopt;
+        }
+        const QString id = QStringLiteral("f%1").arg(result.files.size());
+        ids.insert(path, id);
+        result.files.append(path);
+        result.sizes.append(info.size());
+        Json entry = Json::object();
+        entry["id"] = id.toStdString();
+        entry["name"] = baseName(path).toStdString();
+        entry["size"] = info.size();
+        entries.push_back(std::move(entry));
+        return Reader::kReferencePrefix + id.toStdString();
+    };
+    const auto replace = [&](Json& object, const char* key) {
+        const auto value = object.find(key);
+        if (value == object.end())
+            return;
+        if (auto ref = reference(*value))
+            *value = std::move(*ref);
+        else
+            object.erase(key);
+    };
+
+    if (const auto items = root.find("items"); items != root.end() && items->is_array()) {
+        for (Json& item : *items) {
+            if (!item.is_object())
+                continue;
+            replace(item, "_localFilePath");
+            replace(item, "_meetingRoomBgImagePath");
+            if (const auto files = item.find("_legalFiles"); files != item.end() && files->is_object()) {
+                Json kept = Json::object();
+                for (const auto& [name, path] : files->items()) {
+                    if (auto ref = reference(path))
+                        kept[name] = std::move(*ref);
+                }
+                *files = std::move(kept);
+            }
+        }
+    }
+    if (const auto overlay = root.find("overlay"); overlay != root.end() && overlay->is_object())
+        replace(*overlay, "logoLocalPath");
+    root.erase("lastSentToDeviceId");
+    root.erase("lastSentVersion");
+
+    Json header = Json::object();
+    header["format"] = Reader::kFormatName;
+    header["formatVersion"] = Reader::kFormatVersion;
+    header["exportedAt"] = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString();
+    header["program"] = std::move(root);
+    header["files"] = std::move(entries);
+    const std::string text = header.dump();
+
+    char length[8];
+    qToBigEndian<quint64>(quint64(text.size()), length);
+    result.header.reserve(qsizetype(Reader::kPreambleLength + qint64(text.size())));
+    result.header.append(Reader::kMagic, Reader::kMagicLength);
+    result.header.append(length, sizeof length);
+    result.header.append(text.data(), qsizetype(text.size()));
+    result.missingCount = int(missing.size());
+    return result;
+}
+
+QCoro::Task<ProgramImport> ProgramTransfer::importFile(QString path, QSet<QString> existingNames)
+{
+    // Shared with the worker threads, which use it one at a time; closed here.
+    const auto input = std::make_shared<QFile>(path);
+    // Each task is made apart from its co_await (see runInBackground).
+    auto opening = runInBackground([input] {
+        if (!input->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            throw ProgramFileSystemException(input->errorString());
+    });
+    co_await std::move(opening);
+
+    QStringList written;
+    try {
+        auto reading = runInBackground(
+            [input] { return std::make_shared<Reader::Contents>(Reader::read(*input, input->size())); });
+        const auto contents = co_await std::move(reading);
+
+        // Each file gets a new name; when two entries share an id, the later
+        // copy is the one that references resolve to.
+        QList<MediaCopy> copies;
+        QHash<QString, QString> copied;
+        for (const Reader::Entry& entry : contents->files) {
+            auto naming = MediaStore::newPath(entry.extension, newUuid());
+            const QString target = co_await std::move(naming);
+            written.append(target);
+            copies.append(MediaCopy{entry.offset, entry.size, target});
+            copied.insert(entry.id, target);
+        }
+        auto copying = runInBackground([input, copies] { copyMedia(*input, copies); });
+        co_await std::move(copying);
+
+        auto finishing = runInBackground([contents, copied, existingNames] {
+            Json& program = contents->program;
+            const int itemCount = Reader::resolveReferences(program, copied);
+
+            QString name;
+            if (const auto given = program.find("name"); given != program.end() && given->is_string())
+                name = QString::fromStdString(given->get_ref<const std::string&>()).trimmed();
+            if (name.isEmpty())
+                name = QString::fromUtf8(kDefaultImportName);
+            program["name"] = uniqueName(name, existingNames).toStdString();
+            program["localId"] = newUuid().toStdString();
+            program["updatedAt"] = SavedPlaylist::formatStoredTime(QDateTime::currentDateTime()).toStdString();
+            program.erase("lastSentToDeviceId");
+            program.erase("lastSentVersion");
+            return ProgramImport{SavedPlaylist::fromJson(program), int(copied.size()), itemCount};
+        });
+        ProgramImport result = co_await std::move(finishing);
+        input->close();
+        co_return result;
+    } catch (const ProgramFormatException&) {
+        input->close();
+        for (const QString& file : std::as_const(written))
+            QFile::remove(file);
+        throw;
+    } catch (const std::exception& error) {
+        input->close();
+        for (const QString& file : std::as_const(written))
+            QFile::remove(file);
+        throw ProgramFormatException(QString::fromUtf8(kImportFailedPrefix) + QString::fromUtf8(error.what()));
+    }
+}
