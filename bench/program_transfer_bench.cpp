@@ -19,31 +19,11 @@
 
 #include <unistd.h>
 
+#include "bench_support.h"
+
 namespace {
 
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "benchmarks";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);  // lives as long as the process
-}
 
-bool writeMedia(const QString& path, qint64 size, int seed)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    for (qsizetype i = 0; i < block.size(); ++i)
-        block[i] = char((i * 131 + seed) ^ (i >> 9));
-    for (qint64 written = 0; written < size; written += block.size()) {
-        if (file.write(block.constData(), std::min<qint64>(block.size(), size - written)) < 0)
-            return false;
-    }
-    return true;
-}
 
 // Writes every dirty page out before a timed step, so that no step pays for
 // the writing left behind by the one before it.
@@ -70,7 +50,7 @@ void removeFiles(const QString& folder)
 
 void BM_ProgramTransfer(benchmark::State& state)
 {
-    ensureApplication();
+    ensureBenchApplication();
     const int fileCount = 4;
     const qint64 fileSize = (state.range(0) << 20) / fileCount;
     QTemporaryDir dir;
@@ -84,7 +64,7 @@ void BM_ProgramTransfer(benchmark::State& state)
     QStringList files;
     for (int i = 0; i < fileCount; ++i) {
         const QString path = mediaSource + QStringLiteral("/video%1.mp4").arg(i);
-        if (!writeMedia(path, fileSize, i)) {
+        if (!writePatternFile(path, fileSize, i)) {
             state.SkipWithError("cannot write the media files");
             return;
         }

@@ -24,3 +24,24 @@ private:
     struct State;
     std::shared_ptr<State> state_;
 };
+
+// Keeps a callback on a token for its own lifetime: the callback runs if the
+// token is cancelled while the hook lives, and is removed when it goes.
+class CancelHook {
+public:
+    CancelHook(CancelToken token, std::function<void()> callback)
+        : token_(std::move(token)), id_(token_.addCallback(std::move(callback)))
+    {
+    }
+    ~CancelHook()
+    {
+        if (id_ != 0)
+            token_.removeCallback(id_);
+    }
+    CancelHook(const CancelHook&) = delete;
+    CancelHook& operator=(const CancelHook&) = delete;
+
+private:
+    CancelToken token_;
+    int id_;
+};

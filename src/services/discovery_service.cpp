@@ -21,25 +21,6 @@ private:
     MdnsQuerier* querier_;
 };
 
-// Keeps a callback on a token for the life of the run.
-class CancelHook {
-public:
-    CancelHook(CancelToken token, std::function<void()> callback)
-        : token_(std::move(token)), id_(token_.addCallback(std::move(callback)))
-    {
-    }
-    ~CancelHook()
-    {
-        if (id_ != 0)
-            token_.removeCallback(id_);
-    }
-    CancelHook(const CancelHook&) = delete;
-    CancelHook& operator=(const CancelHook&) = delete;
-
-private:
-    CancelToken token_;
-    int id_;
-};
 
 // A TXT value as a whole number: an optional sign and decimal digits only.
 std::optional<int> wholeNumber(const QString& text)

@@ -16,25 +16,6 @@
 
 namespace {
 
-// Keeps a callback on a token while a probe runs.
-class CancelHook {
-public:
-    CancelHook(CancelToken token, std::function<void()> callback)
-        : token_(std::move(token)), id_(token_.addCallback(std::move(callback)))
-    {
-    }
-    ~CancelHook()
-    {
-        if (id_ != 0)
-            token_.removeCallback(id_);
-    }
-    CancelHook(const CancelHook&) = delete;
-    CancelHook& operator=(const CancelHook&) = delete;
-
-private:
-    CancelToken token_;
-    int id_;
-};
 
 // A number of the reply truncated toward zero (kept within int); `fallback`
 // for any other kind.
