@@ -29,7 +29,7 @@ TEST(DisposeLater, ObjectDestroyedFirstIsLeftAlone)
     auto* child = new QObject(parent);
     disposeLater(child);
     delete parent;  // destroys the child before the delay ends
-    QTest::qWait(1300);
+    QTest::qWait(1300);  // a pending second deletion would be reported here by AddressSanitizer
     disposeLater(nullptr);
     SUCCEED();
 }
