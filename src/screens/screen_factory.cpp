@@ -16,9 +16,29 @@ void ScreenFactory::setDeviceDetail(DeviceScreenMaker maker)
     makers().deviceDetail = std::move(maker);
 }
 
-void ScreenFactory::setQueueAgent(DeviceScreenMaker maker)
+void ScreenFactory::setQueueAgent(QueueAgentMaker maker)
 {
     makers().queueAgent = std::move(maker);
+}
+
+void ScreenFactory::setSchedule(DeviceScreenMaker maker)
+{
+    makers().schedule = std::move(maker);
+}
+
+void ScreenFactory::setDoorControl(DeviceScreenMaker maker)
+{
+    makers().doorControl = std::move(maker);
+}
+
+void ScreenFactory::setZoneEditor(DeviceScreenMaker maker)
+{
+    makers().zoneEditor = std::move(maker);
+}
+
+void ScreenFactory::setPlaylistEditor(PlaylistEditorMaker maker)
+{
+    makers().playlistEditor = std::move(maker);
 }
 
 void ScreenFactory::reset()
@@ -36,7 +56,27 @@ QWidget* ScreenFactory::deviceDetail(const Device& device)
     return makers().deviceDetail ? makers().deviceDetail(device) : nullptr;
 }
 
-QWidget* ScreenFactory::queueAgent(const Device& device)
+QWidget* ScreenFactory::queueAgent(const Device& device, bool standalone)
 {
-    return makers().queueAgent ? makers().queueAgent(device) : nullptr;
+    return makers().queueAgent ? makers().queueAgent(device, standalone) : nullptr;
+}
+
+QWidget* ScreenFactory::schedule(const Device& device)
+{
+    return makers().schedule ? makers().schedule(device) : nullptr;
+}
+
+QWidget* ScreenFactory::doorControl(const Device& device)
+{
+    return makers().doorControl ? makers().doorControl(device) : nullptr;
+}
+
+QWidget* ScreenFactory::zoneEditor(const Device& device)
+{
+    return makers().zoneEditor ? makers().zoneEditor(device) : nullptr;
+}
+
+QWidget* ScreenFactory::playlistEditor(const std::optional<SavedPlaylist>& playlist, const std::optional<Device>& device)
+{
+    return makers().playlistEditor ? makers().playlistEditor(playlist, device) : nullptr;
 }

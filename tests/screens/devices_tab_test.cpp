@@ -172,7 +172,7 @@ protected:
 TEST_F(DevicesTabTest, WithoutPlayersShowsTheEmptyTextAndGuichetOnlyExplains)
 {
     int queueScreens = 0;
-    ScreenFactory::setQueueAgent([&](const Device&) {
+    ScreenFactory::setQueueAgent([&](const Device&, bool) {
         ++queueScreens;
         return new QWidget;
     });
@@ -348,7 +348,7 @@ TEST_F(DevicesTabTest, GuichetPicksThePlayerAndAYesOffersTheChoice)
     const Device two = makeDevice("two", "Salle 2", player.playerPort());
     QStringList opened;  // the players the queue screen was opened for
     QList<QPointer<QWidget>> pages;
-    ScreenFactory::setQueueAgent([&](const Device& device) {
+    ScreenFactory::setQueueAgent([&](const Device& device, bool) {
         opened << device.id;
         auto* page = new QWidget;
         pages << page;
