@@ -210,8 +210,9 @@ TEST_F(OverlaySheetTest, OffersThreeClockFormatsAndKeepsAnotherStoredOne)
     EXPECT_EQ(box->currentIndex(), 0);
     EXPECT_EQ(validate(f)->clockFormat, QStringLiteral("HH'h'mm"));
 
-    box->setCurrentIndex(2);
-    emit box->activated(2);
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(box->currentText(), QStringLiteral("Avec la date — 15/09 14:30"));
     EXPECT_EQ(validate(f)->clockFormat, QStringLiteral("dd/MM HH:mm"));
 
     QTest::mouseClick(f->clockSwitch(), Qt::LeftButton);
