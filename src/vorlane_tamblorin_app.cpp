@@ -3,6 +3,7 @@
 #include "screens/add_device_screen.h"
 #include "screens/home_screen.h"
 #include "screens/screen_factory.h"
+#include "screens/zone_editor_screen.h"
 #include "ui/page_stack.h"
 
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@ VorlaneTamblorinApp::VorlaneTamblorinApp(QWidget* parent) : QWidget(parent)
 {
     // The screens the players tab opens.
     ScreenFactory::setAddDevice([] { return new AddDeviceScreen; });
+    ScreenFactory::setZoneEditor([](const Device& device) { return new ZoneEditorScreen(device); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
