@@ -942,9 +942,9 @@ QVBoxLayout* PlaylistItemTile::buildRows(QWidget* owner)
     QHBoxLayout* transition = rowLayout(transitionRow_);
     transition->addWidget(plainLabel(QStringLiteral("Effet : "), transitionRow_));
     transition->addWidget(transitionBox_, 1);
-    connect(transitionBox_, &QComboBox::activated, this, [this](int position) {
+    connect(transitionBox_, &QComboBox::activated, this, [this, box = transitionBox_](int position) {
         if (handlers_.onTransitionChanged)
-            handlers_.onTransitionChanged(index_, transitionBox_->itemData(position).toString());
+            handlers_.onTransitionChanged(index_, box->itemData(position).toString());
     });
     rows->addWidget(transitionRow_);
     return rows;
@@ -956,6 +956,7 @@ void PlaylistItemTile::refresh()
     if (video_) {
         title_->setText(videoTitle(item_));
         subtitle_->setText(videoSummary(item_, trimVideo_));
+        title_->parentWidget()->setAccessibleName(title_->text());
         fold_->setIconName(unfolded_ ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("keyboard_arrow_down"));
         fold_->setTip(unfolded_ ? QStringLiteral("Replier les réglages") : QStringLiteral("Déplier les réglages"));
         rows_->setVisible(unfolded_);

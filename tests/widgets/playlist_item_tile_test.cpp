@@ -172,6 +172,13 @@ TEST(PlaylistItemTile, UnlistedTransitionShowsImmobileAndShowsTheItemAsGiven)
     EXPECT_EQ(tile.durationField()->text(), "9");
     tile.setItem(tile.item(), 0, true, false);
     EXPECT_FALSE(tile.fitRow()->isVisibleTo(&tile));
+    // Another kind in the same place gets the parts of its kind.
+    tile.setItem(item({.type = T::video}), 0, false, false);
+    EXPECT_TRUE(tile.isVideoTile());
+    EXPECT_EQ(tile.editButton(), nullptr);
+    tile.setItem(LegalBoardConfig::withDefaults().toItem("l"), 0, false, false);
+    EXPECT_FALSE(tile.isVideoTile());
+    EXPECT_EQ(tile.durationField(), nullptr);
     EXPECT_TRUE(recorder.calls.empty());
 }
 
