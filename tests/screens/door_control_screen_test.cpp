@@ -131,13 +131,13 @@ protected:
         return count;
     }
 
-    // Lets the poll timer fire once more, then stops it.
+    // Lets the poll timer fire once more, and no more.
     void pollOnce()
     {
         const int before = reads();
-        screen->pollTimer()->start(10);
+        screen->pollTimer()->setSingleShot(true);
+        screen->pollTimer()->start(0);
         ASSERT_TRUE(waitUntil([&] { return reads() > before; }));
-        screen->pollTimer()->stop();
     }
 
     TestPlatform platform;
@@ -338,10 +338,9 @@ TEST_F(DoorControlScreenTest, AnOlderAnswerNeverReplacesANewerOne)
     EXPECT_FALSE(screen->stateButton("available")->isEnabled());
     EXPECT_FALSE(screen->autoButton()->isEnabled());
     // A press meanwhile does nothing.
-    const int count = player.requestCount();
     QTest::mouseClick(screen->autoButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }, 2s));
-    EXPECT_EQ(player.requestCount(), count);
+    EXPECT_EQ(posts().size(), 2u);
     EXPECT_FALSE(screen->error().has_value());
     EXPECT_TRUE(screen->errorText()->isHidden());
     EXPECT_EQ(bannerText(), "Ne pas déranger");

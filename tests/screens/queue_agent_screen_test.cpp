@@ -139,7 +139,8 @@ protected:
     void press(QAbstractButton* button)
     {
         ASSERT_TRUE(button);
-        ASSERT_TRUE(button->isVisible());
+        // Rows made by the last answer are shown from the event loop.
+        ASSERT_TRUE(waitUntil([&] { return button->isVisible(); }));
         ASSERT_TRUE(button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }));
@@ -576,9 +577,9 @@ TEST_F(QueueAgentScreenTest, APollOlderThanAnActionIsDropped)
     // The poll starts first and is answered last, with the state from before.
     player.setReply("GET", "/queue", queueReply(before, 500ms));
     player.setReply("POST", "/queue", queueReply(after));
-    screen->pollTimer()->start(10);
+    screen->pollTimer()->setSingleShot(true);
+    screen->pollTimer()->start(0);
     ASSERT_TRUE(waitUntil([&] { return reads() == 2; }));
-    screen->pollTimer()->stop();
     press(screen->nextButton());
     EXPECT_EQ(screen->nextValue()->text(), "A 043");
     EXPECT_EQ(screen->currentLabel()->text(), "A 042");
