@@ -1,7 +1,9 @@
 #include "vorlane_tamblorin_app.h"
 
 #include "screens/add_device_screen.h"
+#include "screens/door_control_screen.h"
 #include "screens/home_screen.h"
+#include "screens/queue_agent_screen.h"
 #include "screens/screen_factory.h"
 #include "screens/zone_editor_screen.h"
 #include "ui/page_stack.h"
@@ -18,6 +20,9 @@ VorlaneTamblorinApp::VorlaneTamblorinApp(QWidget* parent) : QWidget(parent)
     // The screens the players tab opens.
     ScreenFactory::setAddDevice([] { return new AddDeviceScreen; });
     ScreenFactory::setZoneEditor([](const Device& device) { return new ZoneEditorScreen(device); });
+    ScreenFactory::setDoorControl([](const Device& device) { return new DoorControlScreen(device); });
+    ScreenFactory::setQueueAgent(
+        [](const Device& device, bool standalone) { return new QueueAgentScreen(device, standalone); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
