@@ -1,6 +1,7 @@
 #include "vorlane_tamblorin_app.h"
 
 #include "screens/add_device_screen.h"
+#include "screens/device_detail_screen.h"
 #include "screens/home_screen.h"
 #include "screens/screen_factory.h"
 #include "ui/page_stack.h"
@@ -16,6 +17,7 @@ VorlaneTamblorinApp::VorlaneTamblorinApp(QWidget* parent) : QWidget(parent)
 {
     // The screens the players tab opens.
     ScreenFactory::setAddDevice([] { return new AddDeviceScreen; });
+    ScreenFactory::setDeviceDetail([](const Device& d) { return new DeviceDetailScreen(d); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
