@@ -721,8 +721,16 @@ void FakeHttpServer::accept(qintptr descriptor)
     connections_.push_back(std::make_unique<Connection>(this, descriptor));
 }
 
-const FakeHttpServer::Reply& FakeHttpServer::replyFor(const Request& request) const
+void FakeHttpServer::setHandler(const QByteArray& method, const QString& path, Handler handler)
 {
+    handlers_.insert(method.toUpper() + ' ' + path.toUtf8(), std::move(handler));
+}
+
+FakeHttpServer::Reply FakeHttpServer::replyFor(const Request& request) const
+{
+    if (const auto handler = handlers_.constFind(request.method.toUpper() + ' ' + request.path.toUtf8());
+        handler != handlers_.cend())
+        return (*handler)(request);
     const auto it = replies_.constFind(request.method.toUpper() + ' ' + request.path.toUtf8());
     return it == replies_.cend() ? defaultReply_ : *it;
 }

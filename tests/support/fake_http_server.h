@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -102,6 +103,10 @@ public:
     QUrl url(const QString& pathAndQuery = QStringLiteral("/")) const;
 
     void setReply(const QByteArray& method, const QString& path, const Reply& reply);
+    // A reply made for each request (over any setReply for that path), for
+    // scripts that depend on the request or on how many came before.
+    using Handler = std::function<Reply(const Request& request)>;
+    void setHandler(const QByteArray& method, const QString& path, Handler handler);
     void setDefaultReply(const Reply& reply);  // for unscripted requests; 404 by default
     void setMode(Mode mode);
     void setKeepBodyLimit(qint64 bytes);       // 1 MiB by default
@@ -124,7 +129,7 @@ private:
     friend class Server;
 
     void accept(qintptr descriptor);
-    const Reply& replyFor(const Request& request) const;
+    Reply replyFor(const Request& request) const;
     void record(Request request);
     void dropConnection(Connection* connection);
 
@@ -133,6 +138,7 @@ private:
     qint64 keepBodyLimit_ = 1024 * 1024;
     bool digestBodies_ = true;
     QHash<QByteArray, Reply> replies_;
+    QHash<QByteArray, Handler> handlers_;
     Reply defaultReply_;
     std::vector<std::unique_ptr<Connection>> connections_;
     std::vector<int> unreadDescriptors_;
