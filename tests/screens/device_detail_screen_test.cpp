@@ -1,4 +1,5 @@
 #include "screens/device_detail_screen.h"
+#include "screens/devices_tab.h"
 #include "screens/screen_factory.h"
 #include "services/local_store.h"
 #include "support/coro_test_helpers.h"
@@ -14,6 +15,7 @@
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
 #include "ui/ui_test_helpers.h"
+#include "widgets/device_tile.h"
 #include "widgets/screen_type_schematic.h"
 #include "widgets/screen_type_selector.h"
 #include "widgets/status_badge.h"
@@ -680,6 +682,40 @@ TEST_F(DeviceDetailScreenTest, PullingTheListDownReadsThePlayerAgain)
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(100, 40));
     processEventsFor(150ms);
     EXPECT_EQ(player.requestCount(), 0);
+}
+
+TEST_F(DeviceDetailScreenTest, APlayersTileOpensThisScreenAndTheListShowsItsChangesWhenItCloses)
+{
+    FakePlayer player;
+    storeDevices({makeDevice(player.playerPort())});
+    ScreenFactory::setDeviceDetail([](const Device& d) { return new DeviceDetailScreen(d); });
+    window = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(window.get());
+    stack = new PageStack(window.get());
+    layout->addWidget(stack);
+    auto* tab = new DevicesTab;
+    stack->setRoot(tab);
+    window->resize(800, 900);
+    window->show();
+    ASSERT_TRUE(waitUntil([&] { return tab->tiles().size() == 1; }));
+
+    QTest::mouseClick(tab->tiles()[0], Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return stack->depth() == 2; }));
+    page = qobject_cast<DeviceDetailScreen*>(stack->top());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->device().id, "d1");
+    ASSERT_TRUE(waitRefreshed());
+
+    uitest::whenModal([](QWidget* modal) {
+        modal->findChild<QLineEdit*>()->setText(QStringLiteral("Salle d'attente"));
+        QTest::mouseClick(qobject_cast<MessageDialog*>(modal)->button("Enregistrer"), Qt::LeftButton);
+    });
+    QTest::mouseClick(page->renameButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return storedDevices()[0].name == "Salle d'attente"; }));
+    stack->back();
+    ASSERT_TRUE(waitUntil([&] {
+        return tab->tiles().size() == 1 && tab->tiles()[0]->titleLabel()->text() == "Salle d'attente";
+    }));
 }
 
 }  // namespace
