@@ -12,21 +12,25 @@
 #include "ui/material_button.h"
 #include "ui/message_dialog.h"
 #include "ui/page_stack.h"
+#include "ui/progress_dialog.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
 #include "ui/ui_test_helpers.h"
+#include "widgets/send_chain.h"
 #include "widgets/device_tile.h"
 #include "widgets/screen_type_schematic.h"
 #include "widgets/screen_type_selector.h"
 #include "widgets/status_badge.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -716,6 +720,348 @@ TEST_F(DeviceDetailScreenTest, APlayersTileOpensThisScreenAndTheListShowsItsChan
     ASSERT_TRUE(waitUntil([&] {
         return tab->tiles().size() == 1 && tab->tiles()[0]->titleLabel()->text() == "Salle d'attente";
     }));
+}
+
+// ---- Sending ----------------------------------------------------------------
+
+class DeviceDetailSendTest : public DeviceDetailScreenTest {
+protected:
+    DeviceDetailSendTest()
+    {
+        photo = platform.documentsDir() + QStringLiteral("/photo.jpg");
+        QFile file(photo);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(512 * 1024, 'x'));
+    }
+
+    SavedPlaylist programme(const QString& id, const QString& name, const QDateTime& updatedAt,
+                            std::optional<QString> sentTo = QStringLiteral("d1"))
+    {
+        const PlaylistItem item = PlaylistItem::image({.id = id + QStringLiteral("-photo"), .durationSec = 10,
+                                                       .localFilePath = photo});
+        return SavedPlaylist({.localId = id, .name = name, .items = {item}, .updatedAt = updatedAt,
+                              .lastSentToDeviceId = sentTo, .lastSentVersion = QStringLiteral("old")});
+    }
+
+    void storePlaylists(const QList<SavedPlaylist>& list) { runTask(LocalStore().savePlaylists(list)); }
+    QList<SavedPlaylist> storedPlaylists() { return runTask(LocalStore().loadPlaylists()); }
+
+    // The "/playlist" requests: their face and the manifest they carried.
+    struct Upload {
+        std::optional<QString> face;
+        Json manifest;
+    };
+    static QList<Upload> uploads(const FakePlayer& player)
+    {
+        QList<Upload> result;
+        for (const auto& request : player.requests()) {
+            if (request.path != "/playlist")
+                continue;
+            Upload upload{request.queryValue(QStringLiteral("face")), Json()};
+            for (const auto& part : request.parts) {
+                if (part.name == "manifest")
+                    upload.manifest = Json::parse(part.data.toStdString());
+            }
+            result.append(upload);
+        }
+        return result;
+    }
+
+    // A shown button with that text in any window, dialog or sheet.
+    static QAbstractButton* shownButton(const QString& text)
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (QAbstractButton* button : top->findChildren<QAbstractButton*>()) {
+                if (button->isVisible() && (button->text() == text || button->accessibleName() == text))
+                    return button;
+            }
+        }
+        return nullptr;
+    }
+    static bool clickWhenShown(const QString& text)
+    {
+        if (!waitUntil([&] { return shownButton(text) != nullptr; }))
+            return false;
+        QTest::mouseClick(shownButton(text), Qt::LeftButton);
+        return true;
+    }
+    static ProgressDialog* progressDialog()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (ProgressDialog* dialog : top->findChildren<ProgressDialog*>()) {
+                if (dialog->isVisible())
+                    return dialog;
+            }
+            if (auto* dialog = qobject_cast<ProgressDialog*>(top); dialog && dialog->isVisible())
+                return dialog;
+        }
+        return nullptr;
+    }
+
+    QString photo;
+};
+
+TEST_F(DeviceDetailSendTest, ResendingTakesTheNewestProgrammeSentToThisPlayer)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    struct Case {
+        const char* name;
+        QList<SavedPlaylist> stored;
+        QString sent;  // empty: nothing to send
+    };
+    const Case cases[] = {
+        {"none sent here",
+         {programme("p1", "Ailleurs", now.addDays(-1), QStringLiteral("other")),
+          programme("p2", "Jamais", now.addDays(-1), std::nullopt)},
+         {}},
+        {"yesterday beats last week",
+         {programme("p1", "Semaine", now.addDays(-7)), programme("p2", "Hier", now.addDays(-1)),
+          programme("p3", "Autre écran", now, QStringLiteral("other"))},
+         "Hier"},
+        {"equal times: the first stored",
+         {programme("p1", "Premier", now.addDays(-2)), programme("p2", "Second", now.addDays(-2))},
+         "Premier"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlayer player;
+        const Device device = makeDevice(player.playerPort());
+        storeDevices({device});
+        storePlaylists(c.stored);
+        open(device);
+        player.clearRequests();
+        const QDateTime before = QDateTime::currentDateTime();
+        QTest::mouseClick(button("Renvoyer le dernier programme"), Qt::LeftButton);
+        if (c.sent.isEmpty()) {
+            ASSERT_TRUE(waitUntil([&] { return !snackText().isEmpty(); }));
+            EXPECT_EQ(snackText(), "Aucun programme n'a encore été envoyé à cet écran depuis cette appli.");
+            processEventsFor(100ms);
+            EXPECT_EQ(player.requestCount(), 0);
+            EXPECT_EQ(storedPlaylists().size(), c.stored.size());
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return snackText() == "Programme envoyé à l'écran."; }));
+            const QList<Upload> sent = uploads(player);
+            ASSERT_EQ(sent.size(), 1);
+            EXPECT_FALSE(sent[0].face.has_value());
+            EXPECT_EQ(sent[0].manifest["name"], c.sent.toStdString());
+            // Stored again: now the newest sent here.
+            for (const SavedPlaylist& stored : storedPlaylists()) {
+                if (stored.name() != c.sent)
+                    continue;
+                EXPECT_GE(stored.updatedAt(), before.addMSecs(-1));
+                EXPECT_EQ(stored.lastSentVersion(), QString::fromStdString(sent[0].manifest["version"]));
+            }
+        }
+        window.reset();
+        uitest::flushDeletes();
+    }
+}
+
+// A double-sided player with one stored programme sent to it before.
+class DoubleSidedSendTest : public DeviceDetailSendTest {
+protected:
+    void SetUp() override
+    {
+        player.setInfo(infoWith({{"faceCount", 2}}));
+        device = makeDevice(player.playerPort());
+        storeDevices({device});
+        before = programme("p1", "Accueil", QDateTime::currentDateTime().addDays(-3));
+        storePlaylists({before});
+        open(device);
+        player.clearRequests();
+    }
+
+    // Presses "Renvoyer le dernier programme" and picks the faces.
+    void sendTo(const QString& faces)
+    {
+        QTest::mouseClick(button("Renvoyer le dernier programme"), Qt::LeftButton);
+        ASSERT_TRUE(clickWhenShown(faces));
+    }
+
+    static MessageDialog* shownDialog(const QString& title)
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (MessageDialog* dialog : top->findChildren<MessageDialog*>()) {
+                if (dialog->isVisible() && dialog->titleLabel()->text() == title)
+                    return dialog;
+            }
+        }
+        return nullptr;
+    }
+
+    // The stored programme "p1".
+    SavedPlaylist stored()
+    {
+        const QList<SavedPlaylist> list = storedPlaylists();
+        EXPECT_EQ(list.size(), 1);
+        return list.value(0, before);
+    }
+
+    void expectUnchanged()
+    {
+        const SavedPlaylist now = stored();
+        EXPECT_EQ(now.lastSentVersion(), QStringLiteral("old"));
+        EXPECT_EQ(now.updatedAt(), before.updatedAt());
+        EXPECT_EQ(now.toJson(), before.toJson());
+    }
+
+    static FakeHttpServer::Reply ok(std::chrono::milliseconds delay = 0ms)
+    {
+        return delayed(FakeHttpServer::Reply::json({{"status", "ok"}}), delay);
+    }
+
+    FakePlayer player;
+    Device device;
+    SavedPlaylist before = programme("p1", "Accueil", QDateTime::currentDateTime());
+};
+
+TEST_F(DoubleSidedSendTest, EachChosenFaceGetsOneUploadAndTheRecordFollowsTheLast)
+{
+    const QList<std::pair<QString, QStringList>> cases = {
+        {"Face A", {"A"}}, {"Face B", {"B"}}, {"Les 2 faces", {"A", "B"}}};
+    for (const auto& [choice, faces] : cases) {
+        SCOPED_TRACE(choice.toStdString());
+        storePlaylists({before});
+        player.clearRequests();
+        if (SnackBar* bar = SnackBar::current(window.get()))
+            bar->dismiss();
+        // Each face answers late: the progress dialog shows the whole body sent,
+        // and nothing is recorded before the last face.
+        QStringList shares;
+        QList<bool> unchangedMeanwhile;
+        player.setHandler("POST", "/playlist", [&](const FakeHttpServer::Request&) {
+            QTimer::singleShot(150, [&] {
+                if (ProgressDialog* dialog = progressDialog())
+                    shares << dialog->titleLabel()->text() + " " + dialog->percentText();
+                unchangedMeanwhile << (storedPlaylists().value(0, before).lastSentVersion() == "old");
+            });
+            return ok(300ms);
+        });
+        const QDateTime start = QDateTime::currentDateTime();
+        sendTo(choice);
+        ASSERT_TRUE(waitUntil([&] { return snackText() == "Programme envoyé à l'écran."; }));
+        EXPECT_EQ(progressDialog(), nullptr);
+
+        const QList<Upload> sent = uploads(player);
+        QStringList sentFaces;
+        for (const Upload& upload : sent)
+            sentFaces << upload.face.value_or("none");
+        EXPECT_EQ(sentFaces, faces);
+        ASSERT_FALSE(sent.isEmpty());
+        const std::string version = sent[0].manifest["version"];
+        for (const Upload& upload : sent)
+            EXPECT_EQ(upload.manifest["version"], version) << "one manifest for every face";
+        EXPECT_EQ(sent[0].manifest["name"], "Accueil");
+        for (const auto& request : player.requests()) {
+            if (request.path == "/playlist") {
+                ASSERT_EQ(request.parts.size(), 2u);
+                EXPECT_EQ(request.parts[1].size, 512 * 1024);
+            }
+        }
+        QStringList expectedShares;
+        for (qsizetype i = 0; i < faces.size(); ++i)
+            expectedShares << "Envoi de « Accueil »… 100 %";
+        EXPECT_EQ(shares, expectedShares);
+        EXPECT_EQ(unchangedMeanwhile, QList<bool>(faces.size(), true));
+
+        const SavedPlaylist now = stored();
+        EXPECT_EQ(now.lastSentToDeviceId(), QStringLiteral("d1"));
+        EXPECT_EQ(now.lastSentVersion(), QString::fromStdString(version));
+        EXPECT_GE(now.updatedAt(), start.addMSecs(-1));
+        // Nothing else changes.
+        EXPECT_EQ(now.copyWith({.updatedAt = before.updatedAt(), .lastSentVersion = QStringLiteral("old")}).toJson(),
+                  before.toJson());
+        // Then the player is read again.
+        ASSERT_TRUE(waitUntil([&] { return page->status() == DeviceStatus::online; }));
+        EXPECT_EQ(infoReads(player), 2) << "the face check, then the refresh";
+    }
+}
+
+TEST_F(DoubleSidedSendTest, AnnulerAbortsTheUploadQuietly)
+{
+    FakeHttpServer::Reply silent;
+    silent.neverAnswer = true;
+    player.setReply("POST", "/playlist", silent);
+    sendTo("Les 2 faces");
+    ASSERT_TRUE(player.waitForRequests(2));  // "/info", then face A
+    ProgressDialog* dialog = progressDialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(dialog->cancelButton());
+    EXPECT_EQ(dialog->cancelButton()->text(), "Annuler");
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return progressDialog() == nullptr; }));
+    processEventsFor(300ms);
+
+    EXPECT_EQ(shownDialog("Échec de l'envoi"), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(snackText(), QString());
+    EXPECT_EQ(stack->top(), page.data());
+    const QList<Upload> sent = uploads(player);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].face, QStringLiteral("A"));
+    expectUnchanged();
+}
+
+TEST_F(DoubleSidedSendTest, AFailureOnTheSecondFaceRecordsNothingAndRetryingSendsANewManifest)
+{
+    for (const QString answer : {"Fermer", "Réessayer"}) {
+        SCOPED_TRACE(answer.toStdString());
+        storePlaylists({before});
+        player.clearRequests();
+        int uploadsSeen = 0;
+        player.setHandler("POST", "/playlist", [&](const FakeHttpServer::Request&) {
+            // The first face B fails; every other upload succeeds.
+            return ++uploadsSeen == 2 ? FakeHttpServer::Reply::json({{"message", "Disque plein"}}, 500) : ok();
+        });
+        sendTo("Les 2 faces");
+        MessageDialog* failure = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (failure = shownDialog("Échec de l'envoi")) != nullptr; }));
+        EXPECT_EQ(progressDialog(), nullptr);
+        EXPECT_EQ(failure->textLabel()->text(), "Erreur sur l'écran lors de l'écriture du programme : Disque plein");
+        ASSERT_TRUE(failure->button("Fermer"));
+        ASSERT_TRUE(failure->button("Réessayer"));
+        // Face A holds the new programme, but nothing is recorded.
+        expectUnchanged();
+
+        if (answer == "Fermer") {
+            QTest::mouseClick(failure->button("Fermer"), Qt::LeftButton);
+            processEventsFor(200ms);
+            EXPECT_EQ(uploads(player).size(), 2);
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            expectUnchanged();
+            continue;
+        }
+        // A new version stamp needs a new second.
+        processEventsFor(1100ms);
+        QTest::mouseClick(failure->button("Réessayer"), Qt::LeftButton);
+        ASSERT_TRUE(clickWhenShown("Les 2 faces")) << "the faces are asked again";
+        ASSERT_TRUE(waitUntil([&] { return snackText() == "Programme envoyé à l'écran."; }));
+        const QList<Upload> sent = uploads(player);
+        ASSERT_EQ(sent.size(), 4);
+        EXPECT_EQ(sent[2].face, QStringLiteral("A"));
+        EXPECT_EQ(sent[3].face, QStringLiteral("B"));
+        EXPECT_NE(sent[2].manifest["version"], sent[0].manifest["version"]);
+        EXPECT_EQ(stored().lastSentVersion(), QString::fromStdString(sent[3].manifest["version"]));
+    }
+}
+
+TEST_F(DoubleSidedSendTest, AFailedRecordIsToldAsSentButNotRecorded)
+{
+    platform.preferences().setFailWrites(true);
+    sendTo("Les 2 faces");
+    MessageDialog* told = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (told = shownDialog("Programme envoyé")) != nullptr; }));
+    EXPECT_EQ(told->textLabel()->text(),
+              SendChain::notRecordedText(QStringLiteral("Impossible d'enregistrer les préférences.")));
+    EXPECT_EQ(progressDialog(), nullptr);
+    EXPECT_EQ(shownDialog("Échec de l'envoi"), nullptr);
+    EXPECT_EQ(uploads(player).size(), 2);
+    QTest::mouseClick(told->button("Fermer"), Qt::LeftButton);
+    processEventsFor(200ms);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_NE(snackText(), "Programme envoyé à l'écran.");
+    platform.preferences().setFailWrites(false);
+    expectUnchanged();
 }
 
 }  // namespace
