@@ -78,7 +78,7 @@ QLabel* heading(const QString& text, QWidget* parent)
 class PullGesture : public QObject {
 public:
     PullGesture(QScrollArea* area, std::function<void()> action)
-        : QObject(area), area_(area), action_(std::move(action))
+        : QObject(area->viewport()), bar_(area->verticalScrollBar()), action_(std::move(action))
     {
         area->viewport()->installEventFilter(this);
     }
@@ -86,8 +86,11 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        const bool atTop = area_->verticalScrollBar()->value() == area_->verticalScrollBar()->minimum();
-        switch (event->type()) {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Wheel && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
+            return false;
+        const bool atTop = bar_ && bar_->value() == bar_->minimum();
+        switch (type) {
         case QEvent::Wheel: {
             const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
             if (!atTop || delta <= 0 || (wheelClock_.isValid() && wheelClock_.elapsed() > kWheelPauseMs))
@@ -125,7 +128,7 @@ private:
     static constexpr int kWheelPauseMs = 600;
     static constexpr double kDragThreshold = 80.0;
 
-    QScrollArea* area_;
+    QPointer<QScrollBar> bar_;
     std::function<void()> action_;
     int wheel_ = 0;
     QElapsedTimer wheelClock_;

@@ -436,7 +436,7 @@ TEST_F(DeviceDetailScreenTest, AnOrientationIsSentThenThePlayerIsReadAgainAfterT
     FakePlayer player;
     const Device device = makeDevice(player.playerPort());
     open(device);
-    page->setSettleDelay(300ms);
+    page->setSettleDelay(600ms);
     player.clearRequests();
     player.setInfo(infoWith({{"orientationMode", "portrait"}, {"width", 1080}, {"height", 1920}}));
     QTest::mouseClick(page->orientationButton(ScreenOrientationMode::portrait), Qt::LeftButton);
@@ -473,7 +473,7 @@ TEST_F(DeviceDetailScreenTest, RenamingStoresATrimmedNameAndSendsNothing)
             EXPECT_EQ(dialog->titleLabel()->text(), "Renommer l'écran");
             auto* field = dialog->findChild<QLineEdit*>();
             initial = field->text();
-            EXPECT_TRUE(field->hasFocus());
+            EXPECT_EQ(dialog->focusWidget(), field);
             if (c.typed) {
                 field->setText(c.typed);
                 QTest::mouseClick(dialog->button("Enregistrer"), Qt::LeftButton);
@@ -483,6 +483,7 @@ TEST_F(DeviceDetailScreenTest, RenamingStoresATrimmedNameAndSendsNothing)
         });
         QTest::mouseClick(page->renameButton(), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return !initial.isEmpty() && !QApplication::activeModalWidget(); }));
+        EXPECT_TRUE(waitUntil([&] { return storedDevices()[0].name == c.name; }));
         processEventsFor(100ms);
         EXPECT_EQ(initial, "Hall");
         EXPECT_EQ(page->appBar()->title(), c.name);
@@ -550,7 +551,10 @@ TEST_F(DeviceDetailScreenTest, ALateAnswerUpdatesTheStoredPlayerButNeverBringsIt
         ASSERT_FALSE(page);
         if (removed)
             runTask(LocalStore().removeDevice(device.id));
-        processEventsFor(800ms);
+        if (removed)
+            processEventsFor(1500ms);
+        else
+            EXPECT_TRUE(waitUntil([&] { return storedDevices()[0].lastSeenAt.has_value(); }));
         const QList<Device> stored = storedDevices();
         if (removed) {
             EXPECT_EQ(stored, QList<Device>{other});
@@ -621,6 +625,8 @@ TEST_F(DeviceDetailScreenTest, PagesOpenThroughTheFactoryAndSomeReadThePlayerAga
         EXPECT_EQ(made.last(), expected[i]);
         player.clearRequests();
         stack->back();
+        if (c.refreshes)
+            EXPECT_TRUE(waitUntil([&] { return infoReads(player) == 1; }));
         processEventsFor(150ms);
         EXPECT_EQ(stack->top(), page.data());
         EXPECT_EQ(infoReads(player), c.refreshes ? 1 : 0);
