@@ -2,6 +2,7 @@
 
 #include "screens/add_device_screen.h"
 #include "screens/door_control_screen.h"
+#include "screens/device_detail_screen.h"
 #include "screens/home_screen.h"
 #include "screens/queue_agent_screen.h"
 #include "screens/screen_factory.h"
@@ -23,6 +24,7 @@ VorlaneTamblorinApp::VorlaneTamblorinApp(QWidget* parent) : QWidget(parent)
     ScreenFactory::setDoorControl([](const Device& device) { return new DoorControlScreen(device); });
     ScreenFactory::setQueueAgent(
         [](const Device& device, bool standalone) { return new QueueAgentScreen(device, standalone); });
+    ScreenFactory::setDeviceDetail([](const Device& d) { return new DeviceDetailScreen(d); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
