@@ -2,6 +2,7 @@
 
 #include "screens/add_device_screen.h"
 #include "screens/home_screen.h"
+#include "screens/schedule_screen.h"
 #include "screens/screen_factory.h"
 #include "ui/page_stack.h"
 
@@ -16,6 +17,8 @@ VorlaneTamblorinApp::VorlaneTamblorinApp(QWidget* parent) : QWidget(parent)
 {
     // The screens the players tab opens.
     ScreenFactory::setAddDevice([] { return new AddDeviceScreen; });
+    // The pages the player detail screen opens.
+    ScreenFactory::setSchedule([](const Device& device) { return new ScheduleScreen(device); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
