@@ -14,6 +14,7 @@
 #include "ui/message_dialog.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
+#include "utils/french_date.h"
 #include "widgets/send_chain.h"
 
 #include <QCalendarWidget>
@@ -242,8 +243,14 @@ SlotEditorSheet::SlotEditorSheet(QWidget* context, ScheduleSlot slot, QList<Save
     dayChips_->setAccessibleName(QStringLiteral("Jours"));
     const QStringList letters = {QStringLiteral("L"), QStringLiteral("M"), QStringLiteral("M"), QStringLiteral("J"),
                                  QStringLiteral("V"), QStringLiteral("S"), QStringLiteral("D")};
-    for (int day = 1; day <= 7; ++day)
-        dayChips_->addChip(letters[day - 1], day, days_.count(day) > 0);
+    for (int day = 1; day <= 7; ++day) {
+        QPushButton* chip = dayChips_->addChip(letters[day - 1], day, days_.count(day) > 0);
+        // Two chips read "M": the full name tells them apart.
+        QString name = frenchWeekdayName(day);
+        name[0] = name[0].toUpper();
+        chip->setToolTip(name);
+        chip->setAccessibleName(name);
+    }
     QObject::connect(dayChips_, &ChipGroup::selectionChanged, this, [this] {
         days_.clear();
         for (const QVariant& day : dayChips_->selectedValues())
@@ -922,7 +929,6 @@ void ScheduleScreen::rebuildLists()
         while (QLayoutItem* item = layout->takeAt(0)) {
             if (QWidget* widget = item->widget()) {
                 widget->hide();
-                widget->setParent(nullptr);
                 widget->deleteLater();
             }
             delete item;
