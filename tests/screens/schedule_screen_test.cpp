@@ -12,6 +12,7 @@
 #include "ui/material_button.h"
 #include "ui/message_dialog.h"
 #include "ui/page_stack.h"
+#include "ui/progress_dialog.h"
 #include "ui/snack_bar.h"
 #include "ui/ui_test_helpers.h"
 
@@ -19,10 +20,13 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -634,6 +638,180 @@ TEST_F(ScheduleScreenTest, AFailedSaveIsReportedAndTheChangeIsStoredWithTheNextO
     platform.preferences().setFailWrites(false);
     addThroughSheet("B");
     EXPECT_TRUE(storedIdsBecome({"p-a", "p-b"}, QStringLiteral("p-a")));
+}
+
+
+class SendScheduleTest : public ScheduleScreenTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(media.isValid());
+        photoPath = media.filePath("photo.JPG");
+        QFile photo(photoPath);
+        ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+        photo.write(QByteArray(2048, 'p'));
+        photo.close();
+        photoItem = PlaylistItem({.id = "img-1", .type = PlaylistItemType::image, .durationSec = 10,
+                                  .localFilePath = photoPath});
+        textItem = PlaylistItem({.id = "txt-1", .type = PlaylistItemType::text, .durationSec = 5});
+        storeProgrammes({programme("p-out", "Ailleurs"), programme("p-cafe", "Café", {textItem}),
+                         programme("p-bar", "Bar", {photoItem})});
+        storeSchedule(DeviceSchedule(kDeviceId, {"p-cafe", "p-bar", "p-stale"}, bundleSlots, QStringLiteral("p-cafe")));
+    }
+
+    // The bundle the player must receive with `version`.
+    Json expectedManifest(const std::string& version) const
+    {
+        const PlaylistItem sentPhoto = photoItem.copyWith({.fileName = QStringLiteral("media_0.jpg")});
+        return Json{{"version", version},
+                    {"programs",
+                     {Json{{"id", "p-bar"}, {"name", "Bar"}, {"loop", true}, {"items", {sentPhoto.toJson()}}},
+                      Json{{"id", "p-cafe"}, {"name", "Café"}, {"loop", true}, {"items", {textItem.toJson()}}}}},
+                    {"schedule", {bundleSlots[0].toJson(), bundleSlots[2].toJson()}},
+                    {"defaultProgramId", "p-cafe"}};
+    }
+
+    static Json manifestOf(const FakeHttpServer::Request& request)
+    {
+        for (const FakeHttpServer::Part& part : request.parts) {
+            if (part.name == "manifest")
+                return Json::parse(part.data.toStdString());
+        }
+        ADD_FAILURE() << "no manifest part";
+        return {};
+    }
+
+    std::optional<QString> sentVersionOf(const QString& id)
+    {
+        for (const SavedPlaylist& stored : storedProgrammes()) {
+            if (stored.localId() == id)
+                return stored.lastSentVersion();
+        }
+        return std::nullopt;
+    }
+
+    std::vector<FakeHttpServer::Request> uploads() const
+    {
+        std::vector<FakeHttpServer::Request> found;
+        for (const FakeHttpServer::Request& request : player.requests()) {
+            if (request.method == "POST" && request.path == "/playlist")
+                found.push_back(request);
+        }
+        return found;
+    }
+
+    QTemporaryDir media;
+    QString photoPath;
+    PlaylistItem photoItem{QStringLiteral("img-1"), PlaylistItemType::image};
+    PlaylistItem textItem{QStringLiteral("txt-1"), PlaylistItemType::text};
+    // The second names a programme left out of the schedule: it is not sent.
+    const QList<ScheduleSlot> bundleSlots = {slot("1", "p-bar", 2), slot("2", "p-out", 9), slot("3", "p-cafe", 0)};
+};
+
+TEST_F(SendScheduleTest, TheBundleReachesThePlayerAndEveryIncludedProgrammeRecordsIt)
+{
+    FakeHttpServer::Reply ok = FakeHttpServer::Reply::json({{"status", "ok"}});
+    ok.delay = 400ms;
+    player.setReply("POST", "/playlist", ok);
+    FakeHttpServer::Reply slowInfo = FakeHttpServer::Reply::json(FakePlayer::defaultInfo());
+    slowInfo.delay = 200ms;
+    player.setReply("GET", "/info", slowInfo);
+    open();
+
+    // A second press while the player is asked for its faces starts nothing.
+    QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+    QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+    ProgressDialog* progress = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (progress = qobject_cast<ProgressDialog*>(QApplication::activeModalWidget())); }));
+    EXPECT_EQ(progress->titleLabel()->text(), "Envoi du planning à « Salle »…");
+    EXPECT_EQ(progress->cancelButton(), nullptr);
+    EXPECT_TRUE(screen->isSending());
+    EXPECT_EQ(screen->sendButton()->text(), "Envoi en cours…");
+    EXPECT_FALSE(screen->sendButton()->isEnabled());
+
+    EXPECT_TRUE(snackShows("Planning envoyé à l'écran."));
+    EXPECT_FALSE(screen->isSending());
+    EXPECT_EQ(screen->sendButton()->text(), "Envoyer le planning à l'écran");
+    EXPECT_TRUE(screen->sendButton()->isEnabled());
+
+    const auto sent = uploads();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].queryValue("face"), std::nullopt);
+    const Json manifest = manifestOf(sent[0]);
+    const std::string version = manifest.value("version", "");
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$")
+                    .match(QString::fromStdString(version))
+                    .hasMatch())
+        << version;
+    EXPECT_EQ(manifest.dump(2), expectedManifest(version).dump(2));
+    QStringList partNames;
+    for (const FakeHttpServer::Part& part : sent[0].parts)
+        partNames << QString::fromUtf8(part.name);
+    EXPECT_EQ(partNames, QStringList({"manifest", "media_0.jpg"}));
+
+    // Every included programme records the player and the version; nothing else changes.
+    EXPECT_TRUE(waitUntil([&] { return sentVersionOf("p-bar") && sentVersionOf("p-cafe"); }));
+    const QList<SavedPlaylist> stored = storedProgrammes();
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_EQ(stored[0].toJson(), programme("p-out", "Ailleurs").toJson());
+    for (int i : {1, 2}) {
+        SCOPED_TRACE(stored[i].name().toStdString());
+        EXPECT_EQ(stored[i].lastSentToDeviceId(), kDeviceId);
+        EXPECT_EQ(stored[i].lastSentVersion(), QString::fromStdString(version));
+        EXPECT_EQ(stored[i].updatedAt(), kEdited);
+    }
+}
+
+TEST_F(SendScheduleTest, AFailedSendingOffersOnlyFermerAndRecordsNothing)
+{
+    player.setReply("POST", "/playlist", FakeHttpServer::Reply::json({{"message", "Disque plein"}}, 500));
+    open();
+    const QString before = platform.preferences().getString(LocalStore::playlistsKey).value_or("");
+
+    QString title;
+    QStringList buttons;
+    uitest::whenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<MessageDialog*>(modal);
+        ASSERT_TRUE(dialog);
+        title = dialog->titleLabel()->text();
+        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+            buttons << button->text();
+        QTest::mouseClick(dialog->button("Fermer"), Qt::LeftButton);
+    });
+    QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !title.isEmpty() && !screen->isSending(); }));
+    EXPECT_EQ(title, "Échec de l'envoi");
+    EXPECT_EQ(buttons, QStringList({"Fermer"}));
+    EXPECT_EQ(screen->sendButton()->text(), "Envoyer le planning à l'écran");
+    processEventsFor(100ms);
+    EXPECT_EQ(platform.preferences().getString(LocalStore::playlistsKey).value_or(""), before);
+    EXPECT_NE(snackText(), "Planning envoyé à l'écran.");
+}
+
+TEST_F(SendScheduleTest, BothFacesOfADoubleSidedPlayerReceiveTheSameBundle)
+{
+    Json info = FakePlayer::defaultInfo();
+    info["faceCount"] = 2;
+    player.setInfo(info);
+    open();
+
+    uitest::whenModal([](QWidget* modal) {
+        QAbstractButton* both = uitest::buttonWithText(modal, "Les 2 faces");
+        ASSERT_TRUE(both);
+        QTest::mouseClick(both, Qt::LeftButton);
+    });
+    QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+    EXPECT_TRUE(snackShows("Planning envoyé à l'écran."));
+
+    const auto sent = uploads();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].queryValue("face"), "A");
+    EXPECT_EQ(sent[1].queryValue("face"), "B");
+    const Json first = manifestOf(sent[0]);
+    EXPECT_EQ(manifestOf(sent[1]), first);
+    EXPECT_EQ(first, expectedManifest(first.value("version", "")));
+    const QString version = QString::fromStdString(first.value("version", ""));
+    EXPECT_TRUE(waitUntil([&] { return sentVersionOf("p-bar") == version && sentVersionOf("p-cafe") == version; }));
 }
 
 }  // namespace
