@@ -770,9 +770,10 @@ TEST_F(SendScheduleTest, AFailedSendingOffersOnlyFermerAndRecordsNothing)
 
     QString title;
     QStringList buttons;
-    uitest::whenModal([&](QWidget* modal) {
-        auto* dialog = qobject_cast<MessageDialog*>(modal);
-        ASSERT_TRUE(dialog);
+    // The progress dialog shows first; answer the dialog that follows it.
+    const auto failureDialog = [] { return qobject_cast<MessageDialog*>(QApplication::activeModalWidget()); };
+    uitest::when([&] { return failureDialog() != nullptr; }, [&] {
+        MessageDialog* dialog = failureDialog();
         title = dialog->titleLabel()->text();
         for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
             buttons << button->text();
