@@ -5,6 +5,7 @@
 #include "screens/device_detail_screen.h"
 #include "screens/home_screen.h"
 #include "screens/queue_agent_screen.h"
+#include "screens/schedule_screen.h"
 #include "screens/screen_factory.h"
 #include "screens/zone_editor_screen.h"
 #include "ui/page_stack.h"
@@ -25,6 +26,8 @@ VorlaneTamblorinApp::VorlaneTamblorinApp(QWidget* parent) : QWidget(parent)
     ScreenFactory::setQueueAgent(
         [](const Device& device, bool standalone) { return new QueueAgentScreen(device, standalone); });
     ScreenFactory::setDeviceDetail([](const Device& d) { return new DeviceDetailScreen(d); });
+    // The pages the player detail screen opens.
+    ScreenFactory::setSchedule([](const Device& device) { return new ScheduleScreen(device); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
