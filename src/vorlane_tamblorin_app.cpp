@@ -1,8 +1,8 @@
 #include "vorlane_tamblorin_app.h"
 
 #include "screens/add_device_screen.h"
-#include "screens/door_control_screen.h"
 #include "screens/device_detail_screen.h"
+#include "screens/door_control_screen.h"
 #include "screens/home_screen.h"
 #include "screens/queue_agent_screen.h"
 #include "screens/schedule_screen.h"
@@ -19,15 +19,14 @@ QString VorlaneTamblorinApp::title()
 
 VorlaneTamblorinApp::VorlaneTamblorinApp(QWidget* parent) : QWidget(parent)
 {
-    // The screens the players tab opens.
+    // The screens the players tab and the player detail screen open.
     ScreenFactory::setAddDevice([] { return new AddDeviceScreen; });
-    ScreenFactory::setZoneEditor([](const Device& device) { return new ZoneEditorScreen(device); });
-    ScreenFactory::setDoorControl([](const Device& device) { return new DoorControlScreen(device); });
+    ScreenFactory::setDeviceDetail([](const Device& device) { return new DeviceDetailScreen(device); });
     ScreenFactory::setQueueAgent(
         [](const Device& device, bool standalone) { return new QueueAgentScreen(device, standalone); });
-    ScreenFactory::setDeviceDetail([](const Device& d) { return new DeviceDetailScreen(d); });
-    // The pages the player detail screen opens.
     ScreenFactory::setSchedule([](const Device& device) { return new ScheduleScreen(device); });
+    ScreenFactory::setDoorControl([](const Device& device) { return new DoorControlScreen(device); });
+    ScreenFactory::setZoneEditor([](const Device& device) { return new ZoneEditorScreen(device); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
