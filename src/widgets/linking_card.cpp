@@ -12,20 +12,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-QWidget* section(QVBoxLayout* parentLayout, QVBoxLayout** layout)
-{
-    auto* widget = new QWidget;
-    *layout = new QVBoxLayout(widget);
-    (*layout)->setContentsMargins(0, 0, 0, 0);
-    (*layout)->setSpacing(8);
-    parentLayout->addWidget(widget);
-    return widget;
-}
-
-}  // namespace
-
 LinkingCard::LinkingCard(LinkingCardTexts texts, LinkingMachine* machine, QWidget* parent)
     : Card(parent), machine_(machine)
 {
@@ -41,17 +27,17 @@ LinkingCard::LinkingCard(LinkingCardTexts texts, LinkingMachine* machine, QWidge
     layout->addLayout(titleRow);
 
     QVBoxLayout* part = nullptr;
-    loading_ = section(layout, &part);
+    loading_ = addSection(layout, &part);
     part->addWidget(new CircularProgress(40, 4, loading_), 0, Qt::AlignHCenter);
 
-    disconnected_ = section(layout, &part);
+    disconnected_ = addSection(layout, &part);
     part->addWidget(textLabel(QStringLiteral("Non connecté."), TextRole::Body, disconnected_));
     part->addWidget(textLabel(texts.explanation, TextRole::Small, disconnected_));
     connect_ = new BusyButton(texts.connectText, QStringLiteral("link"), MaterialButton::Kind::Filled, disconnected_);
     part->addWidget(connect_, 0, Qt::AlignLeft);
     QObject::connect(connect_, &QPushButton::clicked, this, [this] { machine_->connectLink(); });
 
-    waiting_ = section(layout, &part);
+    waiting_ = addSection(layout, &part);
     auto* waitRow = new QHBoxLayout;
     waitRow->addWidget(new CircularProgress(16, 2, waiting_), 0, Qt::AlignTop);
     waitRow->addWidget(textLabel(texts.waitingLine, TextRole::Body, waiting_), 1);
@@ -60,18 +46,10 @@ LinkingCard::LinkingCard(LinkingCardTexts texts, LinkingMachine* machine, QWidge
     part->addWidget(cancelWaiting_, 0, Qt::AlignRight);
     QObject::connect(cancelWaiting_, &QPushButton::clicked, this, [this] { machine_->cancelWaiting(); });
 
-    confirm_ = section(layout, &part);
+    confirm_ = addSection(layout, &part);
     part->addWidget(textLabel(QStringLiteral("Dernière étape : tapez le code à 6 chiffres affiché dans le navigateur."),
                               TextRole::Body, confirm_));
-    code_ = new QLineEdit(confirm_);
-    code_->setPlaceholderText(QStringLiteral("Code"));
-    code_->setAccessibleName(QStringLiteral("Code"));
-    code_->setMaxLength(7);  // room for one separator between the two groups of digits
-    code_->setInputMethodHints(Qt::ImhDigitsOnly);
-    QFont big = code_->font();
-    big.setPointSize(24);
-    big.setLetterSpacing(QFont::AbsoluteSpacing, 4);
-    code_->setFont(big);
+    code_ = makeCodeField(confirm_);
     part->addWidget(code_);
     auto* codeButtons = new QHBoxLayout;
     cancelCode_ = new MaterialButton(QStringLiteral("Annuler"), MaterialButton::Kind::Text, confirm_);
@@ -84,7 +62,7 @@ LinkingCard::LinkingCard(LinkingCardTexts texts, LinkingMachine* machine, QWidge
     QObject::connect(validate_, &QPushButton::clicked, this, [this] { machine_->sendCode(code_->text()); });
     QObject::connect(code_, &QLineEdit::returnPressed, this, [this] { machine_->sendCode(code_->text()); });
 
-    connected_ = section(layout, &connectedLayout_);
+    connected_ = addSection(layout, &connectedLayout_);
 
     message_ = textLabel(QString(), TextRole::Error, this);
     message_->setObjectName(QStringLiteral("message"));
@@ -99,6 +77,30 @@ LinkingCard::~LinkingCard()
 {
     // Polling stops with the card; a link being made stays stored.
     machine_->dispose();
+}
+
+QWidget* LinkingCard::addSection(QVBoxLayout* parentLayout, QVBoxLayout** layout)
+{
+    auto* widget = new QWidget;
+    *layout = new QVBoxLayout(widget);
+    (*layout)->setContentsMargins(0, 0, 0, 0);
+    (*layout)->setSpacing(8);
+    parentLayout->addWidget(widget);
+    return widget;
+}
+
+QLineEdit* LinkingCard::makeCodeField(QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setPlaceholderText(QStringLiteral("Code"));
+    field->setAccessibleName(QStringLiteral("Code"));
+    field->setMaxLength(7);  // room for one separator between the two groups of digits
+    field->setInputMethodHints(Qt::ImhDigitsOnly);
+    QFont big = field->font();
+    big.setPointSize(24);
+    big.setLetterSpacing(QFont::AbsoluteSpacing, 4);
+    field->setFont(big);
+    return field;
 }
 
 void LinkingCard::refresh()

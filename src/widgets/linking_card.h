@@ -38,6 +38,13 @@ public:
     QLineEdit* codeField() const { return code_; }
     QLabel* messageLabel() const { return message_; }
 
+    // The field of the six-digit code: label "Code", large spaced digits, at
+    // most 7 characters (room for one separator that the machine drops).
+    static QLineEdit* makeCodeField(QWidget* parent);
+    // A part of a card shown in one phase: a widget added to `parentLayout`,
+    // its own vertical layout returned through `layout`.
+    static QWidget* addSection(QVBoxLayout* parentLayout, QVBoxLayout** layout);
+
 protected:
     // Where the service's card lays out the view of an established link.
     QVBoxLayout* connectedLayout() const { return connectedLayout_; }

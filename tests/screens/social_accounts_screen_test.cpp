@@ -27,15 +27,6 @@ const QString kMetaPending = QStringLiteral("meta_pending_v1");
 const QString kMetaSaved = QStringLiteral("meta_connection_v1");
 const QString kNoPageChosen = QStringLiteral("Connecté. Choisissez la Page sur laquelle publier.");
 
-bool showsText(const QWidget* root, const QString& text)
-{
-    for (const QLabel* label : root->findChildren<QLabel*>()) {
-        if (label->text() == text && label->isVisibleTo(root))
-            return true;
-    }
-    return false;
-}
-
 Json page(const char* id, const char* name, const char* instagram = "")
 {
     return Json{{"id", id}, {"name", name}, {"instagram", instagram}};
@@ -93,11 +84,11 @@ TEST_F(SocialAccountsScreenTest, ShowsBothCardsNotLinked)
 {
     open();
     EXPECT_EQ(screen->findChild<AppBar*>()->title(), QStringLiteral("Réseaux sociaux"));
-    EXPECT_TRUE(showsText(screen, QStringLiteral("Reliez la Page Facebook de votre établissement (et son compte "
+    EXPECT_TRUE(uitest::showsText(screen, QStringLiteral("Reliez la Page Facebook de votre établissement (et son compte "
                                                  "Instagram professionnel) et votre compte TikTok : vos écrans "
                                                  "pourront afficher vos dernières publications, et vous pourrez "
                                                  "publier les photos et vidéos d’un programme.")));
-    EXPECT_TRUE(showsText(screen->metaCard(), QStringLiteral("Il faut un compte Facebook qui gère la Page de votre "
+    EXPECT_TRUE(uitest::showsText(screen->metaCard(), QStringLiteral("Il faut un compte Facebook qui gère la Page de votre "
                                                              "établissement. Pour Instagram, le compte doit être "
                                                              "professionnel et relié à cette Page.")));
     EXPECT_TRUE(uitest::buttonWithText(screen->metaCard(), QStringLiteral("Connecter Facebook et Instagram")));
@@ -112,8 +103,8 @@ TEST_F(SocialAccountsScreenTest, MetaLinkedByPollingThenRefreshedWithItsPage)
     ASSERT_TRUE(waitPhase(LinkingPhase::Waiting));
     web.reply("/meta/status", Json{{"state", "connected"}, {"pages", Json::array({page("p-1", "Mairie", "mairie")})},
                                    {"page", "p-1"}});
-    ASSERT_TRUE(waitUntil([&] { return showsText(screen->metaCard(), QStringLiteral("Page Facebook : Mairie")); }));
-    EXPECT_TRUE(showsText(screen->metaCard(), QStringLiteral("Instagram : @mairie")));
+    ASSERT_TRUE(waitUntil([&] { return uitest::showsText(screen->metaCard(), QStringLiteral("Page Facebook : Mairie")); }));
+    EXPECT_TRUE(uitest::showsText(screen->metaCard(), QStringLiteral("Instagram : @mairie")));
     EXPECT_FALSE(changePage()->isVisible());
     EXPECT_FALSE(platform.preferences().contains(kMetaPending));
     ASSERT_TRUE(waitUntil([&] {
@@ -153,7 +144,7 @@ TEST_F(SocialAccountsScreenTest, GoneStatesWhileWaiting)
         ASSERT_TRUE(waitPhase(LinkingPhase::Waiting));
         web.reply("/meta/status", Json{{"state", c.state}});
         ASSERT_TRUE(waitPhase(LinkingPhase::Idle));
-        EXPECT_TRUE(showsText(screen->metaCard(), c.message));
+        EXPECT_TRUE(uitest::showsText(screen->metaCard(), c.message));
     }
 }
 
@@ -194,13 +185,13 @@ TEST_F(SocialAccountsScreenTest, PageShownByTheRefresh)
             });
         }
         open();
-        ASSERT_TRUE(waitUntil([&] { return showsText(screen->metaCard(), c.line); }));
+        ASSERT_TRUE(waitUntil([&] { return uitest::showsText(screen->metaCard(), c.line); }));
         if (c.choiceOpens)
             ASSERT_TRUE(waitUntil([&] { return choiceOpened; }));
         processEventsFor(100ms);
-        EXPECT_TRUE(showsText(screen->metaCard(), c.line));
+        EXPECT_TRUE(uitest::showsText(screen->metaCard(), c.line));
         if (!c.instagram.isEmpty())
-            EXPECT_TRUE(showsText(screen->metaCard(), c.instagram));
+            EXPECT_TRUE(uitest::showsText(screen->metaCard(), c.instagram));
         EXPECT_EQ(changePage()->isVisible(), c.changeButton);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         window.reset();
@@ -221,7 +212,7 @@ TEST_F(SocialAccountsScreenTest, ChoosingAPageSelectsItAtTheService)
         dialog->findChildren<ListRow*>().at(1)->click();
     });
     open();
-    ASSERT_TRUE(waitUntil([&] { return showsText(screen->metaCard(), QStringLiteral("Page Facebook : École")); }));
+    ASSERT_TRUE(waitUntil([&] { return uitest::showsText(screen->metaCard(), QStringLiteral("Page Facebook : École")); }));
     EXPECT_EQ(subtitles, QStringList({QStringLiteral("Instagram : @mairie"),
                                       QStringLiteral("Pas d’Instagram relié à cette Page")}));
     EXPECT_EQ(web.bodies("/meta/select").at(0),
@@ -243,7 +234,7 @@ TEST_F(SocialAccountsScreenTest, ChoosingAPageSelectsItAtTheService)
     EXPECT_FALSE(uitest::buttonWithText(screen->metaCard(), QStringLiteral("Déconnecter"))->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return !meta()->isBusy(); }));
     EXPECT_EQ(meta()->message(), QStringLiteral("Choisissez d’abord la Page Facebook dans « Réseaux sociaux »."));
-    EXPECT_TRUE(showsText(screen->metaCard(), QStringLiteral("Page Facebook : École")));
+    EXPECT_TRUE(uitest::showsText(screen->metaCard(), QStringLiteral("Page Facebook : École")));
 }
 
 TEST_F(SocialAccountsScreenTest, RefreshWithoutAnswerKeepsTheLinkAndGoneForgetsIt)
@@ -252,7 +243,7 @@ TEST_F(SocialAccountsScreenTest, RefreshWithoutAnswerKeepsTheLinkAndGoneForgetsI
     web.reply("/meta/status", Json{{"error", "oops"}}, 502);
     open();
     processEventsFor(200ms);
-    EXPECT_TRUE(showsText(screen->metaCard(), QStringLiteral("Page Facebook : Mairie")));
+    EXPECT_TRUE(uitest::showsText(screen->metaCard(), QStringLiteral("Page Facebook : Mairie")));
     EXPECT_FALSE(meta()->message().has_value());
     window.reset();
     uitest::flushDeletes();

@@ -33,15 +33,6 @@ int closedPort()
     return server.port();
 }
 
-bool showsText(const QWidget* root, const QString& text)
-{
-    for (const QLabel* label : root->findChildren<QLabel*>()) {
-        if (label->text() == text && label->isVisibleTo(root))
-            return true;
-    }
-    return false;
-}
-
 // The linking machine as the TikTok card runs it, against a fake web service
 // over TLS, with poll timers run 100 times faster and a clock the test moves.
 class TikTokCardTest : public ::testing::Test {
@@ -94,12 +85,12 @@ protected:
 TEST_F(TikTokCardTest, LinksThroughTheBrowserAndTheCode)
 {
     open();
-    EXPECT_TRUE(showsText(card.get(), QStringLiteral("Non connecté.")));
+    EXPECT_TRUE(uitest::showsText(card.get(), QStringLiteral("Non connecté.")));
     connectAndWait();
 
     EXPECT_EQ(platform.urlLauncher().openedUrls(), QList<QUrl>{QUrl("https://auth.example/tiktok?x=1")});
     EXPECT_EQ(machine()->pollInterval(), 3s);
-    EXPECT_TRUE(showsText(card.get(), QStringLiteral("Terminez la connexion dans le navigateur (page de TikTok), puis "
+    EXPECT_TRUE(uitest::showsText(card.get(), QStringLiteral("Terminez la connexion dans le navigateur (page de TikTok), puis "
                                                      "revenez ici.")));
     // The link being made is stored, its secret in the secure store only.
     const QString pendingText = platform.preferences().getString(kPending).value_or(QString());
@@ -131,8 +122,8 @@ TEST_F(TikTokCardTest, LinksThroughTheBrowserAndTheCode)
     EXPECT_TRUE(card->codeField()->text().isEmpty());
 
     // The refresh that follows brings the name and the rights, and stores them.
-    ASSERT_TRUE(waitUntil([&] { return showsText(card.get(), QStringLiteral("Compte TikTok : Mairie")); }));
-    EXPECT_TRUE(showsText(card.get(), TikTokAccountCard::rightsLine(false, true)));
+    ASSERT_TRUE(waitUntil([&] { return uitest::showsText(card.get(), QStringLiteral("Compte TikTok : Mairie")); }));
+    EXPECT_TRUE(uitest::showsText(card.get(), TikTokAccountCard::rightsLine(false, true)));
     EXPECT_FALSE(platform.preferences().contains(kPending));
     ASSERT_TRUE(waitUntil([&] {
         const auto saved = runTask(TikTokApi::saved());
@@ -147,8 +138,8 @@ TEST_F(TikTokCardTest, ConnectedStatusWhileWaitingTakesTheNameAndRightsFromTheRe
     web.reply("/tiktok/status", Json{{"state", "connected"}, {"name", " Studio "}, {"canUpload", false}});
     connectAndWait();
     ASSERT_TRUE(waitPhase(LinkingPhase::Linked));
-    EXPECT_TRUE(showsText(card.get(), QStringLiteral("Compte TikTok : Studio")));
-    EXPECT_TRUE(showsText(card.get(), TikTokAccountCard::rightsLine(true, false)));
+    EXPECT_TRUE(uitest::showsText(card.get(), QStringLiteral("Compte TikTok : Studio")));
+    EXPECT_TRUE(uitest::showsText(card.get(), TikTokAccountCard::rightsLine(true, false)));
     EXPECT_EQ(card->connection()->canUpload, false);
 }
 
@@ -330,8 +321,8 @@ TEST_F(TikTokCardTest, RightsLinesAndNameFallback)
         storeLink(TikTokConnection{"t-1", "s3cret", "", true, true});
         web.reply("/tiktok/status", c.reply);
         open();
-        ASSERT_TRUE(waitUntil([&] { return showsText(card.get(), c.rights); }));
-        EXPECT_TRUE(showsText(card.get(), c.account));
+        ASSERT_TRUE(waitUntil([&] { return uitest::showsText(card.get(), c.rights); }));
+        EXPECT_TRUE(uitest::showsText(card.get(), c.account));
         card.reset();
         uitest::flushDeletes();
     }
