@@ -1,5 +1,7 @@
 #include "widgets/item_thumbnail.h"
 
+#include "utils/date_pattern.h"
+
 #include "models/legal_board_item.h"
 #include "models/module_items.h"
 #include "ui/material_icons.h"
@@ -109,12 +111,15 @@ Look picture(const QString& path, qreal radius)
 }
 
 // The clock's time in its pattern.
-// TODO: format with the players' date patterns once utils/date_pattern.h is
-// in (formatDatePattern, "--:--" for a pattern it cannot apply); until then
-// the pattern is shown as written.
+// The current time in the clock's own pattern, "--:--" for a pattern the
+// players could not apply.
 QString clockText(const QString& pattern)
 {
-    return pattern;
+    try {
+        return formatDatePattern(pattern, QDateTime::currentDateTime());
+    } catch (const std::invalid_argument&) {
+        return QStringLiteral("--:--");
+    }
 }
 
 std::optional<QString> textOf(const Json& settings, const char* key)

@@ -159,6 +159,14 @@ TEST(ItemThumbnailLook, TextAndClockSquares)
     EXPECT_EQ(clock.ink.rgba(), 0xFF00FF00u);
     EXPECT_EQ(clock.shape, Shape::rounded) << "only pictures follow the round screen";
     EXPECT_FALSE(clock.text.isEmpty());
+
+    // The clock shows the time in its own pattern, "--:--" when the pattern
+    // cannot be applied.
+    const QString now = ItemThumbnail::lookOf(item({.type = T::clock, .format = "HH'h'"}), 64, false).text;
+    EXPECT_EQ(now.size(), 3);
+    EXPECT_TRUE(now.endsWith('h')) << now.toStdString();
+    EXPECT_EQ(ItemThumbnail::lookOf(item({.type = T::clock, .format = "HH:mm zz"}), 64, false).text,
+              QStringLiteral("--:--"));
 }
 
 class ItemThumbnailPictures : public ::testing::Test {
