@@ -1,5 +1,7 @@
 #include "utils/color_utils.h"
 
+#include <cmath>
+
 namespace {
 
 int hexDigit(QChar c)
@@ -49,4 +51,13 @@ QColor colorFromHex(const std::optional<QString>& text, const QColor& fallback)
         argb = argb << 4 | static_cast<quint32>(digit);
     }
     return QColor::fromRgba(argb);
+}
+
+double relativeLuminance(const QColor& color)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = color.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
 }

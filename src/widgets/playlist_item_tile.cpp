@@ -5,9 +5,24 @@
 #include "models/module_items.h"
 #include "utils/french_date.h"
 #include "utils/iso_date_time.h"
+#include "ui/card.h"
+#include "ui/elided_label.h"
+#include "ui/icon_button.h"
+#include "ui/theme.h"
+#include "widgets/duration_field.h"
+#include "widgets/item_thumbnail.h"
+#include "widgets/item_transitions.h"
+#include "widgets/send_checks.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <limits>
@@ -293,8 +308,6 @@ QString unknownSubtitle(const PlaylistItem& item)
 }
 
 } // namespace
-
-PlaylistItemTile::PlaylistItemTile(QWidget* parent) : QWidget(parent) {}
 
 QString PlaylistItemTile::titleOf(const PlaylistItem& item)
 {
@@ -592,4 +605,394 @@ QString tesmirSubtitle(const PlaylistItem& item, const QDate& today)
         return parts.join(QStringLiteral(" · "));
     }
     return prefix;
+}
+
+// ---- The tile ---------------------------------------------------------------
+
+namespace {
+
+// The title and summary of a video tile: a click or Space/Enter folds or
+// unfolds the tile.
+class TapArea : public QWidget {
+public:
+    TapArea(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap))
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            onTap_();
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            onTap_();
+        else
+            QWidget::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> onTap_;
+};
+
+void setPixelSize(QWidget* widget, int size, QFont::Weight weight = QFont::Normal)
+{
+    QFont font = widget->font();
+    font.setPixelSize(size);
+    font.setWeight(weight);
+    widget->setFont(font);
+}
+
+void makeGrey(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, Theme::scheme().onSurfaceVariant);
+    widget->setPalette(palette);
+}
+
+QLabel* plainLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QHBoxLayout* rowLayout(QWidget* row)
+{
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+void setCheckedQuietly(QCheckBox* box, bool checked)
+{
+    const QSignalBlocker blocker(box);
+    box->setChecked(checked);
+}
+
+} // namespace
+
+PlaylistItemTile::PlaylistItemTile(const PlaylistItem& item, int index, bool roundScreen, bool trimVideo,
+                                   Handlers handlers, QWidget* parent)
+    : QWidget(parent), item_(item), index_(index), roundScreen_(roundScreen), trimVideo_(trimVideo),
+      handlers_(std::move(handlers))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    build();
+}
+
+void PlaylistItemTile::setItem(const PlaylistItem& item, int index, bool roundScreen, bool trimVideo)
+{
+    const bool wasVideo = video_;
+    const bool wasLegalBoard = legalBoard_;
+    item_ = item;
+    index_ = index;
+    roundScreen_ = roundScreen;
+    trimVideo_ = trimVideo;
+    if ((item.type() == PlaylistItemType::video) != wasVideo || LegalBoardItem::isLegalBoard(item) != wasLegalBoard)
+        build();
+    else
+        refresh();
+}
+
+bool PlaylistItemTile::isEditable(const PlaylistItem& item)
+{
+    switch (item.type()) {
+    case PlaylistItemType::image:
+    case PlaylistItemType::video:
+        return false;
+    case PlaylistItemType::unknown:
+        return LegalBoardItem::isLegalBoard(item) || item.isRoundModule() || item.isInfoModule()
+            || item.isServiceModule();
+    default:
+        return true;
+    }
+}
+
+QString PlaylistItemTile::subtitleLine(const PlaylistItem& item)
+{
+    const QString text = subtitle(item);
+    if (item.supportsTheme() && item.theme() == QStringLiteral("light"))
+        return text + QStringLiteral(" · thème clair");
+    return text;
+}
+
+QString PlaylistItemTile::videoTitle(const PlaylistItem& item)
+{
+    QString name;
+    if (item.localFilePath()) {
+        static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+        name = item.localFilePath()->split(separators).constLast();
+    } else {
+        name = orEmpty(item.fileName());
+    }
+    return name.isEmpty() ? titleOf(item) : name;
+}
+
+QString PlaylistItemTile::videoSummary(const PlaylistItem& item, bool trimVideo)
+{
+    QStringList parts;
+    parts.append(trimVideo ? QString::number(item.durationSec().value_or(10)) + QStringLiteral(" s")
+                           : QStringLiteral("lue en entier"));
+    if (item.fit() == QStringLiteral("contain"))
+        parts.append(QStringLiteral("proportions conservées"));
+    parts.append(itemTransitionLabel(item.transition()));
+    return parts.join(QStringLiteral(" · "));
+}
+
+void PlaylistItemTile::build()
+{
+    if (content_) {
+        // The old parts may be in the middle of a signal: they go once it is over.
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = nullptr;
+    thumbnail_ = nullptr;
+    title_ = subtitle_ = nullptr;
+    edit_ = delete_ = fold_ = nullptr;
+    unfitNote_ = nullptr;
+    rows_ = durationRow_ = fitRow_ = transitionRow_ = nullptr;
+    durationField_ = nullptr;
+    trimBox_ = keepAspectBox_ = nullptr;
+    secondsLabel_ = wholeLabel_ = nullptr;
+    transitionBox_ = nullptr;
+
+    video_ = item_.type() == PlaylistItemType::video;
+    legalBoard_ = LegalBoardItem::isLegalBoard(item_);
+    if (video_)
+        buildVideoCard();
+    else
+        buildCard();
+    layout()->addWidget(content_);
+    refresh();
+}
+
+void PlaylistItemTile::buildCard()
+{
+    auto* card = new Card(this);
+    card->setRadius(12);
+    content_ = card;
+
+    thumbnail_ = new ItemThumbnail(item_, 64, roundScreen_, card);
+    title_ = new ElidedLabel(QString(), card);
+    setPixelSize(title_, 15, QFont::DemiBold);
+    title_->setObjectName(QStringLiteral("title"));
+    edit_ = new IconButton(QStringLiteral("edit"), QStringLiteral("Modifier"), card);
+    delete_ = new IconButton(QStringLiteral("delete_outline"), QStringLiteral("Supprimer"), card);
+    subtitle_ = new ElidedLabel(QString(), card);
+    subtitle_->setObjectName(QStringLiteral("subtitle"));
+    setPixelSize(subtitle_, 12);
+    makeGrey(subtitle_);
+    unfitNote_ = new RoundUnfitNote(card);
+
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->setSpacing(0);
+    titleRow->addWidget(title_, 1);
+    titleRow->addWidget(edit_);
+    titleRow->addWidget(delete_);
+
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(2);
+    texts->addLayout(titleRow);
+    texts->addWidget(subtitle_);
+    texts->addWidget(unfitNote_);
+    texts->addSpacing(4);
+    rows_ = new QWidget(card);
+    texts->addWidget(rows_);
+    buildRows(rows_);
+
+    auto* line = new QHBoxLayout(card);
+    line->setContentsMargins(12, 10, 4, 10);
+    line->setSpacing(12);
+    line->addWidget(thumbnail_, 0, Qt::AlignTop);
+    line->addLayout(texts, 1);
+
+    connect(edit_, &QAbstractButton::clicked, this, [this] {
+        if (handlers_.onEdit)
+            handlers_.onEdit(index_);
+    });
+    connect(delete_, &QAbstractButton::clicked, this, [this] {
+        if (handlers_.onDelete)
+            handlers_.onDelete(index_);
+    });
+}
+
+void PlaylistItemTile::buildVideoCard()
+{
+    auto* card = new Card(this);
+    card->setRadius(12);
+    content_ = card;
+
+    thumbnail_ = new ItemThumbnail(item_, 40, roundScreen_, card);
+    auto* tap = new TapArea([this] { toggleUnfolded(); }, card);
+    title_ = new ElidedLabel(QString(), tap);
+    title_->setObjectName(QStringLiteral("title"));
+    setPixelSize(title_, 14, QFont::DemiBold);
+    subtitle_ = new ElidedLabel(QString(), tap);
+    subtitle_->setObjectName(QStringLiteral("summary"));
+    setPixelSize(subtitle_, 12);
+    makeGrey(subtitle_);
+    auto* texts = new QVBoxLayout(tap);
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(2);
+    texts->addWidget(title_);
+    texts->addWidget(subtitle_);
+
+    fold_ = new IconButton(QStringLiteral("keyboard_arrow_down"), QStringLiteral("Déplier les réglages"), card);
+    delete_ = new IconButton(QStringLiteral("delete_outline"), QStringLiteral("Supprimer"), card);
+
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    line->addWidget(thumbnail_);
+    line->addWidget(tap, 1);
+    line->addWidget(fold_);
+    line->addWidget(delete_);
+
+    rows_ = new QWidget(card);
+    QVBoxLayout* rows = buildRows(rows_);
+    rows->setContentsMargins(40 + 12, 4, 0, 0);
+
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(12, 8, 4, 8);
+    column->setSpacing(0);
+    column->addLayout(line);
+    column->addWidget(rows_);
+
+    connect(fold_, &QAbstractButton::clicked, this, [this] { toggleUnfolded(); });
+    connect(delete_, &QAbstractButton::clicked, this, [this] {
+        if (handlers_.onDelete)
+            handlers_.onDelete(index_);
+    });
+}
+
+QVBoxLayout* PlaylistItemTile::buildRows(QWidget* owner)
+{
+    auto* rows = new QVBoxLayout(owner);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(4);
+
+    // Duration.
+    durationRow_ = new QWidget(owner);
+    durationRow_->setObjectName(QStringLiteral("durationRow"));
+    QHBoxLayout* duration = rowLayout(durationRow_);
+    const auto reportDuration = [this](std::optional<qint64> seconds) {
+        if (handlers_.onDurationChanged)
+            handlers_.onDurationChanged(index_, seconds);
+    };
+    if (legalBoard_) {
+        auto* stays = plainLabel(QStringLiteral("Reste affiché (borne tactile)"), durationRow_);
+        makeGrey(stays);
+        duration->addWidget(stays);
+    } else if (video_) {
+        trimBox_ = new QCheckBox(QStringLiteral("Rogner la durée"), durationRow_);
+        connect(trimBox_, &QCheckBox::clicked, this, [this](bool checked) {
+            if (handlers_.onToggleTrimVideo)
+                handlers_.onToggleTrimVideo(index_, checked);
+        });
+        durationField_ = new DurationField(item_.durationSec().value_or(10), reportDuration, durationRow_);
+        durationField_->setFixedWidth(70);
+        secondsLabel_ = plainLabel(QStringLiteral(" s"), durationRow_);
+        wholeLabel_ = plainLabel(QStringLiteral("  (lue en entier)"), durationRow_);
+        makeGrey(wholeLabel_);
+        duration->addWidget(trimBox_);
+        duration->addSpacing(8);
+        duration->addWidget(durationField_);
+        duration->addWidget(secondsLabel_);
+        duration->addWidget(wholeLabel_);
+    } else {
+        durationField_ = new DurationField(item_.durationSec().value_or(5), reportDuration, durationRow_);
+        durationField_->setFixedWidth(60);
+        duration->addWidget(plainLabel(QStringLiteral("Durée : "), durationRow_));
+        duration->addWidget(durationField_);
+        duration->addWidget(plainLabel(QStringLiteral(" s"), durationRow_));
+    }
+    duration->addStretch(1);
+    rows->addWidget(durationRow_);
+
+    // Proportions.
+    fitRow_ = new QWidget(owner);
+    fitRow_->setObjectName(QStringLiteral("fitRow"));
+    keepAspectBox_ = new QCheckBox(QStringLiteral("Conserver les proportions (pas de zoom/recadrage)"), fitRow_);
+    setPixelSize(keepAspectBox_, 12);
+    rowLayout(fitRow_)->addWidget(keepAspectBox_, 1);
+    connect(keepAspectBox_, &QCheckBox::clicked, this, [this](bool checked) {
+        if (handlers_.onToggleKeepAspect)
+            handlers_.onToggleKeepAspect(index_, checked);
+    });
+    rows->addWidget(fitRow_);
+
+    // Transition.
+    transitionRow_ = new QWidget(owner);
+    transitionRow_->setObjectName(QStringLiteral("transitionRow"));
+    transitionBox_ = new QComboBox(transitionRow_);
+    transitionBox_->setAccessibleName(QStringLiteral("Effet"));
+    setPixelSize(transitionBox_, 12);
+    for (const ItemTransition& transition : itemTransitions())
+        transitionBox_->addItem(transition.label, transition.value);
+    QHBoxLayout* transition = rowLayout(transitionRow_);
+    transition->addWidget(plainLabel(QStringLiteral("Effet : "), transitionRow_));
+    transition->addWidget(transitionBox_, 1);
+    connect(transitionBox_, &QComboBox::activated, this, [this, box = transitionBox_](int position) {
+        if (handlers_.onTransitionChanged)
+            handlers_.onTransitionChanged(index_, box->itemData(position).toString());
+    });
+    rows->addWidget(transitionRow_);
+    return rows;
+}
+
+void PlaylistItemTile::refresh()
+{
+    thumbnail_->setItem(item_, roundScreen_);
+    if (video_) {
+        title_->setText(videoTitle(item_));
+        subtitle_->setText(videoSummary(item_, trimVideo_));
+        title_->parentWidget()->setAccessibleName(title_->text());
+        fold_->setIconName(unfolded_ ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("keyboard_arrow_down"));
+        fold_->setTip(unfolded_ ? QStringLiteral("Replier les réglages") : QStringLiteral("Déplier les réglages"));
+        rows_->setVisible(unfolded_);
+    } else {
+        title_->setText(titleOf(item_));
+        subtitle_->setText(subtitleLine(item_));
+        subtitle_->setVisible(!subtitle_->text().isEmpty());
+        edit_->setVisible(isEditable(item_));
+        unfitNote_->setVisible(roundScreen_ && !fitsRoundScreen(item_));
+    }
+    refreshRows();
+}
+
+void PlaylistItemTile::refreshRows()
+{
+    const bool picture = item_.type() == PlaylistItemType::image || video_;
+    if (video_) {
+        setCheckedQuietly(trimBox_, trimVideo_);
+        durationField_->setVisible(trimVideo_);
+        secondsLabel_->setVisible(trimVideo_);
+        wholeLabel_->setVisible(!trimVideo_);
+        durationField_->setValue(item_.durationSec().value_or(10));
+    } else if (durationField_) {
+        durationField_->setValue(item_.durationSec().value_or(5));
+    }
+
+    fitRow_->setVisible(picture && !roundScreen_);
+    setCheckedQuietly(keepAspectBox_, item_.fit() == QStringLiteral("contain"));
+
+    transitionRow_->setVisible(picture || item_.isRoundModule() || item_.isInfoModule());
+    const QSignalBlocker blocker(transitionBox_);
+    transitionBox_->setCurrentIndex(itemTransitionIndex(item_.transition()));
+}
+
+void PlaylistItemTile::toggleUnfolded()
+{
+    unfolded_ = !unfolded_;
+    refresh();
 }

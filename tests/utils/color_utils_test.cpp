@@ -63,4 +63,15 @@ TEST(ColorUtils, ToHex)
     }
 }
 
+TEST(ColorUtils, RelativeLuminance)
+{
+    EXPECT_DOUBLE_EQ(relativeLuminance(QColor(Qt::black)), 0.0);
+    EXPECT_NEAR(relativeLuminance(QColor(Qt::white)), 1.0, 1e-9);
+    EXPECT_NEAR(relativeLuminance(QColor(Qt::red)), 0.2126, 1e-9);
+    // Mid grey is far darker than half once the channels are made linear.
+    EXPECT_NEAR(relativeLuminance(QColor(128, 128, 128)), 0.2158, 1e-3);
+    EXPECT_GT(relativeLuminance(QColor::fromRgba(0xFFEDE7F6)), 0.6);  // a light tint
+    EXPECT_LT(relativeLuminance(QColor::fromRgba(0xFF1F9D55)), 0.6);
+}
+
 }  // namespace
