@@ -2,6 +2,7 @@
 
 #include "screens/add_device_screen.h"
 #include "screens/home_screen.h"
+#include "screens/playlist_editor_screen.h"
 #include "screens/screen_factory.h"
 #include "ui/page_stack.h"
 
@@ -16,6 +17,9 @@ VorlaneTamblorinApp::VorlaneTamblorinApp(QWidget* parent) : QWidget(parent)
 {
     // The screens the players tab opens.
     ScreenFactory::setAddDevice([] { return new AddDeviceScreen; });
+    ScreenFactory::setPlaylistEditor([](const std::optional<SavedPlaylist>& p, const std::optional<Device>& d) {
+        return new PlaylistEditorScreen(p, d);
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
