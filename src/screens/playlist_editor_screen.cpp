@@ -184,20 +184,22 @@ class PlaylistEditorScreen::RowWidget : public QWidget {
 public:
     RowWidget(QWidget* tile, bool batch, PlaylistEditorScreen* screen) : QWidget(nullptr), tile_(tile), batch_(batch)
     {
+        // A batch card keeps a margin of its own: item cards get the same,
+        // so that every card lines up.
         auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(0, 0, 4, 0);
-        layout->setSpacing(0);
+        layout->setContentsMargins(batch ? 0 : 8, batch ? 0 : 4, 0, batch ? 0 : 4);
+        layout->setSpacing(batch ? 0 : 8);
         tile->setParent(this);
         layout->addWidget(tile, 1);
         auto* column = new QVBoxLayout;
-        column->setContentsMargins(0, 4, 0, 4);
+        column->setContentsMargins(0, batch ? 4 : 0, 0, 0);
         column->setSpacing(0);
         up_ = new IconButton(QStringLiteral("arrow_upward"), QStringLiteral("Monter d’un cran"), this);
         move_ = new IconButton(QStringLiteral("swap_vert"), QStringLiteral("Déplacer"), this);
         down_ = new IconButton(QStringLiteral("arrow_downward"), QStringLiteral("Descendre d’un cran"), this);
         for (IconButton* button : {up_, move_, down_}) {
             button->setIconSize(QSize(18, 18));
-            button->setFixedSize(32, 32);
+            button->setFixedSize(28, 28);
             column->addWidget(button);
         }
         column->addStretch(1);
@@ -394,8 +396,8 @@ PlaylistEditorScreen::PlaylistEditorScreen(std::optional<SavedPlaylist> playlist
     auto* listContent = new QWidget(listView_);
     listLayout_ = new QVBoxLayout(listContent);
     // Room below the last row for the add button.
-    listLayout_->setContentsMargins(4, 8, 4, 88);
-    listLayout_->setSpacing(2);
+    listLayout_->setContentsMargins(4, 8, 8, 88);
+    listLayout_->setSpacing(0);
     listLayout_->addStretch(1);
     listView_->setWidget(listContent);
     body_->addWidget(listView_);

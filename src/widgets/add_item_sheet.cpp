@@ -30,9 +30,7 @@ QLabel* plainLabel(const QString& text, QWidget* parent)
 
 void setGrey(QLabel* label)
 {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::scheme().onSurfaceVariant);
-    label->setPalette(palette);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::scheme().onSurfaceVariant.name()));
 }
 
 // One entry of the catalogue: its badge, its title (with the "nouveau" label
@@ -63,7 +61,6 @@ public:
         auto* titleRow = new QHBoxLayout;
         titleRow->setSpacing(8);
         auto* title = plainLabel(entry.title, this);
-        title->setWordWrap(true);
         QFont titleFont = title->font();
         titleFont.setWeight(QFont::Medium);
         title->setFont(titleFont);
@@ -198,6 +195,7 @@ AddItemSheet::AddItemSheet(bool round, QWidget* parent) : QWidget(parent), round
     note_->setFont(small);
     setGrey(note_);
     layout->addWidget(note_);
+    layout->addStretch(1);
 
     connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
     connect(clear_, &QAction::triggered, search_, &QLineEdit::clear);
