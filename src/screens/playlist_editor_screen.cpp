@@ -116,6 +116,18 @@ QLabel* greyCentred(const QString& text, QWidget* parent)
     return label;
 }
 
+// Stores the programme; the failure's text when it could not be stored.
+QCoro::Task<std::optional<QString>> storeProgramme(std::shared_ptr<LocalStore> store, SavedPlaylist record)
+{
+    std::optional<QString> failure;
+    try {
+        co_await store->upsertPlaylist(record);
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    }
+    co_return failure;
+}
+
 // The stored copy of a programme once sent: the player, the version sent,
 // the time, and round when it was or when the player is.
 QCoro::Task<void> recordSending(std::shared_ptr<LocalStore> store, SavedPlaylist playlist, Device device,
@@ -632,12 +644,7 @@ QCoro::Task<void> PlaylistEditorScreen::saveLocally()
     saving_ = true;
     refresh();
     const SavedPlaylist record = buildSavedPlaylist();
-    std::optional<QString> failure;
-    try {
-        co_await store->upsertPlaylist(record);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
+    const std::optional<QString> failure = co_await storeProgramme(store, record);
     if (!self)
         co_return;
     saving_ = false;
@@ -665,12 +672,7 @@ QCoro::Task<void> PlaylistEditorScreen::send()
     // A sending always saves first.
     const SavedPlaylist record = buildSavedPlaylist();
     const std::shared_ptr<LocalStore> store = store_;
-    std::optional<QString> failure;
-    try {
-        co_await store->upsertPlaylist(record);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
+    const std::optional<QString> failure = co_await storeProgramme(store, record);
     if (!self)
         co_return;
     if (failure) {
