@@ -12,6 +12,14 @@ QString trimmed(QString base)
 }  // namespace
 
 QString Endpoints::webServiceHost() { return trimmed(AppConfig::value(QStringLiteral("web_service_host"))); }
+QString Endpoints::webServiceHostName()
+{
+    QString host = webServiceHost().trimmed();
+    const qsizetype scheme = host.indexOf(QLatin1String("://"));
+    if (scheme >= 0)
+        host.remove(0, scheme + 3);
+    return trimmed(host);
+}
 QString Endpoints::openWeatherMapBase()
 {
     return trimmed(AppConfig::value(QStringLiteral("openweathermap_base"), QStringLiteral("https://api.openweathermap.org")));

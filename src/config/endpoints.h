@@ -8,6 +8,9 @@
 class Endpoints {
 public:
     static QString webServiceHost();     // web_service_host: the maker's web service, e.g. "https://example.com"; empty by default
+    // The host (and port, if any) of web_service_host without its scheme:
+    // "example.com". The web service is always reached over https.
+    static QString webServiceHostName();
     static QString openWeatherMapBase(); // openweathermap_base
     static QString googlePlacesBase();   // google_places_base
     static QString sncfBase();           // sncf_base

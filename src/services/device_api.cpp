@@ -22,13 +22,13 @@ QString fromUtf8(const std::string& text)
 // A reply body read as a JSON object: empty text, or JSON that is not an
 // object, fails with the unexpected-reply message; text that is not JSON at all
 // lets the JSON reader's own failure through.
-Json readObject(const QByteArray& body, const QString& unexpected = kUnexpectedReply)
+Json readObject(const QByteArray& body)
 {
     if (body.isEmpty())
-        throw DeviceApiException(unexpected);
+        throw DeviceApiException(kUnexpectedReply);
     Json value = Json::parse(body.cbegin(), body.cend());
     if (!value.is_object())
-        throw DeviceApiException(unexpected);
+        throw DeviceApiException(kUnexpectedReply);
     return value;
 }
 
@@ -357,7 +357,9 @@ QCoro::Task<nlohmann::ordered_json> DeviceApi::door(QString address, int port, s
     if (body)
         call.setJsonBody(*body);
     const HttpResponse response = co_await exchange(*http_, std::move(call), StatusErrors::door);
-    std::optional<Json> door = objectUnder(readObject(response.body, kUnexpectedDoorReply), "door");
+    // A reply that is no object at all is unreadable like any other; an
+    // object without a door is the door call's own complaint.
+    std::optional<Json> door = objectUnder(readObject(response.body), "door");
     if (!door)
         throw DeviceApiException(kUnexpectedDoorReply);
     co_return std::move(*door);

@@ -11,6 +11,14 @@ MaterialButton::MaterialButton(const QString& text, Kind kind, QWidget* parent) 
     restyle();
 }
 
+void MaterialButton::setKind(Kind kind)
+{
+    if (kind_ == kind)
+        return;
+    kind_ = kind;
+    restyle();
+}
+
 void MaterialButton::setIconName(const QString& name)
 {
     iconName_ = name;

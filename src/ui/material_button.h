@@ -12,6 +12,7 @@ public:
     explicit MaterialButton(const QString& text, Kind kind = Kind::Filled, QWidget* parent = nullptr);
 
     Kind kind() const { return kind_; }
+    void setKind(Kind kind);
     // A leading Material icon, drawn in the button's text colour.
     void setIconName(const QString& name);
     // Error colours instead of primary ones (a "Supprimer" button).

@@ -239,7 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
                                kUnexpectedDoor},
                     Unreadable{"DoorNotObject", "GET", "/door", doorRead, Reply::json({{"door", "busy"}}),
                                kUnexpectedDoor},
-                    Unreadable{"DoorEmpty", "GET", "/door", doorRead, Reply::text(""), kUnexpectedDoor}),
+                    Unreadable{"DoorEmpty", "GET", "/door", doorRead, Reply::text(""), kUnexpected},
+                    Unreadable{"DoorArray", "GET", "/door", doorRead, Reply::text("[]"), kUnexpected}),
     [](const testing::TestParamInfo<Unreadable>& param) { return std::string(param.param.name); });
 
 TEST_F(DeviceApiTest, TextThatIsNotJsonOrKeysOfTheWrongKindReachTheCaller)

@@ -5,7 +5,7 @@
 #include <QDeadlineTimer>
 #include <QMutexLocker>
 #include <QPointer>
-#include <QTcpServer>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -278,12 +278,29 @@ private:
 
 }  // namespace
 
-class FakeHttpServer::Server : public QTcpServer {
+// Plain connections are taken as they come; with TLS on, QSslServer makes the
+// handshake and hands over the encrypted socket once it is done.
+class FakeHttpServer::Server : public QSslServer {
 public:
-    explicit Server(FakeHttpServer* owner) : QTcpServer(owner), owner_(owner) {}
+    explicit Server(FakeHttpServer* owner) : QSslServer(owner), owner_(owner)
+    {
+        // QSslServer queues a connection once its handshake is done.
+        connect(this, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection())
+                owner_->adopt(socket);
+        });
+    }
+
+    bool tls = false;
 
 protected:
-    void incomingConnection(qintptr descriptor) override { owner_->accept(descriptor); }
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (tls && owner_->mode_ == Mode::Normal)
+            QSslServer::incomingConnection(descriptor);
+        else
+            owner_->accept(descriptor);
+    }
 
 private:
     FakeHttpServer* owner_;
@@ -292,9 +309,8 @@ private:
 // One accepted connection: reads requests one after the other and answers them.
 class FakeHttpServer::Connection {
 public:
-    Connection(FakeHttpServer* owner, qintptr descriptor) : owner_(owner), socket_(new QTcpSocket(owner->server_))
+    Connection(FakeHttpServer* owner, QTcpSocket* socket) : owner_(owner), socket_(socket)
     {
-        socket_->setSocketDescriptor(descriptor);
         // Let the kernel hold what we have not read yet rather than our heap.
         socket_->setReadBufferSize(4 * kReadChunk);
         QObject::connect(socket_, &QTcpSocket::readyRead, &context_, [this] { readSome(); });
@@ -638,7 +654,18 @@ quint16 FakeHttpServer::port() const
 
 QUrl FakeHttpServer::url(const QString& pathAndQuery) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(pathAndQuery));
+    const QLatin1String scheme(server_->tls ? "https" : "http");
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2%3").arg(scheme).arg(port()).arg(pathAndQuery));
+}
+
+void FakeHttpServer::useTls(const QSslCertificate& certificate, const QSslKey& key)
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(certificate);
+    configuration.setPrivateKey(key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);  // clients show no certificate
+    server_->setSslConfiguration(configuration);
+    server_->tls = true;
 }
 
 void FakeHttpServer::setReply(const QByteArray& method, const QString& path, const Reply& reply)
@@ -718,7 +745,18 @@ void FakeHttpServer::accept(qintptr descriptor)
         unreadDescriptors_.push_back(int(descriptor));
         return;
     }
-    connections_.push_back(std::make_unique<Connection>(this, descriptor));
+    auto* socket = new QTcpSocket(server_);
+    socket->setSocketDescriptor(descriptor);
+    connections_.push_back(std::make_unique<Connection>(this, socket));
+}
+
+void FakeHttpServer::adopt(QTcpSocket* socket)
+{
+    {
+        QMutexLocker lock(&mutex_);
+        ++connectionCount_;
+    }
+    connections_.push_back(std::make_unique<Connection>(this, socket));
 }
 
 void FakeHttpServer::setHandler(const QByteArray& method, const QString& path, Handler handler)

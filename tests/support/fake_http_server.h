@@ -19,7 +19,9 @@
 #include <optional>
 #include <vector>
 
-class QTcpServer;
+class QSslCertificate;
+class QSslKey;
+class QTcpSocket;
 
 // A small HTTP/1.1 server on 127.0.0.1 (port chosen by the system) for tests.
 // It answers each request from a script (method + path → Reply) and records
@@ -31,7 +33,8 @@ class QTcpServer;
 // hundreds of megabytes therefore never sits in memory.
 //
 // Connections are kept alive between requests unless the client asks to
-// close. "Expect: 100-continue" is answered.
+// close. "Expect: 100-continue" is answered. With useTls() it speaks HTTPS
+// (see support/test_tls.h for a certificate that clients can be told to trust).
 //
 // Stalls for time-out tests:
 //  - setMode(Mode::NeverRead): new connections are accepted but never read
@@ -100,6 +103,8 @@ public:
     // Another address: only for a network namespace that a test made itself.
     bool listen(const QHostAddress& address, quint16 port);
     quint16 port() const;
+    // Serve HTTPS with this certificate and key (call before the first connection).
+    void useTls(const QSslCertificate& certificate, const QSslKey& key);
     QUrl url(const QString& pathAndQuery = QStringLiteral("/")) const;
 
     void setReply(const QByteArray& method, const QString& path, const Reply& reply);
@@ -129,6 +134,7 @@ private:
     friend class Server;
 
     void accept(qintptr descriptor);
+    void adopt(QTcpSocket* socket);  // a TLS connection, once its handshake is done
     Reply replyFor(const Request& request) const;
     void record(Request request);
     void dropConnection(Connection* connection);

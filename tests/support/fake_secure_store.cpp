@@ -18,7 +18,9 @@ QCoro::Task<std::optional<QString>> FakeSecureStore::read(QString key)
     const auto it = entries_.find(key);
     if (it == entries_.end())
         co_return std::nullopt;
-    co_return *it;
+    // A copy: QCoro 0.8 moves from an lvalue of another type given to co_return.
+    const std::optional<QString> value(*it);
+    co_return value;
 }
 
 QCoro::Task<void> FakeSecureStore::write(QString key, QString value)

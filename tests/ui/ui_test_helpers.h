@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 
@@ -45,6 +46,17 @@ Button* buttonWithText(const QWidget* root, const QString& text)
             return b;
     }
     return nullptr;
+}
+
+// Whether a label under `root` that would be visible with it shows exactly `text`.
+inline bool showsText(const QWidget* root, const QString& text)
+{
+    const auto labels = root->findChildren<QLabel*>();
+    for (const QLabel* label : labels) {
+        if (label->text() == text && label->isVisibleTo(root))
+            return true;
+    }
+    return false;
 }
 
 inline void flushDeletes()
