@@ -3,10 +3,12 @@
 
 #include "screens/playlist_editor_fixture.h"
 
+#include "screens/screen_factory.h"
 #include "ui/icon_button.h"
 #include "ui/progress_dialog.h"
 #include "widgets/batch_duration_dialog.h"
 #include "widgets/photo_batch_tile.h"
+#include "vorlane_tamblorin_app.h"
 #include "widgets/playlist_item_tile.h"
 
 #include <QDir>
@@ -220,6 +222,20 @@ TEST_F(EditorSendingTest, OpenedForARoundPlayerItIsRoundAndSendsWithoutAPicker)
     EXPECT_TRUE(stored.first().roundScreen());
     EXPECT_EQ(stored.first().lastSentToDeviceId(), hall.id);
     EXPECT_EQ(stored.first().name(), QStringLiteral("Programme sans nom"));
+}
+
+TEST_F(EditorSendingTest, TheApplicationMakesTheEditorThatAPlayerScreenOpens)
+{
+    {
+        VorlaneTamblorinApp app;
+        std::unique_ptr<QWidget> page(ScreenFactory::playlistEditor(std::nullopt, player("Hall", "round")));
+        auto* made = qobject_cast<PlaylistEditorScreen*>(page.get());
+        ASSERT_TRUE(made);
+        EXPECT_TRUE(made->isRound());
+        EXPECT_TRUE(made->items().isEmpty());
+    }
+    ScreenFactory::reset();
+    uitest::flushDeletes();
 }
 
 TEST_F(EditorSendingTest, ARectangularProgrammeSentToARoundPlayerIsStoredRound)
