@@ -4,6 +4,7 @@
 #include "screens/device_detail_screen.h"
 #include "screens/door_control_screen.h"
 #include "screens/home_screen.h"
+#include "screens/playlist_editor_screen.h"
 #include "screens/queue_agent_screen.h"
 #include "screens/schedule_screen.h"
 #include "screens/screen_factory.h"
@@ -27,6 +28,9 @@ VorlaneTamblorinApp::VorlaneTamblorinApp(QWidget* parent) : QWidget(parent)
     ScreenFactory::setSchedule([](const Device& device) { return new ScheduleScreen(device); });
     ScreenFactory::setDoorControl([](const Device& device) { return new DoorControlScreen(device); });
     ScreenFactory::setZoneEditor([](const Device& device) { return new ZoneEditorScreen(device); });
+    ScreenFactory::setPlaylistEditor([](const std::optional<SavedPlaylist>& p, const std::optional<Device>& d) {
+        return new PlaylistEditorScreen(p, d);
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,0 +1,229 @@
+#include "screens/item_editor_table.h"
+
+#include "models/legal_board_item.h"
+#include "models/module_items.h"
+
+#include <QHash>
+
+namespace {
+
+QHash<int, ItemEditorTable::Opener>& testOpeners()
+{
+    static QHash<int, ItemEditorTable::Opener> openers;
+    return openers;
+}
+
+ItemEditorCall call(ItemEditor editor, const QString& rawType = {})
+{
+    return ItemEditorCall{editor, rawType};
+}
+
+}  // namespace
+
+std::optional<ItemEditorCall> ItemEditorTable::forChoice(AddItemChoice choice)
+{
+    switch (choice) {
+    case AddItemChoice::media:
+    case AddItemChoice::horoscope:
+        return std::nullopt;
+    case AddItemChoice::unsplash: return call(ItemEditor::unsplash);
+    case AddItemChoice::text: return call(ItemEditor::text);
+    case AddItemChoice::clock: return call(ItemEditor::clock);
+    case AddItemChoice::html: return call(ItemEditor::html);
+    case AddItemChoice::weather: return call(ItemEditor::weather);
+    case AddItemChoice::googleReviews: return call(ItemEditor::googleReviews);
+    case AddItemChoice::rss: return call(ItemEditor::rss);
+    case AddItemChoice::sncf: return call(ItemEditor::sncf);
+    case AddItemChoice::sncfArrivals: return call(ItemEditor::sncfArrivals);
+    case AddItemChoice::stock: return call(ItemEditor::stock);
+    case AddItemChoice::calendar: return call(ItemEditor::calendar);
+    case AddItemChoice::youtube: return call(ItemEditor::youtube);
+    case AddItemChoice::funeral: return call(ItemEditor::funeral);
+    case AddItemChoice::countdown: return call(ItemEditor::countdown);
+    case AddItemChoice::qrCode: return call(ItemEditor::qrCode);
+    case AddItemChoice::kpi: return call(ItemEditor::kpi);
+    case AddItemChoice::menu: return call(ItemEditor::menu);
+    case AddItemChoice::traffic: return call(ItemEditor::traffic);
+    case AddItemChoice::meetingRoom: return call(ItemEditor::meetingRoom);
+    case AddItemChoice::legalBoard: return call(ItemEditor::legalBoard);
+    case AddItemChoice::roundClock: return call(ItemEditor::roundItem, QStringLiteral("round_clock"));
+    case AddItemChoice::roundWeather: return call(ItemEditor::roundItem, QStringLiteral("round_weather"));
+    case AddItemChoice::roundCountdown: return call(ItemEditor::roundModule, QStringLiteral("round_countdown"));
+    case AddItemChoice::roundKpi: return call(ItemEditor::roundModule, QStringLiteral("round_kpi"));
+    case AddItemChoice::roundReviews: return call(ItemEditor::roundModule, QStringLiteral("round_reviews"));
+    case AddItemChoice::roundQr: return call(ItemEditor::roundModule, QStringLiteral("round_qr"));
+    case AddItemChoice::roundMessage: return call(ItemEditor::roundModule, QStringLiteral("round_message"));
+    case AddItemChoice::roundBrand: return call(ItemEditor::roundModule, QStringLiteral("round_brand"));
+    case AddItemChoice::roundStock: return call(ItemEditor::roundModule, QStringLiteral("round_stock"));
+    case AddItemChoice::worldClock: return call(ItemEditor::infoModule, QStringLiteral("world_clock"));
+    case AddItemChoice::dayInfo: return call(ItemEditor::infoModule, QStringLiteral("day_info"));
+    case AddItemChoice::birthdays: return call(ItemEditor::infoModule, QStringLiteral("birthdays"));
+    case AddItemChoice::finance: return call(ItemEditor::infoModule, QStringLiteral("finance"));
+    case AddItemChoice::roundWorldClock: return call(ItemEditor::infoModule, QStringLiteral("round_world_clock"));
+    case AddItemChoice::roundDay: return call(ItemEditor::infoModule, QStringLiteral("round_day"));
+    case AddItemChoice::roundBirthdays: return call(ItemEditor::infoModule, QStringLiteral("round_birthdays"));
+    case AddItemChoice::roundFinance: return call(ItemEditor::roundModule, QStringLiteral("round_finance"));
+    case AddItemChoice::roundHoroscope: return call(ItemEditor::roundModule, QStringLiteral("round_horoscope"));
+    case AddItemChoice::availability: return call(ItemEditor::availability);
+    case AddItemChoice::doorSign: return call(ItemEditor::doorSign);
+    case AddItemChoice::queue: return call(ItemEditor::queue);
+    case AddItemChoice::queueKiosk: return call(ItemEditor::queueKiosk);
+    case AddItemChoice::canva: return call(ItemEditor::canva);
+    case AddItemChoice::socialFeed: return call(ItemEditor::socialFeed);
+    }
+    return std::nullopt;
+}
+
+EditFamily ItemEditorTable::familyOf(const PlaylistItem& item)
+{
+    switch (item.type()) {
+    case PlaylistItemType::text: return EditFamily::text;
+    case PlaylistItemType::clock: return EditFamily::clock;
+    case PlaylistItemType::html: return EditFamily::html;
+    case PlaylistItemType::weather: return EditFamily::weather;
+    case PlaylistItemType::googleReviews: return EditFamily::googleReviews;
+    case PlaylistItemType::rss: return EditFamily::rss;
+    case PlaylistItemType::sncf: return EditFamily::sncf;
+    case PlaylistItemType::sncfArrivals: return EditFamily::sncfArrivals;
+    case PlaylistItemType::stock: return EditFamily::stock;
+    case PlaylistItemType::calendar: return EditFamily::calendar;
+    case PlaylistItemType::youtube: return EditFamily::youtube;
+    case PlaylistItemType::funeral: return EditFamily::funeral;
+    case PlaylistItemType::countdown: return EditFamily::countdown;
+    case PlaylistItemType::qrCode: return EditFamily::qrCode;
+    case PlaylistItemType::kpi: return EditFamily::kpi;
+    case PlaylistItemType::menu: return EditFamily::menu;
+    case PlaylistItemType::traffic: return EditFamily::traffic;
+    case PlaylistItemType::horoscope: return EditFamily::horoscope;
+    case PlaylistItemType::meetingRoom: return EditFamily::meetingRoom;
+    case PlaylistItemType::image:
+    case PlaylistItemType::video:
+        return EditFamily::none;
+    case PlaylistItemType::unknown:
+        break;
+    }
+    if (LegalBoardItem::isLegalBoard(item))
+        return EditFamily::legalBoard;
+    if (item.isServiceModule()) {
+        const QString raw = item.rawType().value_or(QString());
+        if (raw == QLatin1String("availability"))
+            return EditFamily::availability;
+        if (raw == QLatin1String("door_sign"))
+            return EditFamily::doorSign;
+        if (raw == QLatin1String("queue_kiosk"))
+            return EditFamily::queueKiosk;
+        if (raw == QLatin1String("canva"))
+            return EditFamily::canva;
+        if (raw == QLatin1String("social_feed"))
+            return EditFamily::socialFeed;
+        return EditFamily::queue;
+    }
+    // The round variants of the information modules are information modules.
+    if (item.isTesmirModule())
+        return EditFamily::infoModule;
+    if (item.isRoundClock())
+        return EditFamily::roundClock;
+    if (item.isRoundWeather())
+        return EditFamily::roundWeather;
+    if (item.isRoundModule())
+        return EditFamily::roundModule;
+    return EditFamily::none;
+}
+
+std::optional<ItemEditorCall> ItemEditorTable::forFamily(EditFamily family, const QString& rawType)
+{
+    switch (family) {
+    case EditFamily::text: return call(ItemEditor::text);
+    case EditFamily::clock: return call(ItemEditor::clock);
+    case EditFamily::html: return call(ItemEditor::html);
+    case EditFamily::weather: return call(ItemEditor::weather);
+    case EditFamily::googleReviews: return call(ItemEditor::googleReviews);
+    case EditFamily::rss: return call(ItemEditor::rss);
+    case EditFamily::sncf: return call(ItemEditor::sncf);
+    case EditFamily::sncfArrivals: return call(ItemEditor::sncfArrivals);
+    case EditFamily::stock: return call(ItemEditor::stock);
+    case EditFamily::calendar: return call(ItemEditor::calendar);
+    case EditFamily::youtube: return call(ItemEditor::youtube);
+    case EditFamily::funeral: return call(ItemEditor::funeral);
+    case EditFamily::countdown: return call(ItemEditor::countdown);
+    case EditFamily::qrCode: return call(ItemEditor::qrCode);
+    case EditFamily::kpi: return call(ItemEditor::kpi);
+    case EditFamily::menu: return call(ItemEditor::menu);
+    case EditFamily::traffic: return call(ItemEditor::traffic);
+    case EditFamily::horoscope: return call(ItemEditor::horoscope);
+    case EditFamily::meetingRoom: return call(ItemEditor::meetingRoom);
+    case EditFamily::legalBoard: return call(ItemEditor::legalBoard);
+    case EditFamily::availability: return call(ItemEditor::availability);
+    case EditFamily::doorSign: return call(ItemEditor::doorSign);
+    case EditFamily::queueKiosk: return call(ItemEditor::queueKiosk);
+    case EditFamily::canva: return call(ItemEditor::canva);
+    case EditFamily::socialFeed: return call(ItemEditor::socialFeed);
+    case EditFamily::queue: return call(ItemEditor::queue);
+    case EditFamily::infoModule: return call(ItemEditor::infoModule, rawType);
+    case EditFamily::roundClock:
+    case EditFamily::roundWeather:
+        return call(ItemEditor::roundItem, rawType);
+    case EditFamily::roundModule: return call(ItemEditor::roundModule, rawType);
+    case EditFamily::none: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<ItemEditorCall> ItemEditorTable::forItem(const PlaylistItem& item)
+{
+    return forFamily(familyOf(item), item.rawType().value_or(QString()));
+}
+
+ItemEditorTable::Opener ItemEditorTable::opener(ItemEditor editor)
+{
+    if (const auto found = testOpeners().constFind(int(editor)); found != testOpeners().cend())
+        return *found;
+    // One line per editor; an empty opener means the editor does not exist
+    // yet (the programme editor then says so).
+    switch (editor) {
+    case ItemEditor::unsplash: return {};
+    case ItemEditor::text: return {};
+    case ItemEditor::clock: return {};
+    case ItemEditor::html: return {};
+    case ItemEditor::weather: return {};
+    case ItemEditor::googleReviews: return {};
+    case ItemEditor::rss: return {};
+    case ItemEditor::sncf: return {};
+    case ItemEditor::sncfArrivals: return {};
+    case ItemEditor::stock: return {};
+    case ItemEditor::calendar: return {};
+    case ItemEditor::youtube: return {};
+    case ItemEditor::funeral: return {};
+    case ItemEditor::countdown: return {};
+    case ItemEditor::qrCode: return {};
+    case ItemEditor::kpi: return {};
+    case ItemEditor::menu: return {};
+    case ItemEditor::traffic: return {};
+    case ItemEditor::horoscope: return {};
+    case ItemEditor::meetingRoom: return {};
+    case ItemEditor::legalBoard: return {};
+    case ItemEditor::availability: return {};
+    case ItemEditor::doorSign: return {};
+    case ItemEditor::queue: return {};
+    case ItemEditor::queueKiosk: return {};
+    case ItemEditor::canva: return {};
+    case ItemEditor::socialFeed: return {};
+    case ItemEditor::infoModule: return {};
+    case ItemEditor::roundItem: return {};
+    case ItemEditor::roundModule: return {};
+    }
+    return {};
+}
+
+void ItemEditorTable::setOpenerForTesting(ItemEditor editor, Opener opener)
+{
+    if (opener)
+        testOpeners().insert(int(editor), std::move(opener));
+    else
+        testOpeners().remove(int(editor));
+}
+
+void ItemEditorTable::clearTestOpeners()
+{
+    testOpeners().clear();
+}
