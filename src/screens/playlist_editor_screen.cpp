@@ -1,5 +1,7 @@
 #include "screens/playlist_editor_screen.h"
 
+#include "widgets/send_button.h"
+
 #include "models/module_items.h"
 #include "platform/file_picker.h"
 #include "platform/plugin_registry.h"
@@ -140,54 +142,6 @@ QCoro::Task<void> recordSending(std::shared_ptr<LocalStore> store, SavedPlaylist
                                                   .roundScreen = round});
     co_await store->upsertPlaylist(sent);
 }
-
-// "Envoyer à l'écran", which shows a small turning circle in place of its icon
-// while a sending runs.
-class SendButton : public MaterialButton {
-public:
-    explicit SendButton(QWidget* parent) : MaterialButton(QStringLiteral("Envoyer à l'écran"), Kind::Filled, parent)
-    {
-        setIconName(QStringLiteral("send"));
-        setMinimumHeight(48);
-        spinner_ = new CircularProgress(18, 2, this);
-        spinner_->setColor(Qt::white);
-        spinner_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        spinner_->hide();
-    }
-
-    CircularProgress* spinner() const { return spinner_; }
-
-    void setSending(bool sending)
-    {
-        if (sending == sending_)
-            return;
-        sending_ = sending;
-        if (sending)
-            setIcon(QIcon());
-        else
-            setIconName(QStringLiteral("send"));
-        spinner_->setVisible(sending);
-        placeSpinner();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        MaterialButton::resizeEvent(event);
-        placeSpinner();
-    }
-
-private:
-    void placeSpinner()
-    {
-        const int textWidth = fontMetrics().horizontalAdvance(text());
-        const int x = (width() - textWidth) / 2 - spinner_->width() - 8;
-        spinner_->move(qMax(4, x), (height() - spinner_->height()) / 2);
-    }
-
-    CircularProgress* spinner_;
-    bool sending_ = false;
-};
 
 }  // namespace
 
@@ -421,9 +375,8 @@ PlaylistEditorScreen::PlaylistEditorScreen(std::optional<SavedPlaylist> playlist
     auto* sendBar = new QWidget(this);
     auto* sendLayout = new QVBoxLayout(sendBar);
     sendLayout->setContentsMargins(16, 8, 16, 16);
-    auto* sendButton = new SendButton(sendBar);
-    sendButton_ = sendButton;
-    sendSpinner_ = sendButton->spinner();
+    sendButton_ = new SendButton(sendBar);
+    sendSpinner_ = sendButton_->spinner();
     sendLayout->addWidget(sendButton_);
     layout->addWidget(sendBar);
 
@@ -499,7 +452,7 @@ void PlaylistEditorScreen::refresh()
     body_->setCurrentWidget(items_.isEmpty() ? emptyView_ : static_cast<QWidget*>(listView_));
     addButton_->setEnabled(!busy);
     sendButton_->setEnabled(!busy);
-    static_cast<SendButton*>(sendButton_)->setSending(sending_);
+    sendButton_->setSending(sending_);
     refreshRows();
 }
 

@@ -28,6 +28,7 @@ class IconButton;
 class ListRow;
 class LocalStore;
 class MaterialButton;
+class SendButton;
 class PhotoBatchTile;
 class PlaylistItemTile;
 class ScreenTypeSchematic;
@@ -94,7 +95,7 @@ public:
     QWidget* emptyView() const { return emptyView_; }
     QScrollArea* listView() const { return listView_; }
     FloatingActionButton* addButton() const { return addButton_; }
-    MaterialButton* sendButton() const { return sendButton_; }
+    SendButton* sendButton() const { return sendButton_; }
     CircularProgress* sendSpinner() const { return sendSpinner_; }
 
     struct RowView {
@@ -170,7 +171,7 @@ private:
     QScrollArea* listView_ = nullptr;
     QVBoxLayout* listLayout_ = nullptr;
     FloatingActionButton* addButton_ = nullptr;
-    MaterialButton* sendButton_ = nullptr;
+    SendButton* sendButton_ = nullptr;
     CircularProgress* sendSpinner_ = nullptr;
 
     QList<RowWidget*> rows_;                // in row order

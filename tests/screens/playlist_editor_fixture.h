@@ -7,6 +7,7 @@
 #include "models/module_items.h"
 #include "screens/item_editor_table.h"
 #include "screens/playlist_editor_screen.h"
+#include "widgets/send_button.h"
 #include "services/local_store.h"
 #include "support/coro_test_helpers.h"
 #include "support/fake_player.h"
