@@ -3,6 +3,7 @@
 #include "ui/dialogs.h"
 #include "ui/material_button.h"
 #include "ui/theme.h"
+#include "widgets/color_picker_field.h"
 #include "widgets/round_preview_frame.h"
 
 #include <QHBoxLayout>
@@ -40,8 +41,11 @@ RoundDialogBase::RoundDialogBase(QWidget* parent, const QString& title, const QS
     duration_->setInputMethodHints(Qt::ImhDigitsOnly);
     duration_->setAccessibleName(durationLabel->text());
     durationLabel->setBuddy(duration_);
-    column->addWidget(durationLabel);
-    column->addWidget(duration_);
+    auto* durationBox = new QVBoxLayout;
+    durationBox->setSpacing(2);
+    durationBox->addWidget(durationLabel);
+    durationBox->addWidget(duration_);
+    column->addLayout(durationBox);
     column->addStretch(1);
 
     auto* scroll = new QScrollArea(this);
@@ -106,8 +110,10 @@ QLineEdit* RoundDialogBase::addTextRow(const QString& label, const QString& hint
     auto* caption = new QLabel(label, owner);
     caption->setTextFormat(Qt::PlainText);
     auto* field = new QLineEdit(owner);
+    // A stored text longer than the limit is kept whole: only typing stops
+    // at the limit.
     if (maxLength > 0)
-        field->setMaxLength(maxLength);
+        field->setMaxLength(qMax(maxLength, int(text.size())));
     field->setText(text);
     field->setPlaceholderText(hint);
     field->setAccessibleName(label);
@@ -150,13 +156,37 @@ QLabel* RoundDialogBase::addNote(const QString& text)
     return note;
 }
 
-QLabel* RoundDialogBase::makeNote(const QString& text, QWidget* parent, int pointSize)
+void RoundDialogBase::alignRow(QWidget* row)
+{
+    if (QLayout* layout = row->layout())
+        layout->setContentsMargins(0, 6, 0, 6);
+}
+
+ColorPickerField* RoundDialogBase::addColorRow(const QString& label, QColor* target)
+{
+    auto* row = new ColorPickerField(label, *target, [this, target](const QColor& color) {
+        *target = color;
+        refresh();
+    }, form_->parentWidget());
+    alignRow(row);
+    form_->addWidget(row);
+    colorRows_.append({row, target});
+    return row;
+}
+
+void RoundDialogBase::showColors()
+{
+    for (const auto& [row, color] : std::as_const(colorRows_))
+        row->setColor(*color);
+}
+
+QLabel* RoundDialogBase::makeNote(const QString& text, QWidget* parent, int pixelSize)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     QFont f = label->font();
-    f.setPointSize(pointSize);
+    f.setPixelSize(pixelSize);
     label->setFont(f);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::scheme().onSurfaceVariant.name()));
     return label;

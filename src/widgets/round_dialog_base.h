@@ -4,10 +4,14 @@
 #include "ui/message_dialog.h"
 
 #include <QCoro/QCoroTask>
+#include <QColor>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <optional>
 
+class ColorPickerField;
 class MaterialButton;
 class QLabel;
 class QLineEdit;
@@ -61,9 +65,15 @@ protected:
     // Each keystroke calls refresh().
     QLineEdit* addTextRow(const QString& label, const QString& hint, const QString& text = {},
                           const QString& help = {}, int maxLength = 0);
-    // A grey note of 11 points.
+    // A grey note of 11 pixels.
     QLabel* addNote(const QString& text);
-    static QLabel* makeNote(const QString& text, QWidget* parent, int pointSize = 11);
+    static QLabel* makeNote(const QString& text, QWidget* parent, int pixelSize = 11);
+    // Lines a list row (a colour row, the logo row) up with the fields.
+    static void alignRow(QWidget* row);
+    // A colour row showing and changing *target, which the subclass owns; a
+    // colour chosen calls refresh(), and refresh() calls showColors().
+    ColorPickerField* addColorRow(const QString& label, QColor* target);
+    void showColors();
 
     // Brings the form and the preview up to date with the state.
     virtual void refresh() = 0;
@@ -82,4 +92,5 @@ private:
     MaterialButton* save_;
     std::optional<PlaylistItem> saved_;
     bool finished_ = false;
+    QList<QPair<ColorPickerField*, QColor*>> colorRows_;
 };

@@ -213,17 +213,6 @@ void RoundItemDialog::buildWeatherForm()
     bgRow_ = addColorRow(QStringLiteral("Fond"), &bg_);
 }
 
-ColorPickerField* RoundItemDialog::addColorRow(const QString& label, QColor* target)
-{
-    auto* row = new ColorPickerField(label, *target, [this, target](const QColor& color) {
-        *target = color;
-        refresh();
-    }, form()->parentWidget());
-    row->setContentsMargins(0, 0, 0, 0);
-    form()->addWidget(row);
-    return row;
-}
-
 ChoiceChip* RoundItemDialog::styleChip(const QString& style) const
 {
     if (style == QLatin1String("analog"))
@@ -389,9 +378,6 @@ void RoundItemDialog::refresh()
         ringAccentRow_->setVisible(digital);
         handSecondsSwitch_->setVisible(!digital);
         ringSecondsSwitch_->setVisible(digital);
-        inkRow_->setColor(ink_);
-        handAccentRow_->setColor(accent_);
-        ringAccentRow_->setColor(accent_);
         dateSwitch_->setChecked(showDate_);
         handSecondsSwitch_->setChecked(showSeconds_);
         ringSecondsSwitch_->setChecked(showSeconds_);
@@ -404,7 +390,7 @@ void RoundItemDialog::refresh()
         autoBgSwitch_->setChecked(autoBg_);
         bgRow_->setVisible(!autoBg_);
     }
-    bgRow_->setColor(bg_);
+    showColors();
     saveButton()->setEnabled(canSave());
 
     // The preview.

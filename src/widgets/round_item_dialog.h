@@ -79,7 +79,6 @@ protected:
 private:
     void buildClockForm();
     void buildWeatherForm();
-    ColorPickerField* addColorRow(const QString& label, QColor* target);
     QCoro::Task<void> checkCity();
 
     QString rawType_;

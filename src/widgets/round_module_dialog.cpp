@@ -453,17 +453,6 @@ void RoundModuleDialog::buildForm()
     }
 }
 
-ColorPickerField* RoundModuleDialog::addColorRow(const QString& label, QColor* target)
-{
-    auto* row = new ColorPickerField(label, *target, [this, target](const QColor& color) {
-        *target = color;
-        refresh();
-    }, form()->parentWidget());
-    form()->addWidget(row);
-    colorRows_.append({row, target});
-    return row;
-}
-
 SwitchRow* RoundModuleDialog::addSwitch(const QString& title, const QString& subtitle, bool* target)
 {
     auto* row = new SwitchRow(title, subtitle, form()->parentWidget());
@@ -534,7 +523,7 @@ void RoundModuleDialog::addSearchFields(const QString& label, const QString& hin
     QFont bold = foundName_->font();
     bold.setWeight(QFont::DemiBold);
     foundName_->setFont(bold);
-    foundDetail_ = makeNote(QString(), card, 10);
+    foundDetail_ = makeNote(QString(), card, 12);
     texts->addWidget(foundName_);
     texts->addWidget(foundDetail_);
     cardRow->addLayout(texts, 1);
@@ -626,7 +615,7 @@ void RoundModuleDialog::addLogoPicker()
     });
     buttons->addWidget(removeLogo_);
     logoRow_->setTrailingWidget(trailing);
-    logoRow_->setContentsMargins(0, 0, 0, 0);
+    alignRow(logoRow_);
     form()->addWidget(logoRow_);
 }
 
@@ -959,8 +948,7 @@ void RoundModuleDialog::setBase(const QString& code)
 void RoundModuleDialog::refresh()
 {
     const ColorScheme& scheme = Theme::scheme();
-    for (const auto& [row, color] : std::as_const(colorRows_))
-        row->setColor(*color);
+    showColors();
     for (const auto& [row, flag] : std::as_const(switches_))
         row->setChecked(*flag);
     if (bgRow_)

@@ -144,7 +144,6 @@ private:
     void addCurrencyChoice();
     void addThemeChips(const QList<QPair<QString, QString>>& chips);
     void addModeChips();
-    ColorPickerField* addColorRow(const QString& label, QColor* target);
     SwitchRow* addSwitch(const QString& title, const QString& subtitle, bool* target);
     void rebuildResults();
 
@@ -187,7 +186,6 @@ private:
     QMap<QString, QLineEdit*> fields_;
     QList<QPair<ChoiceChip*, QString>> modeChips_;
     QList<QPair<ChoiceChip*, QString>> themeChips_;
-    QList<QPair<ColorPickerField*, QColor*>> colorRows_;
     QList<QPair<SwitchRow*, bool*>> switches_;
     ColorPickerField* bgRow_ = nullptr;
     MaterialButton* targetButton_ = nullptr;

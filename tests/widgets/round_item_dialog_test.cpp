@@ -11,6 +11,7 @@
 #include "widgets/dial_numerals_picker.h"
 #include "widgets/round_item_dialog.h"
 #include "widgets/round_preview_frame.h"
+#include "round_dialog_test_support.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -31,56 +32,22 @@ const QString kClock = QStringLiteral("round_clock");
 const QString kWeather = QStringLiteral("round_weather");
 const char* const kWeatherKey = "owmkey0123456789abcdef0123456789ab";
 
-// A stored round item with a transition and an extra entry of its own, so
-// that an edit can be seen to keep them.
+// A stored item whose settings are `settings`.
 PlaylistItem stored(const QString& rawType, const Json& settings, std::optional<qint64> duration = 20)
 {
-    Json extra = Json::object();
-    extra["round"] = settings;
-    extra["note"] = "kept";
-    return PlaylistItem(PlaylistItem::Fields{.id = "item-7", .type = PlaylistItemType::unknown, .rawType = rawType,
-                                             .durationSec = duration, .transition = "fade", .extra = extra});
+    return roundtest::stored(rawType, settings, duration);
 }
 
-class RoundItemDialogTest : public ::testing::Test {
+using roundtest::type;
+
+class RoundItemDialogTest : public roundtest::DialogTest<RoundItemDialog> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.listen());
         AppConfig::setOverride("openweathermap_base", QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
         AppConfig::setOverride("openweathermap_key", kWeatherKey);
-        window.resize(800, 900);
-        window.show();
-    }
-
-    void TearDown() override
-    {
-        dialog_.reset();
-        uitest::flushDeletes();
-        AppConfig::clearOverrides();
-    }
-
-    RoundItemDialog* open(const QString& rawType, std::optional<PlaylistItem> initial = std::nullopt)
-    {
-        dialog_ = std::make_unique<RoundItemDialog>(rawType, std::move(initial), &window);
-        dialog_->show();
-        return dialog_.get();
-    }
-
-    // Presses "Enregistrer" and gives the item it closed the dialog with.
-    static std::optional<PlaylistItem> save(RoundItemDialog* d)
-    {
-        QTest::mouseClick(d->saveButton(), Qt::LeftButton);
-        return d->savedItem();
-    }
-
-    // Replaces the field's text as the operator would (QTest::keyClicks
-    // knows ASCII only).
-    static void type(QLineEdit* field, const QString& text)
-    {
-        field->selectAll();
-        field->del();
-        field->insert(text);
+        DialogTest::SetUp();
     }
 
     // Presses "Vérifier" and waits until the check ends.
@@ -97,8 +64,6 @@ protected:
     }
 
     FakeHttpServer server;
-    QWidget window;
-    std::unique_ptr<RoundItemDialog> dialog_;
 };
 
 TEST_F(RoundItemDialogTest, OpensFromTheStoredSettingsOrTheDefaults)
@@ -276,8 +241,8 @@ TEST_F(RoundItemDialogTest, EditingKeepsTheItemAndTheSettingsItDoesNotHandle)
         const std::optional<PlaylistItem> item = save(d);
         ASSERT_TRUE(item);
         EXPECT_EQ(item->roundConfig(), c.expected) << item->roundConfig().dump();
-        EXPECT_EQ(item->id(), "item-7");
-        EXPECT_EQ(item->transition(), "fade");
+        EXPECT_EQ(item->id(), "item-9");
+        EXPECT_EQ(item->transition(), "iris");
         EXPECT_EQ(item->durationSec(), c.duration);
         EXPECT_EQ(item->extra()["note"], "kept");
     }
@@ -475,6 +440,25 @@ TEST_F(RoundItemDialogTest, PreviewImages)
     QTest::mouseClick(d->autoBackgroundSwitch(), Qt::LeftButton);
     image = d->preview()->grab().toImage();
     EXPECT_EQ(image.pixelColor(c, 12).rgb(), QColor::fromRgba(0xFF1B4F86).rgb());
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the two dialogs for a person to look at, written only when
+// VT_SCREENSHOT_DIR names a folder.
+TEST_F(RoundItemDialogTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
+    for (const QString& rawType : {kClock, kWeather}) {
+        RoundItemDialog* d = open(rawType);
+        d->resize(d->sizeHint().width(), 900);
+        processEventsFor(std::chrono::milliseconds(100));
+        EXPECT_TRUE(d->grab().save(folder + "/" + rawType + ".png"));
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "widgets/color_picker_field.h"
 #include "widgets/round_module_dialog.h"
 #include "widgets/round_preview_frame.h"
+#include "round_dialog_test_support.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -33,59 +35,17 @@ const char* const kGoogleKey = "AIzaFakeGoogleKey0123456789abcdefghijk";
 const char* const kTwelveKey = "tdkey0123456789abcdef0123456789ab";
 const char* const kHoroscopeKey = "horoscope-key-0123";
 
-// A stored module with a transition and an extra entry of its own, so that an
-// edit can be seen to keep them.
-PlaylistItem stored(const QString& rawType, const Json& settings, std::optional<qint64> duration = 25,
-                    const Json& files = nullptr)
-{
-    Json extra = Json::object();
-    extra["round"] = settings;
-    extra["note"] = "kept";
-    if (!files.is_null())
-        extra["_legalFiles"] = files;
-    return PlaylistItem(PlaylistItem::Fields{.id = "item-9", .type = PlaylistItemType::unknown, .rawType = rawType,
-                                             .durationSec = duration, .transition = "iris", .extra = extra});
-}
+using roundtest::stored;
+using roundtest::type;
 
-class RoundModuleDialogTest : public ::testing::Test {
+class RoundModuleDialogTest : public roundtest::DialogTest<RoundModuleDialog> {
 protected:
     void SetUp() override
     {
         AppConfig::setOverride("google_api_key", kGoogleKey);
         AppConfig::setOverride("twelve_data_key", kTwelveKey);
         AppConfig::setOverride("horoscope_key", kHoroscopeKey);
-        window.resize(800, 900);
-        window.show();
-    }
-
-    void TearDown() override
-    {
-        dialog_.reset();
-        uitest::flushDeletes();
-        AppConfig::clearOverrides();
-    }
-
-    RoundModuleDialog* open(const QString& rawType, std::optional<PlaylistItem> initial = std::nullopt)
-    {
-        dialog_.reset();
-        dialog_ = std::make_unique<RoundModuleDialog>(rawType, std::move(initial), &window);
-        dialog_->show();
-        return dialog_.get();
-    }
-
-    // Presses "Enregistrer" and gives the item it closed the dialog with.
-    static std::optional<PlaylistItem> save(RoundModuleDialog* d)
-    {
-        QTest::mouseClick(d->saveButton(), Qt::LeftButton);
-        return d->savedItem();
-    }
-
-    // Replaces the field's text as the operator would.
-    static void type(QLineEdit* field, const QString& text)
-    {
-        field->selectAll();
-        field->del();
-        field->insert(text);
+        DialogTest::SetUp();
     }
 
     static void click(QWidget* root, const QString& text)
@@ -104,8 +64,6 @@ protected:
     }
 
     TestPlatform platform;
-    QWidget window;
-    std::unique_ptr<RoundModuleDialog> dialog_;
 };
 
 // ---- Opening ----------------------------------------------------------------------
@@ -175,6 +133,9 @@ TEST_F(RoundModuleDialogTest, StartingTexts)
          {{"big", " -30 % "}, {"subtitle", ""}, {"small", ""}, {"ring", ""}}},
         {"a brand screen", "round_brand", stored("round_brand", {{"ring", "Depuis 1998"}, {"label", "Chez Paul"}}),
          {{"ring", "Depuis 1998"}, {"label", "Chez Paul"}}},
+        {"a stored text over the limit is not cut", "round_message",
+         stored("round_message", {{"big", "-20 % sur tout"}, {"subtitle", "x"}}),
+         {{"big", "-20 % sur tout"}, {"subtitle", "x"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,6 +143,14 @@ TEST_F(RoundModuleDialogTest, StartingTexts)
         for (auto it = c.texts.begin(); it != c.texts.end(); ++it)
             EXPECT_EQ(d->field(it.key())->text(), it.value()) << it.key().toStdString();
     }
+
+    // Typing stops at the limit: 12 characters for the big text.
+    RoundModuleDialog* d = open("round_message");
+    QTest::keyClicks(d->field("big"), "NOUVEAU MAGASIN");
+    EXPECT_EQ(d->field("big")->text(), "NOUVEAU MAGA");
+    const auto labels = d->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](QLabel* l) { return l->text() == "12/12"; }))
+        << "the counter";
 }
 
 TEST_F(RoundModuleDialogTest, StartingChoices)
@@ -678,6 +647,32 @@ TEST_F(RoundModuleDialogTest, PreviewImages)
     }
     EXPECT_GT(inkLeft, 0);
     EXPECT_GT(inkRight, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of a few dialogs for a person to look at, written only when
+// VT_SCREENSHOT_DIR names a folder.
+TEST_F(RoundModuleDialogTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
+    const auto shoot = [&](const char* rawType, std::optional<PlaylistItem> item, const char* file) {
+        RoundModuleDialog* d = open(rawType, std::move(item));
+        d->resize(d->sizeHint().width(), 900);
+        for (QWidget* scroll : d->findChildren<QWidget*>("qt_scrollarea_viewport"))
+            scroll->parentWidget()->setMinimumHeight(760);
+        processEventsFor(std::chrono::milliseconds(100));
+        EXPECT_TRUE(d->grab().save(folder + "/" + file));
+    };
+    shoot("round_countdown", std::nullopt, "round_countdown.png");
+    shoot("round_finance", std::nullopt, "round_finance.png");
+    shoot("round_reviews", stored("round_reviews", {{"placeId", "p"}, {"name", "Boulangerie Beaurel"}}),
+          "round_reviews.png");
+    shoot("round_brand", std::nullopt, "round_brand.png");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "ui/ui_test_helpers.h"
 #include "widgets/round_module_dialog.h"
 #include "widgets/round_preview_frame.h"
+#include "round_dialog_test_support.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -38,13 +39,8 @@ using Reply = FakeHttpServer::Reply;
 
 const char* const kPlacesPath = "/v1/places:searchText";
 
-PlaylistItem stored(const QString& rawType, const Json& settings)
-{
-    Json extra = Json::object();
-    extra["round"] = settings;
-    return PlaylistItem(PlaylistItem::Fields{.id = "item-3", .type = PlaylistItemType::unknown, .rawType = rawType,
-                                             .durationSec = 15, .extra = extra});
-}
+using roundtest::stored;
+using roundtest::type;
 
 Json places(int count)
 {
@@ -69,7 +65,7 @@ void onModalWith(std::function<void(QWidget*, T*)> action, int attempts = 300)
     });
 }
 
-class RoundModulePickersTest : public ::testing::Test {
+class RoundModulePickersTest : public roundtest::DialogTest<RoundModuleDialog> {
 protected:
     void SetUp() override
     {
@@ -79,30 +75,7 @@ protected:
         AppConfig::setOverride("twelve_data_base", base);
         AppConfig::setOverride("google_api_key", "AIzaFakeGoogleKey0123456789abcdefghijk");
         AppConfig::setOverride("twelve_data_key", "tdkey0123456789abcdef0123456789ab");
-        window.resize(800, 900);
-        window.show();
-    }
-
-    void TearDown() override
-    {
-        dialog_.reset();
-        uitest::flushDeletes();
-        AppConfig::clearOverrides();
-    }
-
-    RoundModuleDialog* open(const QString& rawType, std::optional<PlaylistItem> initial = std::nullopt)
-    {
-        dialog_.reset();
-        dialog_ = std::make_unique<RoundModuleDialog>(rawType, std::move(initial), &window);
-        dialog_->show();
-        return dialog_.get();
-    }
-
-    static void type(QLineEdit* field, const QString& text)
-    {
-        field->selectAll();
-        field->del();
-        field->insert(text);
+        DialogTest::SetUp();
     }
 
     // Types the query, starts the search with the Enter key or the button and
@@ -137,8 +110,6 @@ protected:
 
     TestPlatform platform;
     FakeHttpServer server;
-    QWidget window;
-    std::unique_ptr<RoundModuleDialog> dialog_;
 };
 
 // ---- Search ---------------------------------------------------------------------------
