@@ -864,7 +864,8 @@ QCoro::Task<void> RoundModuleDialog::pickLogo()
     QPointer<RoundModuleDialog> self(this);
     std::optional<PickedFile> picked;
     try {
-        picked = co_await PluginRegistry::instance().filePicker().pickImage(PickImageOptions{});
+        const PickImageOptions options{};
+        picked = co_await PluginRegistry::instance().filePicker().pickImage(options);
     } catch (const std::exception&) {
         // The picker failed: the logo stays as it was.
         co_return;
