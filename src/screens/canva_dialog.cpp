@@ -698,6 +698,7 @@ void CanvaDialog::rebuildOptions()
     QWidget* parent = host == chosenOptions_ ? chosen_ : existing_;
     options_ = buildOptions(parent);
     host->addWidget(options_);
+    options_->show();
     if (save_)
         save_->setEnabled(settings_.canSave(linked_.has_value()));
 }

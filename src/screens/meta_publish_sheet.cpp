@@ -588,6 +588,7 @@ void MetaPublishSheet::refresh()
     case Step::result: buildResult(bodyContent_, layout); break;
     }
     body_->addWidget(bodyContent_);
+    bodyContent_->show();
 }
 
 void MetaPublishSheet::buildForm(QWidget* box, QVBoxLayout* layout)

@@ -311,6 +311,7 @@ void SocialFeedDialog::refresh()
         l->addWidget(new CircularProgress(40, 4, box), 0, Qt::AlignCenter);
         content_ = box;
         body_->addWidget(box);
+        box->show();
         return;
     }
     if (!meta_ && !tiktok_) {
@@ -333,6 +334,7 @@ void SocialFeedDialog::refresh()
         l->addStretch(1);
         content_ = box;
         body_->addWidget(box);
+        box->show();
         return;
     }
     auto* area = new QScrollArea(this);
@@ -348,6 +350,7 @@ void SocialFeedDialog::refresh()
     area->setWidget(box);
     content_ = area;
     body_->addWidget(area);
+    area->show();
 }
 
 void SocialFeedDialog::buildForm(QWidget* box, QVBoxLayout* layout)
