@@ -2,6 +2,8 @@
 
 #include "models/legal_board_item.h"
 #include "models/module_items.h"
+#include "screens/canva_dialog.h"
+#include "screens/social_feed_dialog.h"
 #include "widgets/round_item_dialog.h"
 #include "widgets/round_module_dialog.h"
 
@@ -208,8 +210,14 @@ ItemEditorTable::Opener ItemEditorTable::opener(ItemEditor editor)
     case ItemEditor::doorSign: return {};
     case ItemEditor::queue: return {};
     case ItemEditor::queueKiosk: return {};
-    case ItemEditor::canva: return {};
-    case ItemEditor::socialFeed: return {};
+    case ItemEditor::canva:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return CanvaDialog::show(context, std::move(initial));
+        };
+    case ItemEditor::socialFeed:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return SocialFeedDialog::show(context, std::move(initial));
+        };
     case ItemEditor::infoModule: return {};
     case ItemEditor::roundItem:
         return [](QWidget* context, std::optional<PlaylistItem> initial, QString rawType) {
