@@ -2,18 +2,15 @@
 
 #include "platform/file_selector.h"
 #include "platform/plugin_registry.h"
+#include "screens/meta_publish_sheet.h"
 #include "screens/playlist_editor_screen.h"
 #include "screens/social_accounts_screen.h"
 #include "services/device_api.h"
 #include "services/local_store.h"
 #include "services/manifest_builder.h"
 #include "services/meta_api.h"
-#if __has_include("services/publishable_items.h")
-#include "screens/meta_publish_sheet.h"
-#include "services/publishable_items.h"
-#define HAS_PUBLISHING 1
-#endif
 #include "services/program_transfer.h"
+#include "services/publishable_items.h"
 #include "services/tiktok_api.h"
 #include "ui/app_bar.h"
 #include "ui/bottom_sheet.h"
@@ -563,11 +560,7 @@ QCoro::Task<bool> ProgrammesTab::offersPublishing(SavedPlaylist sent)
 {
     const std::optional<MetaConnection> meta = co_await MetaApi::saved();
     const std::optional<TikTokConnection> tiktok = co_await TikTokApi::saved();
-#ifdef HAS_PUBLISHING
     const QList<PlaylistItem> publishable = publishableItems(sent);
-#else
-    const QList<PlaylistItem> publishable = sent.items();
-#endif
     if (meta && meta->page && !publishable.isEmpty())
         co_return true;
     if (tiktok && tiktok->canUpload) {
@@ -581,12 +574,7 @@ QCoro::Task<bool> ProgrammesTab::offersPublishing(SavedPlaylist sent)
 
 QCoro::Task<void> ProgrammesTab::publish(SavedPlaylist playlist)
 {
-#ifdef HAS_PUBLISHING
     co_await showMetaPublishSheet(this, playlist);
-#else
-    Q_UNUSED(playlist);
-    co_return;
-#endif
 }
 
 QCoro::Task<void> ProgrammesTab::openSocialAccounts()

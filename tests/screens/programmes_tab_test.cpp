@@ -3,6 +3,9 @@
 
 #include "screens/programmes_tab.h"
 
+#include "screens/meta_publish_sheet.h"
+#include "screens/social_accounts_screen.h"
+
 #include "models/meta_connection.h"
 #include "models/tiktok_connection.h"
 #include "services/local_store.h"
@@ -554,6 +557,42 @@ TEST_F(ProgrammesTabTest, TheMessageAfterSendingOffersPublishingByTheLinkedAccou
         window.reset();
         uitest::flushDeletes();
     }
+}
+
+TEST_F(ProgrammesTabTest, PublishingOpensTheSheetFromTheOfferAndFromTheActions)
+{
+    const QString picture = makeFile(QStringLiteral("p.jpg"), QByteArray("p"));
+    runTask(MetaApi::save(MetaConnection{.id = QStringLiteral("m1"), .secret = QStringLiteral("s1"),
+                                         .page = MetaPage{.id = QStringLiteral("page-1"), .name = QStringLiteral("Mairie")}}));
+    runTask(LocalStore().saveDevices({player(QStringLiteral("Salon"))}));
+    open({programme(QStringLiteral("a"), QStringLiteral("Accueil"), {photo(QStringLiteral("p1"), picture)})});
+    const auto publishSheet = [this]() -> BottomSheet* {
+        for (BottomSheet* sheet : window->findChildren<BottomSheet*>())
+            if (sheet->isVisible() && sheet->findChild<MetaPublishSheet*>())
+                return sheet;
+        return nullptr;
+    };
+
+    pickPlayer(QStringLiteral("Salon"));
+    act(0, QStringLiteral("Envoyer à un écran"));
+    ASSERT_TRUE(waitUntil([&] { return snack() && snack()->actionButton(); }, 10s));
+    QTest::mouseClick(snack()->actionButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return publishSheet() != nullptr; }));
+    EXPECT_FALSE(snack());
+    publishSheet()->reject();
+    ASSERT_TRUE(waitUntil([&] { return publishSheet() == nullptr; }));
+
+    act(0, QStringLiteral("Publier sur les réseaux sociaux"));
+    ASSERT_TRUE(waitUntil([&] { return publishSheet() != nullptr; }));
+    publishSheet()->reject();
+    ASSERT_TRUE(waitUntil([&] { return publishSheet() == nullptr; }));
+
+    QTest::mouseClick(tab->socialButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<SocialAccountsScreen*>(stack->top()) != nullptr; }));
+    EXPECT_EQ(tab->socialButton()->accessibleName(), QStringLiteral("Réseaux sociaux"));
+    EXPECT_EQ(tab->importButton()->accessibleName(), QStringLiteral("Importer un programme"));
+    stack->back();
+    ASSERT_TRUE(waitUntil([&] { return stack->depth() == 1; }));
 }
 
 // ---- Export and import ---------------------------------------------------------------
