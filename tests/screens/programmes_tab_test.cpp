@@ -4,6 +4,7 @@
 #include "screens/programmes_tab.h"
 
 #include "screens/meta_publish_sheet.h"
+#include "screens/playlist_editor_screen.h"
 #include "screens/social_accounts_screen.h"
 
 #include "models/meta_connection.h"
@@ -18,6 +19,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/busy_dialog.h"
 #include "ui/card.h"
+#include "ui/floating_action_button.h"
 #include "ui/circular_progress.h"
 #include "ui/icon_button.h"
 #include "ui/list_row.h"
@@ -336,6 +338,30 @@ TEST_F(ProgrammesTabTest, ActionsSheetListsSevenRowsAndDismissingItDoesNothing)
     EXPECT_EQ(stack->depth(), 1);
     EXPECT_FALSE(QApplication::activeModalWidget());
     EXPECT_EQ(stored().size(), 1);
+}
+
+TEST_F(ProgrammesTabTest, NewAndEditOpenTheEditorAndTheListIsLoadedWhenItCloses)
+{
+    open({programme(QStringLiteral("a"), QStringLiteral("Accueil"), {text(QStringLiteral("t1"))})});
+    QTest::mouseClick(tab->newButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<PlaylistEditorScreen*>(stack->top()) != nullptr; }));
+    auto* editor = qobject_cast<PlaylistEditorScreen*>(stack->top());
+    EXPECT_TRUE(editor->items().isEmpty());
+    EXPECT_NE(editor->localId(), QStringLiteral("a"));
+    runTask(LocalStore().upsertPlaylist(programme(QStringLiteral("n"), QStringLiteral("Nouveau"), {},
+                                                  kMonday.addDays(3))));
+    stack->back();
+    ASSERT_TRUE(waitUntil([&] { return tab->playlists().size() == 2; }));
+    EXPECT_EQ(titles(), (QStringList{"Nouveau", "Accueil"}));
+
+    act(1, QStringLiteral("Modifier"));
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<PlaylistEditorScreen*>(stack->top()) != nullptr; }));
+    editor = qobject_cast<PlaylistEditorScreen*>(stack->top());
+    EXPECT_EQ(editor->localId(), QStringLiteral("a"));
+    EXPECT_EQ(editor->items().size(), 1);
+    runTask(LocalStore().removePlaylist(QStringLiteral("n")));
+    stack->back();
+    ASSERT_TRUE(waitUntil([&] { return tab->playlists().size() == 1; }));
 }
 
 // ---- Duplicate, rename, delete ---------------------------------------------------------
@@ -680,6 +706,20 @@ TEST_F(ProgrammesTabTest, AnotherEndingIsKeptAndAnExistingFileIsReplacedOnlyWhen
     }
     EXPECT_EQ(platform.fileSelector().requests().last().title, QStringLiteral("Exporter « Programme sans nom »"));
     EXPECT_FALSE(QFileInfo::exists(chosen));
+}
+
+TEST_F(ProgrammesTabTest, AFailedWriteIsShownAndLeavesNoBusyDialog)
+{
+    open({programme(QStringLiteral("a"), QStringLiteral("Accueil"), {})});
+    platform.fileSelector().enqueueSaveFile(files.filePath(QStringLiteral("absent/dossier/liste.vtprog")));
+    QString title, body;
+    answer(QStringLiteral("Fermer"), &title, &body);
+    act(0, QStringLiteral("Exporter dans un fichier"));
+    ASSERT_TRUE(waitUntil([&] { return !title.isEmpty() && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(title, QStringLiteral("Échec de l'export"));
+    EXPECT_FALSE(body.isEmpty());
+    EXPECT_FALSE(busyShown());
+    EXPECT_TRUE(snackText().isEmpty());
 }
 
 // A programme file: the magic line, the header length and the header, then `tail`.
