@@ -318,7 +318,6 @@ TEST_F(ProgrammesTabTest, ActionsSheetListsSevenRowsAndDismissingItDoesNothing)
 {
     open({programme(QStringLiteral("a"), QStringLiteral("Accueil"), {})});
     QStringList rows, subtitles;
-    bool destructiveLast = false;
     uitest::when([this] { return visibleSheet() != nullptr; },
                  [&] {
                      for (ListRow* row : visibleSheet()->findChildren<ListRow*>()) {
@@ -329,7 +328,6 @@ TEST_F(ProgrammesTabTest, ActionsSheetListsSevenRowsAndDismissingItDoesNothing)
                  });
     QTest::mouseClick(tab->cardViews().first().card, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return rows.size() == 7 && !visibleSheet(); }));
-    Q_UNUSED(destructiveLast);
     EXPECT_EQ(rows, (QStringList{"Modifier", "Renommer", "Dupliquer", "Envoyer à un écran",
                                  "Publier sur les réseaux sociaux", "Exporter dans un fichier", "Supprimer"}));
     EXPECT_EQ(subtitles.at(4), QStringLiteral("Facebook, Instagram ou TikTok : une photo ou une vidéo de ce programme"));
