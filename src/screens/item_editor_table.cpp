@@ -2,6 +2,8 @@
 
 #include "models/legal_board_item.h"
 #include "models/module_items.h"
+#include "widgets/round_item_dialog.h"
+#include "widgets/round_module_dialog.h"
 
 #include <QHash>
 
@@ -209,8 +211,14 @@ ItemEditorTable::Opener ItemEditorTable::opener(ItemEditor editor)
     case ItemEditor::canva: return {};
     case ItemEditor::socialFeed: return {};
     case ItemEditor::infoModule: return {};
-    case ItemEditor::roundItem: return {};
-    case ItemEditor::roundModule: return {};
+    case ItemEditor::roundItem:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString rawType) {
+            return RoundItemDialog::show(context, std::move(rawType), std::move(initial));
+        };
+    case ItemEditor::roundModule:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString rawType) {
+            return RoundModuleDialog::show(context, std::move(rawType), std::move(initial));
+        };
     }
     return {};
 }

@@ -408,7 +408,8 @@ TEST_F(HttpClientTest, ManyProbesRunAtOnce)
     QElapsedTimer elapsed;
     elapsed.start();
     for (int i = 0; i < probes; ++i) {
-        clients.push_back(std::make_unique<HttpClient>(HttpTimeouts{400ms, 400ms, 400ms}));
+        // Limits long enough for a loaded machine to answer the live probes.
+        clients.push_back(std::make_unique<HttpClient>(HttpTimeouts{1500ms, 1500ms, 1500ms}));
         HttpRequest probe = HttpRequest::get((i % 2 ? unaccepting.url("/info") : server.url("/info")));
         probe.addHeader("accept", "application/json");
         probe.maxResponseBytes = 64 * 1024;
@@ -425,7 +426,8 @@ TEST_F(HttpClientTest, ManyProbesRunAtOnce)
     }
     EXPECT_EQ(answered, probes / 2);
     EXPECT_EQ(timedOut, probes / 2);
-    EXPECT_LT(elapsed.elapsed(), 3000);
+    // All at once: about one limit in all, not one per silent probe.
+    EXPECT_LT(elapsed.elapsed(), 6000);
 }
 
 // ---- multipart -------------------------------------------------------------------

@@ -22,7 +22,7 @@ Call call(ItemEditor editor, const QString& rawType = {})
 }
 
 // The editors that exist so far; every other one shows "Bientôt disponible.".
-const std::set<ItemEditor> kBuilt{};
+const std::set<ItemEditor> kBuilt{ItemEditor::roundItem, ItemEditor::roundModule};
 
 bool built(ItemEditor editor)
 {

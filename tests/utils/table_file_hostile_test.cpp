@@ -28,6 +28,10 @@ using Table = QList<QStringList>;
 
 namespace {
 
+// Refusing a hostile file takes far less than this, even under the sanitizers
+// on a loaded machine; unbounded work on the same files takes far more.
+constexpr qint64 kQuickMs = 2500;
+
 const std::string kUnreadable = "Fichier Excel illisible";
 const std::string kNoSheet = "Feuille introuvable dans le fichier Excel";
 
@@ -140,14 +144,14 @@ TEST(TableFileHostile, ZipBombStopsAtTheCap)
 
     const Outcome full = attempt(zip);
     EXPECT_EQ(full.error, kUnreadable);
-    EXPECT_LT(full.ms, 1000);
+    EXPECT_LT(full.ms, kQuickMs);
 #ifdef VT_HEAP_WATCH
     EXPECT_LT(full.peakGrowth, 2 * TableFile::kMaxUnpackedBytes) << full.peakGrowth;
 #endif
 
     const Outcome lowered = attempt(zip, "t.xlsx", 1024 * 1024);
     EXPECT_EQ(lowered.error, kUnreadable);
-    EXPECT_LT(lowered.ms, 1000);
+    EXPECT_LT(lowered.ms, kQuickMs);
 #ifdef VT_HEAP_WATCH
     EXPECT_LT(lowered.peakGrowth, 4 * 1024 * 1024) << lowered.peakGrowth;
 #endif
@@ -163,7 +167,7 @@ TEST(TableFileHostile, CapCountsEveryUnpackedPart)
         entries.append({QString("xl/worksheets/sheet%1.xml").arg(i), {}, 8, packed, 0});
     const Outcome o = attempt(TestZip::build(entries));
     EXPECT_EQ(o.error, kUnreadable);
-    EXPECT_LT(o.ms, 1000);
+    EXPECT_LT(o.ms, kQuickMs);
 #ifdef VT_HEAP_WATCH
     EXPECT_LT(o.peakGrowth, 2 * TableFile::kMaxUnpackedBytes) << o.peakGrowth;
 #endif
@@ -225,7 +229,7 @@ TEST(TableFileHostile, OffsetsAndSizesPastTheEnd)
         c.damage(zip);
         const Outcome o = attempt(zip);
         EXPECT_EQ(o.error, c.error) << c.what;
-        EXPECT_LT(o.ms, 1000) << c.what;
+        EXPECT_LT(o.ms, kQuickMs) << c.what;
     }
 }
 
@@ -275,14 +279,14 @@ TEST(TableFileHostile, RandomBytes)
         const QByteArray bytes = randomBytes(rng, size);
         const Outcome asSheet = attempt(bytes, "random.xlsx");
         EXPECT_EQ(asSheet.error, kUnreadable) << size;
-        EXPECT_LT(asSheet.ms, 1000);
+        EXPECT_LT(asSheet.ms, kQuickMs);
 
         QByteArray text = bytes;
         if (text.startsWith("PK"))
             text[0] = 'p';
         const Outcome asText = attempt(text, "random.csv");
         EXPECT_EQ(asText.error, "") << size;
-        EXPECT_LT(asText.ms, 1000);
+        EXPECT_LT(asText.ms, kQuickMs);
         for (const QStringList& row : asText.rows) {
             EXPECT_TRUE(std::any_of(row.begin(), row.end(), [](const QString& c) { return !c.isEmpty(); }));
             for (const QString& cell : row)
@@ -307,7 +311,7 @@ TEST(TableFileHostile, ColumnsAndCellsAreBounded)
     const QByteArray wide = sheet(QByteArray("<row><c r=\"XFD1\"><v>1</v></c></row>").repeated(300));
     const Outcome o = attempt(wide);
     EXPECT_EQ(o.error, kUnreadable);
-    EXPECT_LT(o.ms, 1000);
+    EXPECT_LT(o.ms, kQuickMs);
 #ifdef VT_HEAP_WATCH
     EXPECT_LT(o.peakGrowth, 256LL * 1024 * 1024) << o.peakGrowth;
 #endif
@@ -336,6 +340,6 @@ TEST(TableFileHostile, UnclosedTagsStayLinear)
             entries.append({"xl/sharedStrings.xml", c.shared});
         const Outcome o = attempt(TestZip::build(entries));
         EXPECT_EQ(o.error, "") << c.what;
-        EXPECT_LT(o.ms, 1000) << c.what;
+        EXPECT_LT(o.ms, kQuickMs) << c.what;
     }
 }

@@ -229,8 +229,10 @@ TEST_F(Ms365PickerTest, APendingLinkIsResumedOrForgottenByItsAge)
         open(std::nullopt, QStringLiteral("salle@mairie.fr"));
         if (c.resumed) {
             EXPECT_EQ(machine()->phase(), LinkingPhase::Waiting);
-            EXPECT_EQ(machine()->pollInterval(), c.period);
-            EXPECT_GE(web.count("/ms365/status"), 1);  // one poll at once
+            // One poll at once, then the timer at the period of the link's age.
+            EXPECT_TRUE(web.waitForCount("/ms365/status", 1));
+            EXPECT_TRUE(waitUntil([&] { return machine()->pollInterval() == c.period; }))
+                << machine()->pollInterval().count();
         } else {
             EXPECT_EQ(machine()->phase(), LinkingPhase::Idle);
             EXPECT_FALSE(platform.preferences().contains(kPending));
@@ -246,7 +248,7 @@ TEST_F(Ms365PickerTest, PollingSlowsDownAfterTenMinutesAndEndsAfterFortyEightHou
 {
     storePending(9min);
     open(std::nullopt, QStringLiteral("salle@mairie.fr"));
-    ASSERT_EQ(machine()->pollInterval(), 4s);
+    ASSERT_TRUE(waitUntil([&] { return machine()->pollInterval() == 4s; }));
     clock.advance(1min);
     ASSERT_TRUE(waitUntil([&] { return machine()->pollInterval() == 30s; }));
 

@@ -132,18 +132,16 @@ using RoundGuardTest = Page;
 
 TEST_F(RoundGuardTest, OnlyAnExactlyRoundPlayerWithUnfitItemsIsWarned)
 {
+    // A warning would wait for an answer: these answer at once.
     const QList<PlaylistItem> unfit{textItem(1), photo(1)};
-    bool dialogShown = false;
-    uitest::whenModal([&](QWidget* modal) {
-        dialogShown = true;
-        modal->close();
-    }, 30);
-    EXPECT_TRUE(runTask(confirmRoundScreenSend(page, device(QStringLiteral("A"), QStringLiteral("Round")), unfit)));
-    EXPECT_TRUE(runTask(confirmRoundScreenSend(page, device(QStringLiteral("A"), std::nullopt), unfit)));
+    const auto atOnce = std::chrono::seconds(3);
+    EXPECT_TRUE(runTask(confirmRoundScreenSend(page, device(QStringLiteral("A"), QStringLiteral("Round")), unfit),
+                        atOnce));
+    EXPECT_TRUE(runTask(confirmRoundScreenSend(page, device(QStringLiteral("A"), std::nullopt), unfit), atOnce));
     EXPECT_TRUE(runTask(confirmRoundScreenSend(page, device(QStringLiteral("A"), QStringLiteral("round")),
-                                               QList<PlaylistItem>{photo(1), photo(2)})));
-    processEventsFor(std::chrono::milliseconds(400));
-    EXPECT_FALSE(dialogShown);
+                                               QList<PlaylistItem>{photo(1), photo(2)}),
+                        atOnce));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(RoundGuardTest, WarningTextsFollowTheNumberOfUnfitItems)
@@ -209,21 +207,18 @@ using FacePickerTest = Page;
 
 TEST_F(FacePickerTest, SingleFacedOrSilentPlayersGetOneSendingWithoutAFace)
 {
-    bool dialogShown = false;
-    uitest::whenModal([&](QWidget* modal) {
-        dialogShown = true;
-        modal->close();
-    }, 30);
-    const auto single = runTask(pickFacesForSend(page, api, FakePlayer::address(), player.playerPort()));
+    // A face dialog would wait for an answer: these answer without one.
+    const auto atOnce = std::chrono::seconds(10);
+    const auto single = runTask(pickFacesForSend(page, api, FakePlayer::address(), player.playerPort()), atOnce);
     ASSERT_TRUE(single);
     EXPECT_EQ(*single, FaceList{std::nullopt});
 
     player.setReply("GET", "/info", FakeHttpServer::Reply::text("pas du JSON"));
-    const auto unreadable = runTask(pickFacesForSend(page, api, FakePlayer::address(), player.playerPort()));
+    const auto unreadable =
+        runTask(pickFacesForSend(page, api, FakePlayer::address(), player.playerPort()), atOnce);
     ASSERT_TRUE(unreadable);
     EXPECT_EQ(*unreadable, FaceList{std::nullopt});
-    processEventsFor(std::chrono::milliseconds(400));
-    EXPECT_FALSE(dialogShown);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(FacePickerTest, DoubleSidedPlayerAsksWhichFace)

@@ -1,0 +1,66 @@
+#include "ui/date_time_pickers.h"
+
+#include "ui/dialogs.h"
+#include "ui/message_dialog.h"
+
+#include <QCalendarWidget>
+#include <QLocale>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget* ownerOf(QWidget* context)
+{
+    // Parented to the window, so that the caller's widget going away does not
+    // take the awaited dialog with it.
+    return context ? context->window() : nullptr;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate initial, QDate first, QDate last)
+{
+    auto* dialog = new MessageDialog(ownerOf(context), QStringLiteral("Choisir une date"));
+    auto* calendar = new QCalendarWidget(dialog);
+    calendar->setLocale(QLocale(QLocale::French, QLocale::France));
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar->setDateRange(first, last);
+    calendar->setSelectedDate(qBound(first, initial, last));
+    calendar->setAccessibleName(QStringLiteral("Calendrier"));
+    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+    dialog->contentLayout()->addWidget(calendar);
+    dialog->addButton(QStringLiteral("Annuler"), QDialog::Rejected);
+    dialog->addButton(QStringLiteral("OK"), QDialog::Accepted, true);
+    calendar->setFocus();
+
+    const int code = co_await awaitDialog(dialog);
+    std::optional<QDate> result;
+    if (code == QDialog::Accepted)
+        result = calendar->selectedDate();
+    dialog->deleteLater();
+    co_return result;
+}
+
+QCoro::Task<std::optional<QTime>> pickTime(QWidget* context, QTime initial)
+{
+    auto* dialog = new MessageDialog(ownerOf(context), QStringLiteral("Choisir une heure"));
+    auto* editor = new QTimeEdit(QTime(initial.hour(), initial.minute()), dialog);
+    editor->setDisplayFormat(QStringLiteral("HH:mm"));
+    editor->setAccessibleName(QStringLiteral("Heure"));
+    QFont f = editor->font();
+    f.setPointSizeF(f.pointSizeF() * 1.6);
+    editor->setFont(f);
+    dialog->contentLayout()->addWidget(editor, 0, Qt::AlignHCenter);
+    dialog->addButton(QStringLiteral("Annuler"), QDialog::Rejected);
+    dialog->addButton(QStringLiteral("OK"), QDialog::Accepted, true);
+    editor->setFocus();
+
+    const int code = co_await awaitDialog(dialog);
+    std::optional<QTime> result;
+    if (code == QDialog::Accepted)
+        result = QTime(editor->time().hour(), editor->time().minute());
+    dialog->deleteLater();
+    co_return result;
+}
