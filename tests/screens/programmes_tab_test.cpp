@@ -704,6 +704,14 @@ TEST_F(ProgrammesTabTest, AnotherEndingIsKeptAndAnExistingFileIsReplacedOnlyWhen
     }
     EXPECT_EQ(platform.fileSelector().requests().last().title, QStringLiteral("Exporter « Programme sans nom »"));
     EXPECT_FALSE(QFileInfo::exists(chosen));
+
+    // The ending in any case is kept as it is.
+    const QString upper = files.filePath(QStringLiteral("Liste.VTPROG"));
+    platform.fileSelector().enqueueSaveFile(upper);
+    act(0, QStringLiteral("Exporter dans un fichier"));
+    ASSERT_TRUE(waitUntil([&] { return snackText().endsWith(upper); }));
+    EXPECT_TRUE(QFileInfo::exists(upper));
+    EXPECT_FALSE(QFileInfo::exists(upper + QStringLiteral(".vtprog")));
 }
 
 TEST_F(ProgrammesTabTest, AFailedWriteIsShownAndLeavesNoBusyDialog)
