@@ -1,13 +1,739 @@
 #include "screens/programmes_tab.h"
 
+#include "platform/file_selector.h"
+#include "platform/plugin_registry.h"
+#include "screens/meta_publish_sheet.h"
+#include "screens/playlist_editor_screen.h"
+#include "screens/social_accounts_screen.h"
+#include "services/device_api.h"
+#include "services/local_store.h"
+#include "services/manifest_builder.h"
+#include "services/meta_api.h"
+#include "services/program_transfer.h"
+#include "services/publishable_items.h"
+#include "services/tiktok_api.h"
 #include "ui/app_bar.h"
+#include "ui/bottom_sheet.h"
+#include "ui/busy_dialog.h"
+#include "ui/card.h"
+#include "ui/dialogs.h"
+#include "ui/floating_action_button.h"
+#include "ui/icon_button.h"
+#include "ui/list_row.h"
+#include "ui/material_icons.h"
+#include "ui/page_stack.h"
+#include "ui/snack_bar.h"
+#include "ui/theme.h"
+#include "ui/waiting_pane.h"
+#include "widgets/icon_badge.h"
+#include "widgets/item_thumbnail.h"
+#include "widgets/send_chain.h"
+#include "widgets/send_checks.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSet>
+#include <QStackedWidget>
+#include <QUuid>
 #include <QVBoxLayout>
 
-ProgrammesTab::ProgrammesTab(QWidget* parent) : QWidget(parent)
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+constexpr int kStripLength = 8;
+constexpr int kStripCell = 32;
+constexpr int kOfferMs = 8000;
+constexpr int kMessageMs = 4000;
+const QString kExtension = QStringLiteral("vtprog");
+
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString failureText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Erreur inconnue");
+    }
+}
+
+QList<FileTypeGroup> programmeFiles()
+{
+    return {FileTypeGroup{QStringLiteral("Programme Vorlane Tamblorin"), {kExtension}}};
+}
+
+QLabel* greyLine(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignHCenter);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Theme::scheme().onSurfaceVariant);
+    label->setPalette(palette);
+    return label;
+}
+
+// The thumbnails of a programme's first items on one row that scrolls
+// sideways, and "+n" for the items left out.
+class PreviewStrip : public QScrollArea {
+public:
+    PreviewStrip(const QList<PlaylistItem>& items, QWidget* parent) : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("previewStrip"));
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setFixedHeight(kStripCell);
+        setFocusPolicy(Qt::NoFocus);
+        auto* row = new QWidget(this);
+        row->setAutoFillBackground(false);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(4);
+        const int shown = std::min<int>(kStripLength, items.size());
+        for (int i = 0; i < shown; ++i)
+            layout->addWidget(new ItemThumbnail(items.at(i), kStripCell, false, row));
+        if (items.size() > kStripLength) {
+            auto* more = new QLabel(QStringLiteral("+") + QString::number(items.size() - kStripLength), row);
+            more->setObjectName(QStringLiteral("previewMore"));
+            more->setTextFormat(Qt::PlainText);
+            more->setAlignment(Qt::AlignCenter);
+            more->setFixedSize(kStripCell, kStripCell);
+            more->setStyleSheet(QStringLiteral("QLabel { background: rgba(128, 128, 128, 40); border-radius: 6px;"
+                                               " color: #424242; font-size: 10pt; font-weight: 600; }"));
+            layout->addWidget(more);
+        }
+        layout->addStretch(1);
+        setWidget(row);
+        setWidgetResizable(true);
+        viewport()->setAutoFillBackground(false);
+        row->setStyleSheet(QStringLiteral("background: transparent;"));
+    }
+};
+
+// Stores the copy of a sent programme: the player, the version sent and the
+// time; the programme's own round flag stays as it was.
+QCoro::Task<void> recordSending(std::shared_ptr<LocalStore> store, SavedPlaylist playlist, Device device,
+                                std::shared_ptr<std::optional<SavedPlaylist>> sent, SendPayload payload)
+{
+    const SavedPlaylist copy = playlist.copyWith({.updatedAt = QDateTime::currentDateTime(),
+                                                  .lastSentToDeviceId = device.id,
+                                                  .lastSentVersion = payload.version});
+    co_await store->upsertPlaylist(copy);
+    *sent = copy;
+}
+
+}  // namespace
+
+ProgrammesTab::ProgrammesTab(QWidget* parent)
+    : QWidget(parent), store_(std::make_shared<LocalStore>()), api_(std::make_shared<DeviceApi>())
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new AppBar(QStringLiteral("Programmes"), this));
-    layout->addStretch(1);
+    layout->setSpacing(0);
+
+    appBar_ = new AppBar(QStringLiteral("Programmes"), this);
+    importButton_ = new IconButton(QStringLiteral("file_open"), QStringLiteral("Importer un programme"), appBar_);
+    socialButton_ = new IconButton(QStringLiteral("share"), QStringLiteral("Réseaux sociaux"), appBar_);
+    appBar_->addAction(importButton_);
+    appBar_->addAction(socialButton_);
+    layout->addWidget(appBar_);
+
+    body_ = new QStackedWidget(this);
+    layout->addWidget(body_, 1);
+
+    loadingPage_ = new WaitingPane(body_);
+    body_->addWidget(loadingPage_);
+
+    auto* emptyScroll = new QScrollArea(body_);
+    emptyScroll->setWidgetResizable(true);
+    emptyScroll->setFrameShape(QFrame::NoFrame);
+    auto* emptyContent = new QWidget(emptyScroll);
+    auto* emptyLayout = new QVBoxLayout(emptyContent);
+    emptyLayout->setContentsMargins(24, 0, 24, 0);
+    emptyLayout->addSpacing(120);
+    emptyLayout->addWidget(greyLine(QStringLiteral("Aucun programme enregistré.\nAppuyez sur + pour en créer un, ou "
+                                                   "importez un programme exporté depuis un autre appareil (icône en "
+                                                   "haut)."),
+                                    emptyContent));
+    emptyLayout->addStretch(1);
+    emptyScroll->setWidget(emptyContent);
+    emptyPage_ = emptyScroll;
+    body_->addWidget(emptyPage_);
+
+    auto* scroll = new QScrollArea(body_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* listContent = new QWidget(scroll);
+    listLayout_ = new QVBoxLayout(listContent);
+    // Room below the last card for the floating button.
+    listLayout_->setContentsMargins(12, 8, 12, 90);
+    listLayout_->setSpacing(8);
+    listLayout_->addStretch(1);
+    scroll->setWidget(listContent);
+    listPage_ = scroll;
+    body_->addWidget(listPage_);
+
+    newButton_ = new FloatingActionButton(QStringLiteral("add"), QStringLiteral("Nouveau programme"), this);
+
+    connect(importButton_, &QAbstractButton::clicked, this, [this] { importPlaylist(); });
+    connect(socialButton_, &QAbstractButton::clicked, this, [this] { openSocialAccounts(); });
+    connect(newButton_, &QAbstractButton::clicked, this, [this] { createNew(); });
+
+    refresh();
+    load();
+}
+
+ProgrammesTab::~ProgrammesTab() = default;
+
+QWidget* ProgrammesTab::currentBody() const
+{
+    return body_->currentWidget();
+}
+
+QList<ProgrammesTab::CardView> ProgrammesTab::cardViews() const
+{
+    return cards_;
+}
+
+QString ProgrammesTab::displayName(const SavedPlaylist& playlist)
+{
+    return playlist.name().isEmpty() ? QStringLiteral("Programme sans nom") : playlist.name();
+}
+
+QString ProgrammesTab::summaryOf(const SavedPlaylist& playlist)
+{
+    QString text;
+    if (playlist.roundScreen())
+        text += QStringLiteral("Écran rond · ");
+    text += QString::number(playlist.items().size()) + QStringLiteral(" élément(s) · modifié le ") +
+            playlist.updatedAt().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    return text;
+}
+
+// ---- The list -----------------------------------------------------------------
+
+QCoro::Task<void> ProgrammesTab::load()
+{
+    QPointer<ProgrammesTab> self(this);
+    const std::shared_ptr<LocalStore> store = store_;
+    QList<SavedPlaylist> loadedList;
+    std::exception_ptr failure;
+    try {
+        loadedList = co_await store->loadPlaylists();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    loading_ = false;
+    if (failure) {
+        // The failure takes the list's place, instead of a spinner for ever.
+        playlists_.clear();
+        rebuildList();
+        loadingPage_->setText(failureText(failure));
+        body_->setCurrentWidget(loadingPage_);
+        emit loaded();
+        co_return;
+    }
+    std::stable_sort(loadedList.begin(), loadedList.end(), [](const SavedPlaylist& a, const SavedPlaylist& b) {
+        return a.updatedAt() > b.updatedAt();
+    });
+    playlists_ = loadedList;
+    loadingPage_->setText(std::nullopt);
+    rebuildList();
+    refresh();
+    emit loaded();
+}
+
+void ProgrammesTab::refresh()
+{
+    if (loading_)
+        body_->setCurrentWidget(loadingPage_);
+    else
+        body_->setCurrentWidget(playlists_.isEmpty() ? emptyPage_ : listPage_);
+}
+
+void ProgrammesTab::rebuildList()
+{
+    for (const CardView& view : std::as_const(cards_)) {
+        listLayout_->removeWidget(view.card);
+        view.card->deleteLater();
+    }
+    cards_.clear();
+
+    const ColorScheme& scheme = Theme::scheme();
+    QWidget* content = listLayout_->parentWidget();
+    for (const SavedPlaylist& playlist : std::as_const(playlists_)) {
+        CardView view;
+        view.card = new Card(content);
+        view.card->setRadius(16);
+        view.card->setClickable(true);
+        view.card->setAccessibleName(displayName(playlist));
+        auto* row = new QHBoxLayout(view.card);
+        row->setContentsMargins(16, 12, 12, 12);
+        row->setSpacing(16);
+
+        const QString icon = playlist.roundScreen() ? QStringLiteral("radio_button_checked") : QStringLiteral("slideshow");
+        view.badge = new IconBadge(icon, colorFor(playlist.localId()), 48, nullptr, view.card);
+        row->addWidget(view.badge, 0, Qt::AlignTop);
+
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        view.title = new QLabel(displayName(playlist), view.card);
+        view.title->setTextFormat(Qt::PlainText);
+        QFont bold = view.title->font();
+        bold.setBold(true);
+        view.title->setFont(bold);
+        texts->addWidget(view.title);
+        view.subtitle = new QLabel(summaryOf(playlist), view.card);
+        view.subtitle->setTextFormat(Qt::PlainText);
+        view.subtitle->setWordWrap(true);
+        QPalette muted = view.subtitle->palette();
+        muted.setColor(QPalette::WindowText, scheme.onSurfaceVariant);
+        view.subtitle->setPalette(muted);
+        texts->addWidget(view.subtitle);
+        if (!playlist.items().isEmpty()) {
+            texts->addSpacing(6 - texts->spacing());
+            view.strip = new PreviewStrip(playlist.items(), view.card);
+            texts->addWidget(view.strip);
+        }
+        row->addLayout(texts, 1);
+
+        auto* more = new QLabel(view.card);
+        more->setPixmap(MaterialIcons::pixmap(QStringLiteral("more_vert"), scheme.onSurfaceVariant, 24,
+                                              devicePixelRatioF()));
+        row->addWidget(more, 0, Qt::AlignVCenter);
+
+        connect(view.card, &Card::clicked, this, [this, playlist] { openActions(playlist); });
+        connect(view.card, &Card::longPressed, this, [this, playlist] { rename(playlist); });
+        listLayout_->insertWidget(listLayout_->count() - 1, view.card);
+        cards_.append(view);
+    }
+}
+
+// ---- Creating and editing -------------------------------------------------------
+
+QCoro::Task<void> ProgrammesTab::createNew()
+{
+    PageStack* stack = PageStack::of(this);
+    if (!stack)
+        co_return;
+    QPointer<ProgrammesTab> self(this);
+    co_await stack->pushForResult(new PlaylistEditorScreen(std::nullopt, std::nullopt));
+    if (self)
+        co_await load();
+}
+
+QCoro::Task<void> ProgrammesTab::openEditor(SavedPlaylist playlist)
+{
+    PageStack* stack = PageStack::of(this);
+    if (!stack)
+        co_return;
+    QPointer<ProgrammesTab> self(this);
+    co_await stack->pushForResult(new PlaylistEditorScreen(playlist, std::nullopt));
+    if (self)
+        co_await load();
+}
+
+QCoro::Task<void> ProgrammesTab::openActions(SavedPlaylist playlist)
+{
+    QPointer<ProgrammesTab> self(this);
+    auto* sheet = new BottomSheet(this);
+    sheet->setDragHandleVisible(true);
+    struct Row {
+        const char* icon;
+        QString title;
+        QString subtitle;
+        Action action;
+    };
+    const QList<Row> rows{
+        {"edit", QStringLiteral("Modifier"), {}, Action::edit},
+        {"drive_file_rename_outline", QStringLiteral("Renommer"), {}, Action::rename},
+        {"content_copy", QStringLiteral("Dupliquer"), {}, Action::duplicate},
+        {"send", QStringLiteral("Envoyer à un écran"), {}, Action::send},
+        {"share", QStringLiteral("Publier sur les réseaux sociaux"),
+         QStringLiteral("Facebook, Instagram ou TikTok : une photo ou une vidéo de ce programme"), Action::publish},
+        {"upload_file", QStringLiteral("Exporter dans un fichier"),
+         QStringLiteral("Pour le reprendre sur un autre PC ou téléphone"), Action::exportFile},
+        {"delete", QStringLiteral("Supprimer"), {}, Action::remove},
+    };
+    for (const Row& row : rows) {
+        ListRow* option = sheet->addOption(QString::fromLatin1(row.icon), row.title, row.subtitle, int(row.action));
+        if (row.action == Action::remove)
+            option->setDestructive(true);
+    }
+    const std::optional<QVariant> choice = co_await sheet->awaitResult();
+    sheet->deleteLater();
+    if (!self || !choice)
+        co_return;
+    switch (Action(choice->toInt())) {
+    case Action::edit:
+        co_await openEditor(playlist);
+        break;
+    case Action::rename:
+        co_await rename(playlist);
+        break;
+    case Action::duplicate:
+        co_await duplicate(playlist);
+        break;
+    case Action::send:
+        co_await sendToDevice(playlist);
+        break;
+    case Action::publish:
+        co_await publish(playlist);
+        break;
+    case Action::exportFile:
+        co_await exportPlaylist(playlist);
+        break;
+    case Action::remove:
+        co_await remove(playlist);
+        break;
+    }
+}
+
+QCoro::Task<void> ProgrammesTab::rename(SavedPlaylist playlist)
+{
+    QPointer<ProgrammesTab> self(this);
+    const std::optional<QString> typed = co_await askText(this, QStringLiteral("Renommer ce programme"),
+                                                          playlist.name(), QStringLiteral("Annuler"),
+                                                          QStringLiteral("Enregistrer"));
+    if (!self || !typed)
+        co_return;
+    const QString name = typed->trimmed();
+    if (name.isEmpty() || name == playlist.name())
+        co_return;
+    const std::shared_ptr<LocalStore> store = store_;
+    const SavedPlaylist renamed = playlist.copyWith({.name = name, .updatedAt = QDateTime::currentDateTime()});
+    std::exception_ptr failure;
+    try {
+        co_await store->upsertPlaylist(renamed);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        co_await showError(QStringLiteral("Échec de l'enregistrement"), failure);
+        co_return;
+    }
+    co_await load();
+}
+
+QCoro::Task<void> ProgrammesTab::duplicate(SavedPlaylist playlist)
+{
+    QPointer<ProgrammesTab> self(this);
+    QList<PlaylistItem> items;
+    items.reserve(playlist.items().size());
+    for (const PlaylistItem& item : playlist.items())
+        items.append(item.copyWith({.id = newId()}));
+    // Both programmes refer to the same media files.
+    const SavedPlaylist copy({.localId = newId(),
+                              .name = playlist.name() + QStringLiteral(" (copie)"),
+                              .loop = playlist.loop(),
+                              .items = items,
+                              .overlay = playlist.overlay(),
+                              .updatedAt = QDateTime::currentDateTime(),
+                              .roundScreen = playlist.roundScreen()});
+    const std::shared_ptr<LocalStore> store = store_;
+    std::exception_ptr failure;
+    try {
+        co_await store->upsertPlaylist(copy);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        co_await showError(QStringLiteral("Échec de l'enregistrement"), failure);
+        co_return;
+    }
+    co_await load();
+    if (self)
+        SnackBar::show(this, QStringLiteral("« ") + playlist.name() + QStringLiteral(" » dupliqué."), kMessageMs);
+}
+
+QCoro::Task<void> ProgrammesTab::remove(SavedPlaylist playlist)
+{
+    QPointer<ProgrammesTab> self(this);
+    const bool sure = co_await confirm(this, QStringLiteral("Supprimer ce programme ?"),
+                                       QStringLiteral("« ") + playlist.name() +
+                                           QStringLiteral(" » sera supprimé de cette appli (les écrans qui le jouent "
+                                                          "déjà ne sont pas affectés)."),
+                                       QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
+    if (!self || !sure)
+        co_return;
+    const std::shared_ptr<LocalStore> store = store_;
+    std::exception_ptr failure;
+    try {
+        co_await store->removePlaylist(playlist.localId());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        co_await showError(QStringLiteral("Échec de la suppression"), failure);
+        co_return;
+    }
+    co_await load();
+}
+
+// ---- Sending --------------------------------------------------------------------
+
+QCoro::Task<void> ProgrammesTab::sendToDevice(SavedPlaylist playlist)
+{
+    QPointer<ProgrammesTab> self(this);
+    const std::shared_ptr<LocalStore> store = store_;
+    QList<Device> devices;
+    std::exception_ptr failure;
+    try {
+        devices = co_await store->loadDevices();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        co_await showError(QStringLiteral("Échec de l'envoi"), failure);
+        co_return;
+    }
+    const std::optional<Device> chosen = co_await showDevicePickerSheet(this, devices);
+    if (!self || !chosen)
+        co_return;
+    co_await sendPlaylistTo(playlist, *chosen);
+}
+
+QCoro::Task<void> ProgrammesTab::sendPlaylistTo(SavedPlaylist playlist, Device device)
+{
+    QPointer<ProgrammesTab> self(this);
+    const std::shared_ptr<LocalStore> store = store_;
+    const std::shared_ptr<DeviceApi> api = api_;
+
+    SendChainOptions options;
+    options.progressTitle = QStringLiteral("Envoi à « ") + device.name + QStringLiteral(" »…");
+    options.cancellable = false;
+    options.roundGuard = true;
+    options.roundGuardItems = playlist.items();
+    options.offerRetry = true;
+    auto sent = std::make_shared<std::optional<SavedPlaylist>>();
+    SendChain::BuildPayload build = [playlist] { return SendPayload::of(ManifestBuilder::build(playlist)); };
+    SendChain::Record record = [store, playlist, device, sent](SendPayload payload) {
+        return recordSending(store, playlist, device, sent, std::move(payload));
+    };
+    const SendOutcome outcome = co_await SendChain::run(this, *api, device, options, build, record);
+    if (!self || outcome != SendOutcome::Sent || !*sent)
+        co_return;
+    co_await load();
+    if (!self)
+        co_return;
+    const SavedPlaylist copy = **sent;
+    const bool offer = co_await offersPublishing(copy);
+    if (!self)
+        co_return;
+    const QString text = QStringLiteral("Programme envoyé à « ") + device.name + QStringLiteral(" ».");
+    if (!offer) {
+        SnackBar::show(this, text, kMessageMs);
+        co_return;
+    }
+    // The snack bar closes by itself after its time, its action included.
+    SnackBar::show(this, text, kOfferMs, QStringLiteral("Publier aussi sur les réseaux sociaux"), [self, copy] {
+        if (self)
+            self->publish(copy);
+    });
+}
+
+QCoro::Task<bool> ProgrammesTab::offersPublishing(SavedPlaylist sent)
+{
+    const std::optional<MetaConnection> meta = co_await MetaApi::saved();
+    const std::optional<TikTokConnection> tiktok = co_await TikTokApi::saved();
+    const QList<PlaylistItem> publishable = publishableItems(sent);
+    if (meta && meta->page && !publishable.isEmpty())
+        co_return true;
+    if (tiktok && tiktok->canUpload) {
+        for (const PlaylistItem& item : publishable) {
+            if (item.type() == PlaylistItemType::video)
+                co_return true;
+        }
+    }
+    co_return false;
+}
+
+QCoro::Task<void> ProgrammesTab::publish(SavedPlaylist playlist)
+{
+    co_await showMetaPublishSheet(this, playlist);
+}
+
+QCoro::Task<void> ProgrammesTab::openSocialAccounts()
+{
+    PageStack* stack = PageStack::of(this);
+    if (!stack)
+        co_return;
+    co_await stack->pushForResult(new SocialAccountsScreen);
+}
+
+// ---- Export and import ------------------------------------------------------------
+
+QCoro::Task<void> ProgrammesTab::exportPlaylist(SavedPlaylist playlist)
+{
+    QPointer<ProgrammesTab> self(this);
+    const QString errorTitle = QStringLiteral("Échec de l'export");
+    std::optional<ProgramExport> prepared;
+    std::exception_ptr failure;
+    try {
+        prepared = ProgramTransfer::prepare(playlist);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await showError(errorTitle, failure);
+        co_return;
+    }
+    const QString name = displayName(playlist);
+
+    std::optional<QString> chosen;
+    try {
+        FileSelector& selector = PluginRegistry::instance().fileSelector();
+        chosen = co_await selector.saveFile(ProgramTransfer::suggestedFileName(playlist), programmeFiles(), kExtension,
+                                            QStringLiteral("Exporter « ") + name + QStringLiteral(" »"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        co_await showError(errorTitle, failure);
+        co_return;
+    }
+    if (!chosen || chosen->isEmpty())
+        co_return;
+
+    QString path = *chosen;
+    if (!path.toLower().endsWith(QStringLiteral(".vtprog"))) {
+        path += QStringLiteral(".vtprog");
+        // The save panel asked about the name chosen, not about this one.
+        if (QFileInfo::exists(path)) {
+            const bool replace = co_await confirm(
+                this, QStringLiteral("Remplacer le fichier ?"),
+                QStringLiteral("Le fichier « ") + QFileInfo(path).fileName() +
+                    QStringLiteral(" » existe déjà. Voulez-vous le remplacer ?"),
+                QStringLiteral("Annuler"), QStringLiteral("Remplacer"));
+            if (!self || !replace)
+                co_return;
+        }
+    }
+
+    const QPointer<BusyDialog> busy = showBusy(QStringLiteral("Export de « ") + name + QStringLiteral(" »…"));
+    try {
+        co_await prepared->writeTo(path);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    hideBusy(busy);
+    if (!self)
+        co_return;
+    if (failure) {
+        co_await showError(errorTitle, failure);
+        co_return;
+    }
+    QString text = QStringLiteral("« ") + name + QStringLiteral(" » exporté (") +
+                   QString::number(prepared->files.size()) + QStringLiteral(" photo(s)/vidéo(s)) : ") + path;
+    if (prepared->missingCount >= 1)
+        text += QStringLiteral(" — ") + QString::number(prepared->missingCount) +
+                QStringLiteral(" photo(s)/vidéo(s) introuvable(s) sur cet appareil, non incluse(s)");
+    SnackBar::show(this, text, kOfferMs);
+}
+
+QCoro::Task<void> ProgrammesTab::importPlaylist()
+{
+    QPointer<ProgrammesTab> self(this);
+    const QString errorTitle = QStringLiteral("Échec de l'import");
+    std::exception_ptr failure;
+    std::optional<QString> chosen;
+    try {
+        FileSelector& selector = PluginRegistry::instance().fileSelector();
+        chosen = co_await selector.openFile(programmeFiles(), QStringLiteral("Importer un programme"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        co_await showError(errorTitle, failure);
+        co_return;
+    }
+    if (!chosen || chosen->isEmpty())
+        co_return;
+
+    const QPointer<BusyDialog> busy = showBusy(QStringLiteral("Import du programme…"));
+    QSet<QString> names;
+    for (const SavedPlaylist& listed : std::as_const(playlists_))
+        names.insert(listed.name());
+    const std::shared_ptr<LocalStore> store = store_;
+    std::optional<ProgramImport> imported;
+    try {
+        imported = co_await ProgramTransfer::importFile(*chosen, names);
+        try {
+            co_await store->upsertPlaylist(imported->program);
+        } catch (...) {
+            // Nothing refers to the copies any more.
+            for (const QString& copy : std::as_const(imported->copiedFiles))
+                QFile::remove(copy);
+            throw;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    hideBusy(busy);
+    if (!self)
+        co_return;
+    if (failure) {
+        co_await showError(errorTitle, failure);
+        co_return;
+    }
+    // The programme is stored: a list that cannot be read again shows its
+    // own failure in the tab.
+    co_await load();
+    if (!self)
+        co_return;
+    SnackBar::show(this,
+                   QStringLiteral("« ") + imported->program.name() + QStringLiteral(" » importé : ") +
+                       QString::number(imported->itemCount) + QStringLiteral(" élément(s), ") +
+                       QString::number(imported->fileCount) + QStringLiteral(" photo(s)/vidéo(s)."),
+                   kMessageMs);
+}
+
+// ---- Busy and error dialogs -------------------------------------------------------
+
+QPointer<BusyDialog> ProgrammesTab::showBusy(const QString& text)
+{
+    auto* dialog = new BusyDialog(this, text);
+    dialog->open();
+    return dialog;
+}
+
+void ProgrammesTab::hideBusy(QPointer<BusyDialog> busy)
+{
+    if (!busy)
+        return;
+    busy->finish();
+    busy->deleteLater();
+}
+
+QCoro::Task<void> ProgrammesTab::showError(QString title, std::exception_ptr failure)
+{
+    co_await showMessage(this, title, failureText(failure), QStringLiteral("Fermer"));
 }

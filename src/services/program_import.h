@@ -2,6 +2,8 @@
 
 #include "models/saved_playlist.h"
 
+#include <QStringList>
+
 // A programme read from a programme file (ProgramTransfer::importFile).
 struct ProgramImport {
     // New local id, new item ids, a unique name, its media copied into the
@@ -11,4 +13,7 @@ struct ProgramImport {
     int fileCount = 0;
     // Item objects of the programme.
     int itemCount = 0;
+    // The files written into the media folder, for a caller that cannot store
+    // the programme and must remove them.
+    QStringList copiedFiles;
 };

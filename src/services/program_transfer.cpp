@@ -222,9 +222,10 @@ QCoro::Task<ProgramImport> ProgramTransfer::importFile(QString path, QSet<QStrin
             program["updatedAt"] = SavedPlaylist::formatStoredTime(QDateTime::currentDateTime()).toStdString();
             program.erase("lastSentToDeviceId");
             program.erase("lastSentVersion");
-            return ProgramImport{SavedPlaylist::fromJson(program), int(copied.size()), itemCount};
+            return ProgramImport{SavedPlaylist::fromJson(program), int(copied.size()), itemCount, {}};
         });
         ProgramImport result = co_await std::move(finishing);
+        result.copiedFiles = written;
         input->close();
         co_return result;
     } catch (const ProgramFormatException&) {

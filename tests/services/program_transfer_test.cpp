@@ -306,6 +306,7 @@ TEST_F(ProgramTransferTest, MissingFilesAreLeftOutAndCounted)
     EXPECT_FALSE(items[2].fields().localFilePath);
     ASSERT_TRUE(items[3].fields().localFilePath);
     EXPECT_EQ(readFile(*items[3].fields().localFilePath), pattern(100, 1));
+    EXPECT_EQ(imported.copiedFiles, QStringList{*items[3].fields().localFilePath});
     Json expectedFiles = Json::object();
     expectedFiles["present.pdf"] = items[3].fields().localFilePath->toStdString();
     EXPECT_EQ(items[4].extra()["_legalFiles"].dump(), expectedFiles.dump());
