@@ -25,6 +25,7 @@
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
 #include "ui/waiting_pane.h"
+#include "utils/exception_text.h"
 #include "widgets/icon_badge.h"
 #include "widgets/item_thumbnail.h"
 #include "widgets/send_chain.h"
@@ -56,17 +57,6 @@ const QString kExtension = QStringLiteral("vtprog");
 QString newId()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-QString failureText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Erreur inconnue");
-    }
 }
 
 QList<FileTypeGroup> programmeFiles()
@@ -244,7 +234,7 @@ QCoro::Task<void> ProgrammesTab::load()
         // The failure takes the list's place, instead of a spinner for ever.
         playlists_.clear();
         rebuildList();
-        loadingPage_->setText(failureText(failure));
+        loadingPage_->setText(exceptionText(failure));
         body_->setCurrentWidget(loadingPage_);
         emit loaded();
         co_return;
@@ -735,5 +725,5 @@ void ProgrammesTab::hideBusy(QPointer<BusyDialog> busy)
 
 QCoro::Task<void> ProgrammesTab::showError(QString title, std::exception_ptr failure)
 {
-    co_await showMessage(this, title, failureText(failure), QStringLiteral("Fermer"));
+    co_await showMessage(this, title, exceptionText(failure), QStringLiteral("Fermer"));
 }

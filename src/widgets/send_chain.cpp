@@ -4,6 +4,7 @@
 #include "services/device_api.h"
 #include "ui/dialogs.h"
 #include "ui/progress_dialog.h"
+#include "utils/exception_text.h"
 #include "widgets/send_checks.h"
 
 #include <memory>
@@ -26,17 +27,6 @@ QString SendChain::notRecordedText(const QString& failure)
 }
 
 namespace {
-
-QString failureText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Erreur inconnue");
-    }
-}
 
 // State of one attempt that the progress callback and the cancel button share
 // with the coroutine; it outlives the dialog.
@@ -129,11 +119,11 @@ QCoro::Task<SendOutcome> SendChain::run(QWidget* pageWidget, DeviceApi& api, Dev
                 co_return SendOutcome::Sent;
             if (page)
                 co_await showMessage(page, QStringLiteral("Programme envoyé"),
-                                     notRecordedText(failureText(recordFailure)));
+                                     notRecordedText(exceptionText(recordFailure)));
             co_return SendOutcome::NotRecorded;
         }
 
-        const QString text = failureText(failure);
+        const QString text = exceptionText(failure);
         if (!options.offerRetry) {
             co_await showMessage(page, QStringLiteral("Échec de l'envoi"), text, QStringLiteral("Fermer"));
             co_return SendOutcome::Failed;
