@@ -1,6 +1,6 @@
 // Saves a picture of the programme editor with a few items, in the
 // application's own window content and theme, to the file named by
-// VT_EDITOR_SCREENSHOT (scripts/screenshot-editor.sh); skipped without it.
+// VT_EDITOR_SCREENSHOT (scripts/screenshot.sh editor); skipped without it.
 
 #include "app_main.h"
 #include "screens/playlist_editor_screen.h"

@@ -1,6 +1,6 @@
 // Saves a picture of the programmes tab with a few programmes, in the
 // application's own window content and theme, to the file named by
-// VT_PROGRAMMES_SCREENSHOT (scripts/screenshot-programmes.sh), and one with
+// VT_PROGRAMMES_SCREENSHOT (scripts/screenshot.sh programmes), and one with
 // the actions sheet open ("-actions" before the extension); skipped without it.
 
 #include "app_main.h"

@@ -181,9 +181,13 @@ TEST_F(ZoneEditorTest, SendingTheLayoutClosesThePageAndStoresNothing)
     choose(1, QStringLiteral("Soldes"));
     QTest::mouseClick(editor->sendButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return editor.isNull(); }));
-    const auto requests = player.requests();
-    ASSERT_EQ(requests.back().path, QStringLiteral("/playlist"));
-    const Json zones = Json::parse(requests.back().parts.at(0).data.toStdString())["zones"];
+    QList<FakeHttpServer::Request> uploads;
+    for (const auto& request : player.requests())
+        if (request.path == QStringLiteral("/playlist"))
+            uploads << request;
+    ASSERT_EQ(uploads.size(), 1);
+    EXPECT_FALSE(uploads.first().queryValue(QStringLiteral("face")));
+    const Json zones = Json::parse(uploads.first().parts.at(0).data.toStdString())["zones"];
     EXPECT_EQ(zones["template"], "split_h2");
     ASSERT_EQ(zones["programs"].size(), 2u);
     EXPECT_EQ(zones["programs"][0]["items"].size(), 0u);  // the empty zone: a black screen
@@ -192,6 +196,36 @@ TEST_F(ZoneEditorTest, SendingTheLayoutClosesThePageAndStoresNothing)
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->text(), QStringLiteral("Écran divisé envoyé à « Hall »."));
     EXPECT_EQ(platform.preferences().getString(LocalStore::playlistsKey).value_or(QString()), before);
+}
+
+TEST_F(ZoneEditorTest, BothFacesOfADoubleSidedPlayerGetTheSameLayout)
+{
+    Json info = FakePlayer::defaultInfo();
+    info["faceCount"] = 2;
+    player.setInfo(info);
+    open({programme(QStringLiteral("b"), QStringLiteral("Soldes"), 1)});
+    editor->selectTemplate(templateWithId(QStringLiteral("quad")));
+    uitest::flushDeletes();
+    choose(3, QStringLiteral("Soldes"));
+    uitest::whenModal([](QWidget* modal) {
+        for (ListRow* row : modal->findChildren<ListRow*>())
+            if (row->title() == QStringLiteral("Les 2 faces"))
+                QTest::mouseClick(row, Qt::LeftButton);
+    });
+    QTest::mouseClick(editor->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return editor.isNull(); }));
+    QList<FakeHttpServer::Request> uploads;
+    for (const auto& request : player.requests())
+        if (request.path == QStringLiteral("/playlist"))
+            uploads << request;
+    ASSERT_EQ(uploads.size(), 2);
+    EXPECT_EQ(uploads[0].queryValue(QStringLiteral("face")), QStringLiteral("A"));
+    EXPECT_EQ(uploads[1].queryValue(QStringLiteral("face")), QStringLiteral("B"));
+    EXPECT_EQ(uploads[0].parts.at(0).data, uploads[1].parts.at(0).data);
+    const Json zones = Json::parse(uploads[1].parts.at(0).data.toStdString())["zones"];
+    EXPECT_EQ(zones["template"], "quad");
+    ASSERT_EQ(zones["programs"].size(), 4u);
+    EXPECT_EQ(zones["programs"][3]["name"], "Soldes");
 }
 
 TEST_F(ZoneEditorTest, AFailedSendingOnlyOffersToCloseAndKeepsTheLayout)
