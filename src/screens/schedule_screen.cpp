@@ -8,6 +8,7 @@
 #include "ui/card.h"
 #include "ui/chip_group.h"
 #include "ui/circular_progress.h"
+#include "ui/date_time_pickers.h"
 #include "ui/dialogs.h"
 #include "ui/icon_button.h"
 #include "ui/material_button.h"
@@ -17,7 +18,6 @@
 #include "utils/french_date.h"
 #include "widgets/send_chain.h"
 
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -32,7 +32,6 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTime>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -356,23 +355,10 @@ QCoro::Task<void> SlotEditorSheet::pickDate(bool start)
         first = std::min(first, *current);
         last = std::max(last, *current);
     }
-    auto* dialog = new MessageDialog(this, QStringLiteral("Sélectionner une date"));
-    auto* calendar = new QCalendarWidget(dialog);
-    calendar->setObjectName(QStringLiteral("calendar"));
-    calendar->setLocale(QLocale(QLocale::French, QLocale::France));
-    calendar->setFirstDayOfWeek(Qt::Monday);
-    calendar->setDateRange(first, last);
-    calendar->setSelectedDate(current.value_or(today));
-    dialog->contentLayout()->addWidget(calendar);
-    dialog->addButton(QStringLiteral("Annuler"), QDialog::Rejected);
-    dialog->addButton(QStringLiteral("OK"), QDialog::Accepted, true);
-    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
-    const int code = co_await awaitDialog(dialog);
-    const QDate chosen = calendar->selectedDate();
-    dialog->deleteLater();
-    if (!self || code != QDialog::Accepted || !chosen.isValid())
+    const std::optional<QDate> chosen = co_await ::pickDate(this, current.value_or(today), first, last);
+    if (!self || !chosen)
         co_return;
-    (start ? startDate_ : endDate_) = chosen;
+    (start ? startDate_ : endDate_) = *chosen;
     refresh();
 }
 
@@ -385,21 +371,10 @@ void SlotEditorSheet::clearDate(bool start)
 QCoro::Task<void> SlotEditorSheet::pickTime(bool start)
 {
     QPointer<SlotEditorSheet> self(this);
-    auto* dialog = new MessageDialog(this, QStringLiteral("Sélectionner l'heure"));
-    auto* editor = new QTimeEdit(parseTime(start ? startTime_ : endTime_), dialog);
-    editor->setObjectName(QStringLiteral("time"));
-    editor->setDisplayFormat(QStringLiteral("HH:mm"));
-    editor->setAccessibleName(QStringLiteral("Heure"));
-    dialog->contentLayout()->addWidget(editor);
-    dialog->addButton(QStringLiteral("Annuler"), QDialog::Rejected);
-    dialog->addButton(QStringLiteral("OK"), QDialog::Accepted, true);
-    editor->setFocus();
-    const int code = co_await awaitDialog(dialog);
-    const QTime chosen = editor->time();
-    dialog->deleteLater();
-    if (!self || code != QDialog::Accepted || !chosen.isValid())
+    const std::optional<QTime> chosen = co_await ::pickTime(this, parseTime(start ? startTime_ : endTime_));
+    if (!self || !chosen)
         co_return;
-    (start ? startTime_ : endTime_) = formatTime(chosen);
+    (start ? startTime_ : endTime_) = formatTime(*chosen);
     refresh();
 }
 
