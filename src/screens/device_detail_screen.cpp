@@ -146,8 +146,7 @@ MaterialButton* iconButton(const QString& text, const QString& icon, MaterialBut
 QCoro::Task<void> recordSending(std::shared_ptr<LocalStore> store, QString deviceId, SavedPlaylist programme,
                                 SendPayload payload)
 {
-    const SavedPlaylist sent = programme.copyWith(
-        {.updatedAt = QDateTime::currentDateTime(), .lastSentToDeviceId = deviceId, .lastSentVersion = payload.version});
+    const SavedPlaylist sent = sentCopy(programme, deviceId, payload.version);
     co_await store->upsertPlaylist(sent);
 }
 
@@ -719,12 +718,9 @@ QCoro::Task<void> DeviceDetailScreen::sendPlaylist(SavedPlaylist programme)
     const std::shared_ptr<LocalStore> store = store_;
     const QString deviceId = device_->id;
 
-    SendChainOptions options;
-    options.progressTitle = QStringLiteral("Envoi de « ") + programme.name() + QStringLiteral(" »…");
+    SendChainOptions options =
+        SendChainOptions::forProgramme(QStringLiteral("Envoi de « ") + programme.name() + QStringLiteral(" »…"), programme);
     options.cancellable = true;
-    options.roundGuard = true;
-    options.roundGuardItems = programme.items();
-    options.offerRetry = true;
     options.resetShareEachFace = true;
     SendChain::BuildPayload build = [programme] { return SendPayload::of(ManifestBuilder::build(programme)); };
     SendChain::Record record = [store, deviceId, programme](SendPayload payload) {

@@ -136,10 +136,7 @@ QCoro::Task<void> recordSending(std::shared_ptr<LocalStore> store, SavedPlaylist
                                 SendPayload payload)
 {
     const bool round = playlist.roundScreen() || device.screenType == kRoundType;
-    const SavedPlaylist sent = playlist.copyWith({.updatedAt = QDateTime::currentDateTime(),
-                                                  .lastSentToDeviceId = device.id,
-                                                  .lastSentVersion = payload.version,
-                                                  .roundScreen = round});
+    const SavedPlaylist sent = sentCopy(playlist, device.id, payload.version, round);
     co_await store->upsertPlaylist(sent);
 }
 
@@ -666,13 +663,8 @@ QCoro::Task<void> PlaylistEditorScreen::sendTo(SavedPlaylist playlist, Device de
     const std::shared_ptr<LocalStore> store = store_;
     const std::shared_ptr<DeviceApi> api = api_;
 
-    SendChainOptions options;
-    options.progressTitle = QStringLiteral("Envoi à « ") + device.name + QStringLiteral(" »…");
-    options.cancellable = false;
-    options.roundGuard = true;
-    options.roundGuardItems = playlist.items();
-    options.offerRetry = true;
-    options.resetShareEachFace = false;
+    const SendChainOptions options =
+        SendChainOptions::forProgramme(QStringLiteral("Envoi à « ") + device.name + QStringLiteral(" »…"), playlist);
     SendChain::BuildPayload build = [playlist] { return SendPayload::of(ManifestBuilder::build(playlist)); };
     SendChain::Record record = [store, playlist, device](SendPayload payload) {
         return recordSending(store, playlist, device, std::move(payload));

@@ -119,9 +119,7 @@ public:
 QCoro::Task<void> recordSending(std::shared_ptr<LocalStore> store, SavedPlaylist playlist, Device device,
                                 std::shared_ptr<std::optional<SavedPlaylist>> sent, SendPayload payload)
 {
-    const SavedPlaylist copy = playlist.copyWith({.updatedAt = QDateTime::currentDateTime(),
-                                                  .lastSentToDeviceId = device.id,
-                                                  .lastSentVersion = payload.version});
+    const SavedPlaylist copy = sentCopy(playlist, device.id, payload.version);
     co_await store->upsertPlaylist(copy);
     *sent = copy;
 }
@@ -513,12 +511,8 @@ QCoro::Task<void> ProgrammesTab::sendPlaylistTo(SavedPlaylist playlist, Device d
     const std::shared_ptr<LocalStore> store = store_;
     const std::shared_ptr<DeviceApi> api = api_;
 
-    SendChainOptions options;
-    options.progressTitle = QStringLiteral("Envoi à « ") + device.name + QStringLiteral(" »…");
-    options.cancellable = false;
-    options.roundGuard = true;
-    options.roundGuardItems = playlist.items();
-    options.offerRetry = true;
+    const SendChainOptions options =
+        SendChainOptions::forProgramme(QStringLiteral("Envoi à « ") + device.name + QStringLiteral(" »…"), playlist);
     auto sent = std::make_shared<std::optional<SavedPlaylist>>();
     SendChain::BuildPayload build = [playlist] { return SendPayload::of(ManifestBuilder::build(playlist)); };
     SendChain::Record record = [store, playlist, device, sent](SendPayload payload) {

@@ -19,6 +19,25 @@ SendPayload SendPayload::of(const BundleBuildResult& built)
     return SendPayload{built.manifest, built.files, built.version};
 }
 
+SendChainOptions SendChainOptions::forProgramme(const QString& progressTitle, const SavedPlaylist& programme)
+{
+    SendChainOptions options;
+    options.progressTitle = progressTitle;
+    options.roundGuard = true;
+    options.roundGuardItems = programme.items();
+    options.offerRetry = true;
+    return options;
+}
+
+SavedPlaylist sentCopy(const SavedPlaylist& programme, const QString& deviceId, const QString& version,
+                       std::optional<bool> roundScreen)
+{
+    return programme.copyWith({.updatedAt = QDateTime::currentDateTime(),
+                               .lastSentToDeviceId = deviceId,
+                               .lastSentVersion = version,
+                               .roundScreen = roundScreen});
+}
+
 QString SendChain::notRecordedText(const QString& failure)
 {
     return QStringLiteral("Le programme a été envoyé à l'écran, mais l'envoi n'a pas pu être enregistré dans "

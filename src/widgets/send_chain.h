@@ -3,6 +3,7 @@
 #include "models/device.h"
 #include "models/playlist_item.h"
 #include "models/playlist_upload_file.h"
+#include "models/saved_playlist.h"
 #include "services/manifest_builder.h"
 
 #include <QCoro/QCoroTask>
@@ -44,7 +45,16 @@ struct SendChainOptions {
     // Each face's upload starts the share again from its own first report;
     // otherwise the bar keeps the previous face's share until then.
     bool resetShareEachFace = false;
+
+    // One programme: the round guard over its items, then retry on failure.
+    static SendChainOptions forProgramme(const QString& progressTitle, const SavedPlaylist& programme);
 };
+
+// The copy of `programme` stored after a sending to the player `deviceId`:
+// that player, the sent version and updatedAt now; `roundScreen` when given,
+// else unchanged.
+SavedPlaylist sentCopy(const SavedPlaylist& programme, const QString& deviceId, const QString& version,
+                       std::optional<bool> roundScreen = std::nullopt);
 
 enum class SendOutcome {
     Sent,         // every face sent and the record stored: the sender reports it
