@@ -226,67 +226,27 @@ QCoro::Task<void> MetaPublishSheet::load()
         co_return;
     qint64 maxUpload = 0;
     if (meta) {
-        const MetaConnection link = *meta;
-        const MetaResult result = co_await metaApi_.status(link);
+        const MetaApi::Refreshed refreshed = co_await metaApi_.refresh(*meta);
         if (!self)
             co_return;
-        if (MetaApi::isGone(result)) {
-            meta.reset();
-            try {
-                co_await MetaApi::save(std::nullopt);
-            } catch (const SecureStoreError&) {
-            }
-            if (!self)
-                co_return;
-        } else if (result.status() == 200) {
-            const QString pageId = result.text("page").value_or(QString());
-            std::optional<MetaPage> chosen;
-            for (const MetaPage& page : result.pages()) {
-                if (page.id == pageId)
-                    chosen = page;
-            }
-            meta = link.withPage(chosen);
-            try {
-                co_await MetaApi::save(meta);
-            } catch (const SecureStoreError&) {
-                // Kept for this sheet; the stored record stays as it was.
-            }
-            if (!self)
-                co_return;
-            const auto it = result.data().find("maxUpload");
-            if (it != result.data().end() && it->is_number())
-                maxUpload = it->get<qint64>();
-        }
+        meta = refreshed.link;
+        const auto it = refreshed.answer.data().find("maxUpload");
+        if (meta && refreshed.answer.status() == 200 && it != refreshed.answer.data().end() && it->is_number())
+            maxUpload = it->get<qint64>();
     }
 
     std::optional<TikTokConnection> tiktok = co_await TikTokApi::saved();
     if (!self)
         co_return;
     if (tiktok) {
-        const TikTokConnection link = *tiktok;
-        const MetaResult result = co_await tiktokApi_.status(link);
+        const TikTokApi::Refreshed refreshed = co_await tiktokApi_.refresh(*tiktok);
         if (!self)
             co_return;
-        if (TikTokApi::isGone(result)) {
-            tiktok.reset();
-            try {
-                co_await TikTokApi::save(std::nullopt);
-            } catch (const SecureStoreError&) {
-            }
-            if (!self)
-                co_return;
-        } else if (result.status() == 200) {
-            tiktok = link.withStatus(result.data());
-            try {
-                co_await TikTokApi::save(tiktok);
-            } catch (const SecureStoreError&) {
-            }
-            if (!self)
-                co_return;
-            const auto it = result.data().find("maxUpload");
-            if (maxUpload == 0 && it != result.data().end() && it->is_number())
-                maxUpload = it->get<qint64>();
-        }
+        tiktok = refreshed.link;
+        const auto it = refreshed.answer.data().find("maxUpload");
+        if (tiktok && refreshed.answer.status() == 200 && maxUpload == 0 && it != refreshed.answer.data().end() &&
+            it->is_number())
+            maxUpload = it->get<qint64>();
     }
 
     meta_ = meta && meta->page ? meta : std::nullopt;

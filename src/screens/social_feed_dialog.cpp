@@ -192,31 +192,10 @@ QCoro::Task<void> SocialFeedDialog::load()
         co_return;
     if (meta) {
         MetaApi api;
-        const MetaConnection link = *meta;
-        const MetaResult result = co_await api.status(link);
+        const MetaApi::Refreshed refreshed = co_await api.refresh(*meta);
         if (!self)
             co_return;
-        if (MetaApi::isGone(result)) {
-            meta.reset();
-            try {
-                co_await MetaApi::save(std::nullopt);
-            } catch (const SecureStoreError&) {
-            }
-        } else if (result.status() == 200) {
-            const QString pageId = result.text("page").value_or(QString());
-            std::optional<MetaPage> chosen;
-            for (const MetaPage& page : result.pages()) {
-                if (page.id == pageId)
-                    chosen = page;
-            }
-            meta = link.withPage(chosen);
-            try {
-                co_await MetaApi::save(meta);
-            } catch (const SecureStoreError&) {
-            }
-        }
-        if (!self)
-            co_return;
+        meta = refreshed.link;
     }
 
     std::optional<TikTokConnection> tiktok = co_await TikTokApi::saved();
@@ -224,25 +203,10 @@ QCoro::Task<void> SocialFeedDialog::load()
         co_return;
     if (tiktok) {
         TikTokApi api;
-        const TikTokConnection link = *tiktok;
-        const MetaResult result = co_await api.status(link);
+        const TikTokApi::Refreshed refreshed = co_await api.refresh(*tiktok);
         if (!self)
             co_return;
-        if (TikTokApi::isGone(result)) {
-            tiktok.reset();
-            try {
-                co_await TikTokApi::save(std::nullopt);
-            } catch (const SecureStoreError&) {
-            }
-        } else if (result.status() == 200) {
-            tiktok = link.withStatus(result.data());
-            try {
-                co_await TikTokApi::save(tiktok);
-            } catch (const SecureStoreError&) {
-            }
-        }
-        if (!self)
-            co_return;
+        tiktok = refreshed.link;
     }
 
     meta_ = meta && meta->page ? meta : std::nullopt;

@@ -1,5 +1,6 @@
 #include "services/meta_api.h"
 
+#include "platform/secure_store.h"
 #include "services/linked_account_store.h"
 
 #include <QHash>
@@ -26,6 +27,31 @@ QCoro::Task<MetaResult> MetaApi::start()
 QCoro::Task<MetaResult> MetaApi::status(MetaConnection connection)
 {
     return post(QStringLiteral("/meta/status"), WebServiceClient::linkBody(connection.id, connection.secret));
+}
+
+QCoro::Task<MetaApi::Refreshed> MetaApi::refresh(MetaConnection link)
+{
+    MetaResult answer = co_await status(link);
+    Refreshed refreshed{link, std::move(answer)};
+    // Nothing below uses this client: its owner may be gone by now.
+    if (isGone(refreshed.answer)) {
+        refreshed.link.reset();
+    } else if (refreshed.answer.status() == 200) {
+        const QString pageId = refreshed.answer.text("page").value_or(QString());
+        std::optional<MetaPage> chosen;
+        for (const MetaPage& page : refreshed.answer.pages()) {
+            if (page.id == pageId)
+                chosen = page;
+        }
+        refreshed.link = link.withPage(chosen);
+    } else {
+        co_return refreshed;
+    }
+    try {
+        co_await save(refreshed.link);
+    } catch (const SecureStoreError&) {
+    }
+    co_return refreshed;
 }
 
 QCoro::Task<MetaResult> MetaApi::confirm(MetaConnection connection, QString code)

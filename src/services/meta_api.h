@@ -28,6 +28,17 @@ public:
 
     QCoro::Task<MetaResult> start();
     QCoro::Task<MetaResult> status(MetaConnection connection);
+
+    // The stored link after asking the service for its state (`answer`): none
+    // when the service no longer knows it (the stored record is forgotten);
+    // with the Page it names and stored again when it answered 200; as it was
+    // otherwise. A keyring that refuses the change leaves the stored record
+    // as it was; the refreshed link is still given.
+    struct Refreshed {
+        std::optional<MetaConnection> link;
+        MetaResult answer;
+    };
+    QCoro::Task<Refreshed> refresh(MetaConnection link);
     QCoro::Task<MetaResult> confirm(MetaConnection connection, QString code);
     QCoro::Task<MetaResult> select(MetaConnection connection, QString pageId);
     QCoro::Task<MetaResult> disconnect(MetaConnection connection);

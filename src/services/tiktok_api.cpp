@@ -1,5 +1,6 @@
 #include "services/tiktok_api.h"
 
+#include "platform/secure_store.h"
 #include "services/linked_account_store.h"
 
 #include <QHash>
@@ -26,6 +27,24 @@ QCoro::Task<MetaResult> TikTokApi::start()
 QCoro::Task<MetaResult> TikTokApi::status(TikTokConnection connection)
 {
     return post(QStringLiteral("/tiktok/status"), WebServiceClient::linkBody(connection.id, connection.secret));
+}
+
+QCoro::Task<TikTokApi::Refreshed> TikTokApi::refresh(TikTokConnection link)
+{
+    MetaResult answer = co_await status(link);
+    Refreshed refreshed{link, std::move(answer)};
+    // Nothing below uses this client: its owner may be gone by now.
+    if (isGone(refreshed.answer))
+        refreshed.link.reset();
+    else if (refreshed.answer.status() == 200)
+        refreshed.link = link.withStatus(refreshed.answer.data());
+    else
+        co_return refreshed;
+    try {
+        co_await save(refreshed.link);
+    } catch (const SecureStoreError&) {
+    }
+    co_return refreshed;
 }
 
 QCoro::Task<MetaResult> TikTokApi::confirm(TikTokConnection connection, QString code)

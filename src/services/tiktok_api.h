@@ -27,6 +27,17 @@ public:
 
     QCoro::Task<MetaResult> start();
     QCoro::Task<MetaResult> status(TikTokConnection connection);
+
+    // The stored link after asking the service for its state (`answer`): none
+    // when the service no longer knows it (the stored record is forgotten);
+    // with the rights it reports and stored again when it answered 200; as it
+    // was otherwise. A keyring that refuses the change leaves the stored
+    // record as it was; the refreshed link is still given.
+    struct Refreshed {
+        std::optional<TikTokConnection> link;
+        MetaResult answer;
+    };
+    QCoro::Task<Refreshed> refresh(TikTokConnection link);
     QCoro::Task<MetaResult> confirm(TikTokConnection connection, QString code);
     QCoro::Task<MetaResult> disconnect(TikTokConnection connection);
     // Uploads the video (streamed from disk); `onProgress` gets the bytes sent
