@@ -253,18 +253,9 @@ QString ClockItemDialog::previewText() const
 
 QStringList ClockItemDialog::previewDetails() const
 {
-    QStringList texts;
-    if (style_ != kAnalog || !details_)
-        return texts;
-    const QString label = labelField_->text().trimmed();
-    if (!label.isEmpty())
-        texts.append(label.toUpper());
-    texts.append(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm")));
-    texts.append(frenchLongDate(QDate::currentDate()));
-    const QString message = messageField_->text().trimmed();
-    if (!message.isEmpty())
-        texts.append(message);
-    return texts;
+    QStringList texts = preview_->accessibleDescription().split(QLatin1Char('\n'));
+    texts.removeFirst();  // the dial
+    return style_ == kAnalog ? texts : QStringList();
 }
 
 bool ClockItemDialog::canSave() const
@@ -288,24 +279,20 @@ void ClockItemDialog::refresh()
     textRow_->setVisible(!analog);
 
     ClockPreview::Look look{.background = bg_, .ink = text_, .analog = analog, .numerals = numerals_};
-    if (analog) {
-        const QStringList texts = previewDetails();
+    if (analog && details_) {
         const QString label = labelField_->text().trimmed();
-        int i = 0;
+        const QString message = messageField_->text().trimmed();
         if (!label.isEmpty())
-            look.details.append({.text = texts[i++], .font = RoundPreviewFrame::font(10, 900, 1.5), .color = kAmber,
-                                 .ellipsis = true, .align = Qt::AlignLeft});
-        if (!texts.isEmpty()) {
-            look.details.append(
-                {.text = texts[i++], .font = RoundPreviewFrame::font(30, 900), .color = text_, .align = Qt::AlignLeft});
-            look.details.append({.text = texts[i++], .font = RoundPreviewFrame::font(11), .color = text_,
+            look.details.append({.text = label.toUpper(), .font = RoundPreviewFrame::font(10, 900, 1.5),
+                                 .color = kAmber, .ellipsis = true, .align = Qt::AlignLeft});
+        look.details.append({.text = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm")),
+                             .font = RoundPreviewFrame::font(30, 900), .color = text_, .align = Qt::AlignLeft});
+        look.details.append({.text = frenchLongDate(QDate::currentDate()), .font = RoundPreviewFrame::font(11),
+                             .color = text_, .maxLines = 2, .ellipsis = true, .align = Qt::AlignLeft});
+        if (!message.isEmpty())
+            look.details.append({.text = message, .font = RoundPreviewFrame::font(10), .color = withOpacity(text_, 0.8),
                                  .maxLines = 2, .ellipsis = true, .align = Qt::AlignLeft});
-        }
-        if (i < texts.size())
-            look.details.append({.text = texts[i], .font = RoundPreviewFrame::font(10),
-                                 .color = withOpacity(text_, 0.8), .maxLines = 2, .ellipsis = true,
-                                 .align = Qt::AlignLeft});
-    } else {
+    } else if (!analog) {
         look.invalid = !isValidDatePattern(format_->text());
         look.digitalText = previewText();
     }

@@ -174,7 +174,8 @@ QCheckBox* DayInfoDialog::addBlock(const QString& text, const QString& subtitle,
         *target = on;
         changed();
     });
-    form()->addWidget(box);
+    // As wide as its box and text, so that a click beside them does nothing.
+    form()->addWidget(box, 0, Qt::AlignLeft);
     if (!subtitle.isEmpty()) {
         QLabel* below = makeNote(subtitle, content());
         below->setContentsMargins(26, 0, 0, 0);
