@@ -2,6 +2,7 @@
 
 #include "editors/round_preview_frame.h"
 #include "ui/choice_chip.h"
+#include "ui/flow_layout.h"
 #include "ui/material_button.h"
 #include "ui/switch_row.h"
 #include "utils/color_utils.h"
@@ -188,10 +189,11 @@ ClockItemDialog::ClockItemDialog(std::optional<PlaylistItem> initial, QWidget* p
     endSection();
 
     digitalRows_ = beginSection();
-    auto* chips = new QHBoxLayout;
-    chips->setSpacing(8);
+    auto* chipBox = new QWidget(content());
+    auto* chips = new FlowLayout(chipBox, 8, 8);
+    chips->setContentsMargins(0, 0, 0, 0);
     for (const Preset& preset : presets()) {
-        auto* chip = new ChoiceChip(preset.label, QString(), content());
+        auto* chip = new ChoiceChip(preset.label, QString(), chipBox);
         chip->setAccessibleName(preset.label);
         const QString pattern = preset.pattern;
         connect(chip, &QAbstractButton::clicked, this, [this, pattern] {
@@ -202,8 +204,7 @@ ClockItemDialog::ClockItemDialog(std::optional<PlaylistItem> initial, QWidget* p
         chips->addWidget(chip);
         presetChips_.append(chip);
     }
-    chips->addStretch(1);
-    form()->addLayout(chips);
+    form()->addWidget(chipBox);
     advanced_ = new MaterialButton(QString(), MaterialButton::Kind::Text, content());
     connect(advanced_, &QPushButton::clicked, this, [this] {
         showAdvancedFormat_ = !showAdvancedFormat_;

@@ -324,3 +324,26 @@ TEST_F(ClockItemDialogTest, AnalogPreviewPaintsTheDial)
 }
 
 } // namespace
+
+namespace {
+
+// Pictures for a person to look at (scripts/screenshot.sh editors): the
+// dialog as shown, and its whole scrolling column.
+TEST_F(ClockItemDialogTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
+    const Json extra = {{"clockLabel", "Boulangerie Martin"}, {"clockMessage", "Bonne journée !"},
+                        {"clockDetails", true}, {"clockNumerals", "quarters"}};
+    for (const auto& [name, item] : {std::pair<QString, std::optional<PlaylistItem>>{"clock_digital", std::nullopt},
+                                     {"clock_analog", stored("analog", "HH:mm", extra)}}) {
+        ClockItemDialog* d = open(item);
+        d->resize(d->sizeHint().width(), 900);
+        processEventsFor(std::chrono::milliseconds(100));
+        EXPECT_TRUE(d->grab().save(folder + "/" + name + ".png"));
+        EXPECT_TRUE(d->content()->grab().save(folder + "/" + name + "_column.png"));
+    }
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "editors/day_info_dialog.h"
 #include "editors/round_preview_frame.h"
 #include "editor_test_support.h"
+#include "support/coro_test_helpers.h"
 #include "support/test_platform.h"
 #include "ui/choice_chip.h"
 #include "ui/material_button.h"
@@ -160,6 +161,26 @@ TEST_F(DayInfoDialogTest, DurationAndHeaderFlags)
         EXPECT_EQ(item->durationSec(), saved) << typed;
         EXPECT_EQ(item->extra().at("headerClock"), true);
         EXPECT_FALSE(item->extra().contains("headerLogo"));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Pictures for a person to look at (scripts/screenshot.sh editors).
+TEST_F(DayInfoDialogTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
+    for (const bool round : {false, true}) {
+        DayInfoDialog* d = open(round);
+        const QString name = round ? QStringLiteral("day_info_round") : QStringLiteral("day_info");
+        d->resize(d->sizeHint().width(), 900);
+        processEventsFor(std::chrono::milliseconds(100));
+        EXPECT_TRUE(d->grab().save(folder + "/" + name + ".png"));
+        EXPECT_TRUE(d->content()->grab().save(folder + "/" + name + "_column.png"));
     }
 }
 

@@ -2,6 +2,7 @@
 #include "editors/world_city_choice.h"
 #include "editors/world_clock_dialog.h"
 #include "editor_test_support.h"
+#include "support/coro_test_helpers.h"
 #include "support/test_platform.h"
 #include "ui/choice_chip.h"
 #include "ui/icon_button.h"
@@ -304,6 +305,27 @@ TEST_F(WorldClockDialogTest, ThemeChoiceSetsTheThreeColours)
                                                                   {"ink", "#123456"}}));
     EXPECT_EQ(custom->themePicker()->value(), "light");
     EXPECT_EQ(custom->ink(), QColor(0x12, 0x34, 0x56));
+}
+
+} // namespace
+
+namespace {
+
+// Pictures for a person to look at (scripts/screenshot.sh editors).
+TEST_F(WorldClockDialogTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
+    for (const bool round : {false, true}) {
+        WorldClockDialog* d = open(round);
+        type(d->searchField(), "to");
+        const QString name = round ? QStringLiteral("world_clock_round") : QStringLiteral("world_clock");
+        d->resize(d->sizeHint().width(), 900);
+        processEventsFor(std::chrono::milliseconds(100));
+        EXPECT_TRUE(d->grab().save(folder + "/" + name + ".png"));
+        EXPECT_TRUE(d->content()->grab().save(folder + "/" + name + "_column.png"));
+    }
 }
 
 } // namespace
