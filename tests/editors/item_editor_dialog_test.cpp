@@ -186,6 +186,17 @@ TEST_F(ItemEditorDialogTest, BoundRowsChangeTheirMembersAndShowThem)
     EXPECT_FALSE(d->chips[0]->isSelected());
     EXPECT_TRUE(d->chips[1]->isSelected());
 
+    // By keyboard: Space on a focused chip or switch.
+    d->chips[0]->setFocus();
+    QTest::keyClick(d->chips[0], Qt::Key_Space);
+    EXPECT_EQ(d->choice, "one");
+    EXPECT_TRUE(d->chips[0]->isSelected());
+    d->onRow->setFocus();
+    QTest::keyClick(d->onRow, Qt::Key_Space);
+    EXPECT_TRUE(d->on);
+    EXPECT_EQ(d->chips[0]->accessibleName(), "Un");
+    EXPECT_EQ(d->photoRow()->thumbnail()->accessibleName(), "Choisir une photo");
+
     d->section->hide();
     EXPECT_FALSE(d->onRow->isVisibleTo(d));
     EXPECT_TRUE(d->colorRow->isVisibleTo(d));
