@@ -11,7 +11,7 @@ QLabel* makeHelpBox(const QString& text, QWidget* parent)
     box->setStyleSheet(QStringLiteral("QLabel#helpBox { background: #E3F2FD; color: #0D2A40; border-radius: 8px;"
                                       " padding: 10px; }"));
     QFont font = box->font();
-    font.setPointSizeF(11.5);
+    font.setPixelSize(12);  // 11.5 rounded: fonts here are sized in whole pixels
     box->setFont(font);
     box->setAccessibleName(text);
     return box;

@@ -45,7 +45,7 @@ RssItemDialog::RssItemDialog(std::optional<PlaylistItem> initial, QWidget* paren
     auto* heading = new QLabel(QStringLiteral("Source du flux"), owner);
     heading->setTextFormat(Qt::PlainText);
     QFont headingFont = heading->font();
-    headingFont.setPointSize(13);
+    headingFont.setPixelSize(13);
     headingFont.setWeight(QFont::DemiBold);
     heading->setFont(headingFont);
     form()->addWidget(heading);

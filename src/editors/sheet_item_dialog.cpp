@@ -19,7 +19,7 @@ SheetItemDialog::SheetItemDialog(std::optional<PlaylistItem> initial, QWidget* p
     QWidget* owner = content();
     preview_ = new SlidePreview(owner);
     QFont previewFont = preview_->font();
-    previewFont.setPointSize(20);
+    previewFont.setPixelSize(20);
     previewFont.setWeight(QFont::Bold);
     preview_->setTextFont(previewFont);
     preview_->setText(kind_.previewText);

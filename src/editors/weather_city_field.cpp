@@ -63,7 +63,7 @@ WeatherCityField::WeatherCityField(const std::optional<QString>& city, QWidget* 
     errorLabel_->setTextFormat(Qt::PlainText);
     errorLabel_->setWordWrap(true);
     QFont small = errorLabel_->font();
-    small.setPointSize(12);
+    small.setPixelSize(12);
     errorLabel_->setFont(small);
     errorLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::scheme().error.name()));
     errorLabel_->hide();

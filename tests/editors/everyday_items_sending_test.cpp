@@ -176,4 +176,35 @@ TEST_F(EverydayItemsSendingTest, EveryKindReachesThePlayerInItsWireForm)
     }
 }
 
+// Pictures of the editors for a person to look at (scripts/screenshot.sh
+// everyday).
+TEST_F(EverydayItemsSendingTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
+    auto shoot = [&](ItemEditorDialog* d, const QString& name) {
+        std::unique_ptr<ItemEditorDialog> owner(d);
+        d->show();
+        d->resize(d->sizeHint().width(), 1000);
+        processEventsFor(std::chrono::milliseconds(100));
+        EXPECT_TRUE(d->grab().save(folder + "/" + name + ".png"));
+    };
+    shoot(new TextItemDialog(std::nullopt, &window), "text");
+    shoot(new CountdownItemDialog(std::nullopt, &window), "countdown");
+    shoot(new WeatherItemDialog(std::nullopt, &window), "weather");
+    shoot(new RssItemDialog(std::nullopt, &window), "rss");
+    auto* qr = new QrCodeItemDialog(std::nullopt, &window);
+    type(qr->urlField(), "https://exemple.fr/carte");
+    shoot(qr, "qr_code");
+    shoot(new KpiItemDialog(std::nullopt, &window), "kpi");
+    shoot(new MenuItemDialog(std::nullopt, &window), "menu");
+    shoot(new YoutubeItemDialog(std::nullopt, &window), "youtube");
+    shoot(new CalendarItemDialog(std::nullopt, &window), "calendar");
+    auto* html = new HtmlItemDialog(std::nullopt, &window);
+    type(html->urlField(), "exemple.fr");
+    shoot(html, "html");
+    shoot(new HoroscopeItemDialog(PlaylistItem::horoscope({.id = "h"}), &window), "horoscope");
+}
+
 } // namespace
