@@ -54,9 +54,10 @@ WeatherItemDialog::WeatherItemDialog(std::optional<PlaylistItem> initial, QWidge
     unitsRow->addStretch(1);
     form()->addLayout(unitsRow);
     connect(unitsBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index < 0)
+        const QString value = index < 0 ? kMetric : unitsBox_->itemData(index).toString();
+        if (value == units_)
             return;
-        units_ = unitsBox_->itemData(index).toString();
+        units_ = value;
         changed();
     });
 
