@@ -3,6 +3,12 @@
 #include "models/legal_board_item.h"
 #include "models/module_items.h"
 #include "editors/canva_dialog.h"
+#include "editors/google_reviews_item_dialog.h"
+#include "editors/sncf_arrivals_item_dialog.h"
+#include "editors/sncf_item_dialog.h"
+#include "editors/stock_item_dialog.h"
+#include "editors/traffic_item_dialog.h"
+#include "editors/unsplash_item_dialog.h"
 #include "editors/social_feed_dialog.h"
 #include "editors/round_item_dialog.h"
 #include "editors/round_module_dialog.h"
@@ -185,16 +191,29 @@ ItemEditorTable::Opener ItemEditorTable::opener(ItemEditor editor)
     // One line per editor; an empty opener means the editor does not exist
     // yet (the programme editor then says so).
     switch (editor) {
-    case ItemEditor::unsplash: return {};
+    case ItemEditor::unsplash:
+        return [](QWidget* context, std::optional<PlaylistItem>, QString) { return UnsplashItemDialog::show(context); };
     case ItemEditor::text: return {};
     case ItemEditor::clock: return {};
     case ItemEditor::html: return {};
     case ItemEditor::weather: return {};
-    case ItemEditor::googleReviews: return {};
+    case ItemEditor::googleReviews:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return GoogleReviewsItemDialog::show(context, std::move(initial));
+        };
     case ItemEditor::rss: return {};
-    case ItemEditor::sncf: return {};
-    case ItemEditor::sncfArrivals: return {};
-    case ItemEditor::stock: return {};
+    case ItemEditor::sncf:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return SncfItemDialog::show(context, std::move(initial));
+        };
+    case ItemEditor::sncfArrivals:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return SncfArrivalsItemDialog::show(context, std::move(initial));
+        };
+    case ItemEditor::stock:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return StockItemDialog::show(context, std::move(initial));
+        };
     case ItemEditor::calendar: return {};
     case ItemEditor::youtube: return {};
     case ItemEditor::funeral: return {};
@@ -202,7 +221,10 @@ ItemEditorTable::Opener ItemEditorTable::opener(ItemEditor editor)
     case ItemEditor::qrCode: return {};
     case ItemEditor::kpi: return {};
     case ItemEditor::menu: return {};
-    case ItemEditor::traffic: return {};
+    case ItemEditor::traffic:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return TrafficItemDialog::show(context, std::move(initial));
+        };
     case ItemEditor::horoscope: return {};
     case ItemEditor::meetingRoom: return {};
     case ItemEditor::legalBoard: return {};
