@@ -33,12 +33,13 @@ public:
     PickedCard* pickedCard() const { return card_; }
     QLabel* errorLabel() const { return error_; }
 
+    // While the photo is fetched the dialog cannot be left.
+    void reject() override;
+
 protected:
     bool canSave() const override { return selected_ && !downloading_; }
     void refresh() override;
     void save() override { confirm(); }
-    // While the photo is fetched the dialog cannot be left.
-    void reject() override;
 
 private:
     void showGrid();
