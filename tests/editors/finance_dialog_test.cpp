@@ -1,6 +1,7 @@
 #include "search_pick_editors_fixture.h"
 
 #include "editors/finance_dialog.h"
+#include "editors/info_module_launcher.h"
 #include "ui/choice_chip.h"
 #include "ui/icon_button.h"
 #include "ui/snack_bar.h"
@@ -271,6 +272,24 @@ TEST_F(FinanceDialogTest, RenamingAQuote)
     EXPECT_EQ(d->stocks()[0].label, "Airbus");
     renameTo("  Airbus Group ");
     EXPECT_EQ(d->stocks(), (QList<FinanceDialog::Stock>{{"Airbus Group", "AIR"}}));
+}
+
+TEST_F(FinanceDialogTest, TheLauncherOpensItForFinanceOnly)
+{
+    EXPECT_TRUE(hasInfoModuleEditor("finance"));
+    EXPECT_FALSE(hasInfoModuleEditor("round_finance"));
+    auto task = showInfoModuleDialog(&window, "finance", finance({{"crypto", {"BTC"}}}));
+    QPointer<FinanceDialog> d;
+    ASSERT_TRUE(waitUntil([&] {
+        d = window.findChild<FinanceDialog*>();
+        return d && d->isVisible();
+    }));
+    EXPECT_EQ(d->crypto(), (QStringList{"BTC"}));
+    QTest::mouseClick(d->saveButton(), Qt::LeftButton);
+    const auto saved = runTask(std::move(task));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->id(), "fin-1");
+    EXPECT_EQ(saved->extra().at("finance").at("crypto"), Json({"BTC"}));
 }
 
 }  // namespace
