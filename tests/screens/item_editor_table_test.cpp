@@ -30,11 +30,13 @@ Call call(ItemEditor editor, const QString& rawType = {})
 
 // The editors that exist so far; every other one shows "Bientôt disponible.".
 const std::set<ItemEditor> kBuilt{ItemEditor::canva, ItemEditor::socialFeed, ItemEditor::roundItem,
-                                  ItemEditor::roundModule,
-                                  // The everyday editors.
-                                  ItemEditor::text, ItemEditor::countdown, ItemEditor::weather, ItemEditor::rss,
-                                  ItemEditor::qrCode, ItemEditor::html, ItemEditor::calendar, ItemEditor::youtube,
-                                  ItemEditor::kpi, ItemEditor::menu, ItemEditor::horoscope};
+                                  ItemEditor::roundModule, ItemEditor::text, ItemEditor::countdown,
+                                  ItemEditor::weather, ItemEditor::rss, ItemEditor::qrCode, ItemEditor::html,
+                                  ItemEditor::calendar, ItemEditor::youtube, ItemEditor::kpi,
+                                  ItemEditor::menu, ItemEditor::horoscope, ItemEditor::clock,
+                                  ItemEditor::infoModule, ItemEditor::stock, ItemEditor::unsplash,
+                                  ItemEditor::sncf, ItemEditor::sncfArrivals, ItemEditor::traffic,
+                                  ItemEditor::googleReviews};
 
 bool built(ItemEditor editor)
 {
@@ -171,6 +173,14 @@ TEST(ItemEditorTableTest, EveryEditFamilyOpensItsEditor)
         families.insert(int(row.family));
     }
     EXPECT_EQ(families.size(), editFamilyCount);
+}
+
+TEST(ItemEditorTableTest, InformationModulesWithoutTheirEditorStayComingSoon)
+{
+    for (const char* raw : {"world_clock", "round_world_clock", "day_info", "round_day", "finance"})
+        EXPECT_TRUE(ItemEditorTable::opener(E::infoModule, QString::fromLatin1(raw))) << raw;
+    for (const char* raw : {"birthdays", "round_birthdays", "round_finance", "mystery"})
+        EXPECT_FALSE(ItemEditorTable::opener(E::infoModule, QString::fromLatin1(raw))) << raw;
 }
 
 TEST(ItemEditorTableTest, ATestStandInReplacesAnEditorUntilCleared)
