@@ -1,6 +1,7 @@
 #include "editors/info_module_launcher.h"
 
 #include "editors/day_info_dialog.h"
+#include "editors/finance_dialog.h"
 #include "editors/world_clock_dialog.h"
 #include "models/module_items.h"
 
@@ -24,6 +25,10 @@ const QHash<QString, Opener>& editors()
         {QStringLiteral("day_info"),
          [](QWidget* context, std::optional<PlaylistItem> initial, bool round) {
              return DayInfoDialog::show(context, std::move(initial), round);
+         }},
+        {QStringLiteral("finance"),
+         [](QWidget* context, std::optional<PlaylistItem> initial, bool) {
+             return FinanceDialog::show(context, std::move(initial));
          }},
     };
     return table;
