@@ -1,6 +1,7 @@
 #include "editor_test_support.h"
 #include "editors/clock_item_dialog.h"
 #include "editors/day_info_dialog.h"
+#include "editors/finance_dialog.h"
 #include "editors/info_module_launcher.h"
 #include "editors/world_clock_dialog.h"
 #include "models/saved_playlist.h"
@@ -87,6 +88,23 @@ TEST_F(InfoModuleLauncherTest, WorldClockItemIsEditedInItsEditor)
     EXPECT_EQ(result->id(), "wc-9");
     EXPECT_EQ(result->durationSec(), 25);
     EXPECT_EQ(result->moduleConfig().at("cities").size(), 1u);
+}
+
+TEST_F(InfoModuleLauncherTest, FinanceItemOpensTheFinanceEditorOnIt)
+{
+    const PlaylistItem item(PlaylistItem::Fields{.id = "fin-3", .type = PlaylistItemType::unknown,
+                                                 .rawType = "finance", .durationSec = 25,
+                                                 .extra = Json{{"finance", {{"base", "EUR"}}}}});
+    std::optional<PlaylistItem> opened;
+    uitest::whenModal([&](QWidget* modal) {
+        auto* d = qobject_cast<FinanceDialog*>(modal);
+        ASSERT_TRUE(d);
+        opened = d->initial();
+        QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+    });
+    EXPECT_FALSE(runTask(showInfoModuleDialog(&window, QStringLiteral("finance"), item)));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->id(), "fin-3");
 }
 
 // Every kind of item these editors make, saved in a programme and sent to a
