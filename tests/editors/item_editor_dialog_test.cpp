@@ -327,4 +327,16 @@ TEST_F(ItemEditorDialogTest, ClosingWhileThePickerIsOpenLeavesTheCopyUnused)
     EXPECT_TRUE(QDir(platform.mediaDir()).entryList(QDir::Files).isEmpty());
 }
 
+TEST_F(ItemEditorDialogTest, PictureCopiedAfterTheDialogClosedStaysUnused)
+{
+    ProbeEditor* d = open();
+    platform.filePicker().enqueueImagePath(picture(QStringLiteral("late.png")));
+    QTest::mouseClick(d->photoRow()->chooseButton(), Qt::LeftButton);
+    d->reject();
+    ASSERT_TRUE(waitUntil([this] { return QDir(platform.mediaDir()).entryList(QDir::Files).size() == 1; }));
+    QTest::qWait(50);
+    EXPECT_FALSE(d->photoRow()->path());
+    EXPECT_FALSE(d->savedItem());
+}
+
 } // namespace
