@@ -137,6 +137,7 @@ TEST(ItemEditorTableTest, EveryEditFamilyOpensItsEditor)
         {module("queue"), EditFamily::queue, call(E::queue)},
         {module("world_clock"), EditFamily::infoModule, call(E::infoModule, "world_clock")},
         {module("finance"), EditFamily::infoModule, call(E::infoModule, "finance")},
+        {module("birthdays"), EditFamily::infoModule, call(E::infoModule, "birthdays")},
         // The round information modules go to their own editor in its round form.
         {module("round_day"), EditFamily::infoModule, call(E::infoModule, "round_day")},
         {module("round_world_clock"), EditFamily::infoModule, call(E::infoModule, "round_world_clock")},
