@@ -50,6 +50,7 @@ QCoro::Task<QList<BirthdayEntry>> BirthdayListIo::fetchLink(HttpClient& client, 
 {
     HttpRequest request = HttpRequest::get(url);
     request.followRedirects = true;
+    request.maxRedirects = kMaxRedirects;
     request.connectTimeout = std::chrono::milliseconds(0);
     request.sendTimeout = std::chrono::milliseconds(0);
     request.receiveTimeout = receiveTimeout;

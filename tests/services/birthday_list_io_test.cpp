@@ -168,6 +168,24 @@ TEST_F(BirthdayLinkTest, FollowsARedirect)
     EXPECT_EQ(runTask(BirthdayListIo::fetchLink(client_, server_.url("/moved"))), fixturePeople());
 }
 
+TEST_F(BirthdayLinkTest, FollowsAtMostFiveRedirects)
+{
+    // /hop/N sends to /hop/N-1, /hop/0 to the list: N + 1 redirects.
+    server_.setReply("GET", "/pub", FakeHttpServer::Reply::text(fixture("liste.csv"), 200, "text/csv"));
+    for (int n = 0; n <= 6; ++n) {
+        FakeHttpServer::Reply moved;
+        moved.status = 302;
+        const QString next = n == 0 ? QStringLiteral("/pub") : QStringLiteral("/hop/%1").arg(n - 1);
+        moved.headers = {{"Location", server_.url(next).toString().toUtf8()}};
+        server_.setReply("GET", QStringLiteral("/hop/%1").arg(n), moved);
+    }
+    EXPECT_EQ(runTask(BirthdayListIo::fetchLink(client_, server_.url("/hop/4"))), fixturePeople());
+    server_.clearRequests();
+    EXPECT_EQ(failureOf("/hop/5"),
+              "Lien illisible : vérifiez que la feuille est publiée au format CSV (Fichier > Partager > Publier sur le Web).");
+    EXPECT_EQ(server_.requestCount(), 6);  // the sixth redirect is not followed
+}
+
 TEST_F(BirthdayLinkTest, FailuresGiveTheLinkMessage)
 {
     const std::string message =
