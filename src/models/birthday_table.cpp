@@ -100,7 +100,7 @@ Columns headerColumns(const QStringList& header)
 {
     Columns c;
     for (qsizetype i = 0; i < header.size(); ++i) {
-        const QString cell = foldForSearch(header[i]);
+        const QString cell = foldForSearch(trimmedCell(header[i]));
         std::optional<qsizetype>* role = nullptr;
         if (cell.startsWith(QLatin1String("prenom")))
             role = &c.name;
@@ -120,7 +120,7 @@ Columns headerColumns(const QStringList& header)
 bool isHeader(const QStringList& row)
 {
     for (const QString& cell : row) {
-        const QString folded = foldForSearch(cell);
+        const QString folded = foldForSearch(trimmedCell(cell));
         if (folded.startsWith(QLatin1String("prenom")) || folded.startsWith(QLatin1String("date")))
             return true;
     }

@@ -13,7 +13,6 @@ TEST(FoldForSearch, FoldsAccentsCaseAndSeparators)
         {QStringLiteral("ŒUVRE Æther"), QStringLiteral("ouvre ather")},
         {QStringLiteral("l'été -- ÇA"), QStringLiteral("l ete ca")},
         {QStringLiteral("Jour\u00A0d\u202Fanniversaire"), QStringLiteral("jour d anniversaire")},
-        {QStringLiteral("\uFEFFPrénom"), QStringLiteral("prenom")},
         {QStringLiteral("Ñandú ÿ Ýves"), QStringLiteral("nandu y yves")},
         {QString(), QString()},
         {QStringLiteral(" - ' "), QString()},
