@@ -6,6 +6,7 @@
 #include "ui/switch_row.h"
 #include "ui/theme.h"
 #include "widgets/color_picker_field.h"
+#include "widgets/dial_numerals_picker.h"
 #include "widgets/duration_field.h"
 
 #include <QHBoxLayout>
@@ -100,6 +101,8 @@ void ItemEditorDialog::changed()
         for (const auto& [chip, own] : chips)
             chip->setSelected(*value == own);
     }
+    for (const auto& [picker, value] : std::as_const(numeralPickers_))
+        picker->setValue(*value);
     refresh();
     save_->setEnabled(canSave());
 }
@@ -287,6 +290,17 @@ QList<ChoiceChip*> ItemEditorDialog::addChips(const QList<QPair<QString, QString
     form_->addLayout(row);
     chipRows_.append({bound, target});
     return made;
+}
+
+DialNumeralsPicker* ItemEditorDialog::addDialNumerals(QString* target)
+{
+    auto* picker = new DialNumeralsPicker(*target, [this, target](const QString& value) {
+        *target = value;
+        changed();
+    }, form_->parentWidget());
+    form_->addWidget(picker);
+    numeralPickers_.append({picker, target});
+    return picker;
 }
 
 BackgroundPhotoRow* ItemEditorDialog::addBackgroundPhotoRow(const QString& prefix, BackgroundPhotoRow::Look look)

@@ -1,5 +1,7 @@
 #include "screens/item_editor_table.h"
 
+#include "editors/clock_item_dialog.h"
+#include "editors/info_module_launcher.h"
 #include "models/legal_board_item.h"
 #include "models/module_items.h"
 #include "editors/canva_dialog.h"
@@ -178,7 +180,7 @@ std::optional<ItemEditorCall> ItemEditorTable::forItem(const PlaylistItem& item)
     return forFamily(familyOf(item), item.rawType().value_or(QString()));
 }
 
-ItemEditorTable::Opener ItemEditorTable::opener(ItemEditor editor)
+ItemEditorTable::Opener ItemEditorTable::opener(ItemEditor editor, const QString& rawType)
 {
     if (const auto found = testOpeners().constFind(int(editor)); found != testOpeners().cend())
         return *found;
@@ -187,7 +189,10 @@ ItemEditorTable::Opener ItemEditorTable::opener(ItemEditor editor)
     switch (editor) {
     case ItemEditor::unsplash: return {};
     case ItemEditor::text: return {};
-    case ItemEditor::clock: return {};
+    case ItemEditor::clock:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return ClockItemDialog::show(context, std::move(initial));
+        };
     case ItemEditor::html: return {};
     case ItemEditor::weather: return {};
     case ItemEditor::googleReviews: return {};
@@ -218,7 +223,12 @@ ItemEditorTable::Opener ItemEditorTable::opener(ItemEditor editor)
         return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
             return SocialFeedDialog::show(context, std::move(initial));
         };
-    case ItemEditor::infoModule: return {};
+    case ItemEditor::infoModule:
+        if (!rawType.isEmpty() && !hasInfoModuleEditor(rawType))
+            return {};
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString type) {
+            return showInfoModuleDialog(context, std::move(type), std::move(initial));
+        };
     case ItemEditor::roundItem:
         return [](QWidget* context, std::optional<PlaylistItem> initial, QString rawType) {
             return RoundItemDialog::show(context, std::move(rawType), std::move(initial));

@@ -23,7 +23,7 @@ Call call(ItemEditor editor, const QString& rawType = {})
 
 // The editors that exist so far; every other one shows "Bientôt disponible.".
 const std::set<ItemEditor> kBuilt{ItemEditor::canva, ItemEditor::socialFeed, ItemEditor::roundItem,
-                                  ItemEditor::roundModule};
+                                  ItemEditor::roundModule, ItemEditor::clock, ItemEditor::infoModule};
 
 bool built(ItemEditor editor)
 {
@@ -161,6 +161,14 @@ TEST(ItemEditorTableTest, EveryEditFamilyOpensItsEditor)
         families.insert(int(row.family));
     }
     EXPECT_EQ(families.size(), editFamilyCount);
+}
+
+TEST(ItemEditorTableTest, InformationModulesWithoutTheirEditorStayComingSoon)
+{
+    for (const char* raw : {"world_clock", "round_world_clock", "day_info", "round_day"})
+        EXPECT_TRUE(ItemEditorTable::opener(E::infoModule, QString::fromLatin1(raw))) << raw;
+    for (const char* raw : {"birthdays", "round_birthdays", "finance", "round_finance", "mystery"})
+        EXPECT_FALSE(ItemEditorTable::opener(E::infoModule, QString::fromLatin1(raw))) << raw;
 }
 
 TEST(ItemEditorTableTest, ATestStandInReplacesAnEditorUntilCleared)
