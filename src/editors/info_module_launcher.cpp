@@ -1,5 +1,6 @@
 #include "editors/info_module_launcher.h"
 
+#include "editors/birthdays_dialog.h"
 #include "editors/day_info_dialog.h"
 #include "editors/world_clock_dialog.h"
 #include "models/module_items.h"
@@ -24,6 +25,10 @@ const QHash<QString, Opener>& editors()
         {QStringLiteral("day_info"),
          [](QWidget* context, std::optional<PlaylistItem> initial, bool round) {
              return DayInfoDialog::show(context, std::move(initial), round);
+         }},
+        {QStringLiteral("birthdays"),
+         [](QWidget* context, std::optional<PlaylistItem> initial, bool round) {
+             return BirthdaysDialog::show(context, std::move(initial), round);
          }},
     };
     return table;

@@ -2,6 +2,7 @@
 #include "editors/birthday_import_dialog.h"
 #include "editors/birthday_person_dialog.h"
 #include "editors/birthdays_dialog.h"
+#include "editors/info_module_launcher.h"
 
 #include "models/module_items.h"
 #include "models/saved_playlist.h"
@@ -174,6 +175,31 @@ TEST_F(BirthdaysDialogTest, ANewItemStartsEmptyAndSavesThePeopleAdded)
               R"({"birthdays":{"people":[{"name":"Émile","day":2,"month":1},{"name":"Ninon","day":7,"month":11,"year":1990}],)"
               R"("message":"Toute l'équipe vous souhaite une belle journée","weekend":true,"nameStyle":"full",)"
               R"("yearStyle":"year","bg":"#EFE7FF"}})");
+}
+
+TEST_F(BirthdaysDialogTest, TheLauncherOpensTheEditorInBothForms)
+{
+    const PlaylistItem stored = infoModuleItem(Json::parse(R"({"people": [{"name": "Ninon", "day": 3, "month": 3}]})"),
+                                               20, std::nullopt, "birthdays")
+                                    .copyWith({.id = QString("b-2")});
+    struct Case {
+        const char* rawType;
+        std::optional<PlaylistItem> initial;
+        const char* title;
+        bool round;
+    };
+    for (const Case& c : {Case{"birthdays", stored, "Anniversaires", false},
+                          Case{"round_birthdays", std::nullopt, "Ajouter : Anniversaires (rond)", true}}) {
+        auto opening = showInfoModuleDialog(&window, c.rawType, c.initial);
+        BirthdaysDialog* d = openDialog<BirthdaysDialog>(&window);
+        ASSERT_TRUE(d) << c.rawType;
+        EXPECT_EQ(d->windowTitle(), c.title);
+        EXPECT_EQ(d->isRound(), c.round);
+        EXPECT_EQ(d->people().size(), c.initial ? 1 : 0);
+        click(d->cancelButton());
+        EXPECT_FALSE(runTask(std::move(opening)));
+        uitest::flushDeletes();
+    }
 }
 
 TEST_F(BirthdaysDialogTest, TheRoundVariantSavesUnderRound)

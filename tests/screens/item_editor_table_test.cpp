@@ -165,9 +165,9 @@ TEST(ItemEditorTableTest, EveryEditFamilyOpensItsEditor)
 
 TEST(ItemEditorTableTest, InformationModulesWithoutTheirEditorStayComingSoon)
 {
-    for (const char* raw : {"world_clock", "round_world_clock", "day_info", "round_day"})
+    for (const char* raw : {"world_clock", "round_world_clock", "day_info", "round_day", "birthdays", "round_birthdays"})
         EXPECT_TRUE(ItemEditorTable::opener(E::infoModule, QString::fromLatin1(raw))) << raw;
-    for (const char* raw : {"birthdays", "round_birthdays", "finance", "round_finance", "mystery"})
+    for (const char* raw : {"finance", "round_finance", "mystery"})
         EXPECT_FALSE(ItemEditorTable::opener(E::infoModule, QString::fromLatin1(raw))) << raw;
 }
 
