@@ -4,6 +4,7 @@
 #   scripts/screenshot.sh editor [file]       the programme editor (/tmp/editor.png)
 #   scripts/screenshot.sh programmes [file]   the programmes tab (/tmp/programmes.png)
 #   scripts/screenshot.sh round [folder]      the round-screen dialogs (/tmp/round_shots)
+#   scripts/screenshot.sh birthdays [folder]  the birthdays editor and its dialogs (/tmp/birthday_shots)
 set -eu
 cd "$(dirname "$0")/.."
 ROOT="$(pwd)"
@@ -28,8 +29,14 @@ round)
     RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_round_item_dialog_test' --gtest_filter='*Screenshots' && \
 VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_round_module_dialog_test' --gtest_filter='*Screenshots'"
     ;;
+birthdays)
+    OUT="${2:-/tmp/birthday_shots}"
+    mkdir -p "$OUT"
+    TARGETS="editors_birthdays_dialog_test"
+    RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_birthdays_dialog_test' --gtest_filter='*Screenshots'"
+    ;;
 *)
-    echo "usage: $0 editor|programmes|round [output]" >&2
+    echo "usage: $0 editor|programmes|round|birthdays [output]" >&2
     exit 2
     ;;
 esac

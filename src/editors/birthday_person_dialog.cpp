@@ -163,6 +163,9 @@ BirthdayPersonDialog::BirthdayPersonDialog(std::optional<BirthdayEntry> person, 
         accept();
     });
 
+    // The whole form, day warning included, shows at once on any usual
+    // screen; a small one scrolls.
+    scroll->setMinimumHeight(std::min(column_->sizeHint().height() + 8, 600));
     refresh();
     name_->setFocus();
 }

@@ -4,6 +4,7 @@
 #include "platform/background_work.h"
 #include "platform/cancel_token.h"
 #include "platform/http_client.h"
+#include "utils/app_clock.h"
 #include "utils/table_file.h"
 
 #include <QFile>
@@ -16,7 +17,9 @@ QCoro::Task<QList<BirthdayEntry>> BirthdayListIo::readFile(QString path, QString
     if (!lower.endsWith(QLatin1String(".xlsx")) && !lower.endsWith(QLatin1String(".csv"))
         && !lower.endsWith(QLatin1String(".txt")))
         throw BirthdayListException(kWrongExtensionMessage);
-    auto reading = runInBackground([path, fileName] {
+    // The clock is read here, on the event loop, not by the worker.
+    const int year = AppClock::now().date().year();
+    auto reading = runInBackground([path, fileName, year] {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw BirthdayListException("impossible d’ouvrir le fichier");
@@ -27,14 +30,15 @@ QCoro::Task<QList<BirthdayEntry>> BirthdayListIo::readFile(QString path, QString
             throw BirthdayListException("fichier trop volumineux (16 Mo au plus)");
         if (file.error() != QFileDevice::NoError)
             throw BirthdayListException("lecture du fichier impossible");
-        return parseBirthdayRows(TableFile::read(bytes, fileName));
+        return parseBirthdayRows(TableFile::read(bytes, fileName), year);
     });
     co_return co_await std::move(reading);
 }
 
 QCoro::Task<QList<BirthdayEntry>> BirthdayListIo::readText(QString text)
 {
-    auto parsing = runInBackground([text] { return parseBirthdayList(text); });
+    const int year = AppClock::now().date().year();
+    auto parsing = runInBackground([text, year] { return parseBirthdayList(text, year); });
     co_return co_await std::move(parsing);
 }
 
@@ -74,8 +78,9 @@ QCoro::Task<QList<BirthdayEntry>> BirthdayListIo::fetchLink(HttpClient& client, 
     if (!reply.isSuccess())
         throw BirthdayListException(kLinkMessage);
     QByteArray body = std::move(reply.body);
-    auto parsing = runInBackground([body = std::move(body)] {
-        return parseBirthdayList(QString::fromUtf8(body));
+    const int year = AppClock::now().date().year();
+    auto parsing = runInBackground([body = std::move(body), year] {
+        return parseBirthdayList(QString::fromUtf8(body), year);
     });
     co_return co_await std::move(parsing);
 }

@@ -536,6 +536,33 @@ TEST_F(BirthdaysDialogTest, ALinkIsFetchedAndItsFailuresShown)
     EXPECT_EQ(snackText(d), "4 personne(s) ajoutée(s).");
 }
 
+TEST_F(StoredBirthdaysTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
+    BirthdaysDialog* d = open(stored());
+    d->resize(d->sizeHint().width(), 1100);
+    processEventsFor(100ms);
+    EXPECT_TRUE(d->grab().save(folder + "/birthdays.png"));
+    click(d->personRows()[1]);
+    BirthdayPersonDialog* p = openDialog<BirthdayPersonDialog>(d);
+    ASSERT_TRUE(p);
+    p->dayBox()->setCurrentIndex(30);
+    p->monthBox()->setCurrentIndex(3);
+    processEventsFor(100ms);
+    EXPECT_TRUE(p->grab().save(folder + "/birthday_person.png"));
+    click(uitest::buttonWithText<QAbstractButton>(p, "Annuler"));
+    click(d->importButton());
+    BirthdayImportDialog* import = openDialog<BirthdayImportDialog>(d);
+    ASSERT_TRUE(import);
+    import->textField()->setPlainText("rien");
+    click(import->goButton());
+    waitUntil([&] { return import->error().has_value(); });
+    processEventsFor(100ms);
+    EXPECT_TRUE(import->grab().save(folder + "/birthday_import.png"));
+}
+
 TEST_F(BirthdaysDialogTest, ExportWritesTheListOrTheTemplate)
 {
     BirthdaysDialog* d = open();
