@@ -4,6 +4,7 @@
 #   scripts/screenshot.sh editor [file]       the programme editor (/tmp/editor.png)
 #   scripts/screenshot.sh programmes [file]   the programmes tab (/tmp/programmes.png)
 #   scripts/screenshot.sh round [folder]      the round-screen dialogs (/tmp/round_shots)
+#   scripts/screenshot.sh editors [folder]    the clock, world clock and day editors (/tmp/editor_shots)
 #   scripts/screenshot.sh birthdays [folder]  the birthdays editor and its dialogs (/tmp/birthday_shots)
 set -eu
 cd "$(dirname "$0")/.."
@@ -29,6 +30,14 @@ round)
     RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_round_item_dialog_test' --gtest_filter='*Screenshots' && \
 VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_round_module_dialog_test' --gtest_filter='*Screenshots'"
     ;;
+editors)
+    OUT="${2:-/tmp/editor_shots}"
+    mkdir -p "$OUT"
+    TARGETS="editors_clock_item_dialog_test editors_world_clock_dialog_test editors_day_info_dialog_test"
+    RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_clock_item_dialog_test' --gtest_filter='*Screenshots' && \
+VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_world_clock_dialog_test' --gtest_filter='*Screenshots' && \
+VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_day_info_dialog_test' --gtest_filter='*Screenshots'"
+    ;;
 birthdays)
     OUT="${2:-/tmp/birthday_shots}"
     mkdir -p "$OUT"
@@ -36,7 +45,7 @@ birthdays)
     RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_birthdays_dialog_test' --gtest_filter='*Screenshots'"
     ;;
 *)
-    echo "usage: $0 editor|programmes|round|birthdays [output]" >&2
+    echo "usage: $0 editor|programmes|round|editors|birthdays [output]" >&2
     exit 2
     ;;
 esac

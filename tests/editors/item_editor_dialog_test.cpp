@@ -1,5 +1,6 @@
 #include "editors/background_photo_row.h"
 #include "editors/item_editor_dialog.h"
+#include "editor_test_support.h"
 #include "services/media_store.h"
 #include "support/coro_test_helpers.h"
 #include "support/test_platform.h"
@@ -26,6 +27,7 @@
 
 namespace {
 
+using editortest::type;
 using Rule = ItemEditorDialog::DurationRule;
 
 // The smallest editor: one required name, a switch, two chips, a colour, the
@@ -92,22 +94,13 @@ protected:
         return dialog.get();
     }
 
-    static void type(QLineEdit* field, const QString& text)
-    {
-        field->selectAll();
-        field->del();
-        field->insert(text);
-    }
-
     // A picture file named `name` in a folder whose name holds a dot.
     QString picture(const QString& name)
     {
         const QString folder = files.path() + QStringLiteral("/photos.v2");
         QDir().mkpath(folder);
         const QString path = folder + QLatin1Char('/') + name;
-        QImage image(8, 8, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        EXPECT_TRUE(image.save(path, "PNG"));
+        editortest::writePicture(path);
         return path;
     }
 

@@ -4,21 +4,25 @@
 
 namespace {
 
-TEST(FoldForSearch, FoldsAccentsCaseAndSeparators)
+TEST(FoldForSearchTest, FoldsAccentsCaseApostrophesAndHyphens)
 {
-    const std::vector<std::pair<QString, QString>> table{
-        {QStringLiteral("Pointe-à-Pitre"), QStringLiteral("pointe a pitre")},
-        {QStringLiteral("Côte d’Ivoire"), QStringLiteral("cote d ivoire")},
-        {QStringLiteral("  Émile  "), QStringLiteral("emile")},
-        {QStringLiteral("ŒUVRE Æther"), QStringLiteral("ouvre ather")},
-        {QStringLiteral("l'été -- ÇA"), QStringLiteral("l ete ca")},
-        {QStringLiteral("Jour\u00A0d\u202Fanniversaire"), QStringLiteral("jour d anniversaire")},
-        {QStringLiteral("Ñandú ÿ Ýves"), QStringLiteral("nandu y yves")},
-        {QString(), QString()},
-        {QStringLiteral(" - ' "), QString()},
+    const std::pair<const char*, const char*> cases[] = {
+        {"Pointe-à-Pitre", "pointe a pitre"},
+        {"Côte d’Ivoire", "cote d ivoire"},
+        {"Côte d'Ivoire", "cote d ivoire"},
+        {"ÉTATS-UNIS", "etats unis"},
+        {"Œuvre Æther", "ouvre ather"},  // one letter each
+        {"  São   Paulo \t", "sao paulo"},
+        {"a - ' b", "a b"},  // one run, one space
+        {"Jour\u00A0d\u202Fanniversaire", "jour d anniversaire"},  // no-break spaces are blanks
+        {"Hanoï", "hanoi"},
+        {"Ñandú ÿ", "nandu y"},
+        {"ß ø", "ß ø"},  // outside the table: kept
+        {"", ""},
+        {"   ", ""},
     };
-    for (const auto& [text, folded] : table)
-        EXPECT_EQ(foldForSearch(text), folded) << text.toStdString();
+    for (const auto& [text, folded] : cases)
+        EXPECT_EQ(foldForSearch(QString::fromUtf8(text)), QString::fromUtf8(folded)) << text;
 }
 
-}  // namespace
+} // namespace
