@@ -47,7 +47,7 @@ QLabel* plainLabel(const QString& text, QWidget* parent, int pixelSize = 0, cons
 
 // The row of one person: avatar, name in bold, department, year in a lighter
 // grey, then the date and the remove button.
-ListRow* personRow(const BirthdayEntry& person, QWidget* parent, IconButton** remove)
+ListRow* personRow(const BirthdayEntry& person, const QPixmap& picture, QWidget* parent, IconButton** remove)
 {
     const ColorScheme& s = Theme::scheme();
     auto* row = new ListRow(QString(), QString(), QString(), parent);
@@ -57,7 +57,7 @@ ListRow* personRow(const BirthdayEntry& person, QWidget* parent, IconButton** re
     layout->setSpacing(6);
     auto* avatar = new QLabel(leading);
     avatar->setFixedSize(32, 32);
-    avatar->setPixmap(BirthdayAvatar::pixmap(person.photoPath, person.name, 16));
+    avatar->setPixmap(picture);
     layout->addWidget(avatar);
     auto* name = plainLabel(person.fullName(), leading);
     name->setWordWrap(false);
@@ -242,12 +242,23 @@ void BirthdaysDialog::rebuildRows()
     rows_.clear();
     for (qsizetype i = 0; i < people_.size(); ++i) {
         IconButton* remove = nullptr;
-        ListRow* row = personRow(people_[i], rowsBox_, &remove);
+        ListRow* row = personRow(people_[i], avatar(people_[i]), rowsBox_, &remove);
         connect(row, &QAbstractButton::clicked, this, [this, i] { edit(i); });
         connect(remove, &QAbstractButton::clicked, this, [this, i] { this->remove(i); });
         rowsLayout_->addWidget(row);
         rows_.append(row);
     }
+}
+
+QPixmap BirthdaysDialog::avatar(const BirthdayEntry& person)
+{
+    if (!person.photoPath)
+        return BirthdayAvatar::pixmap(std::nullopt, person.name, 16);
+    // A photo is decoded once, not at every change of the list.
+    auto found = photoAvatars_.constFind(*person.photoPath);
+    if (found == photoAvatars_.cend())
+        found = photoAvatars_.insert(*person.photoPath, BirthdayAvatar::pixmap(person.photoPath, person.name, 16));
+    return *found;
 }
 
 void BirthdaysDialog::remove(qsizetype position)

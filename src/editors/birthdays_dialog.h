@@ -4,6 +4,8 @@
 #include "models/birthday_entry.h"
 
 #include <QColor>
+#include <QHash>
+#include <QPixmap>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
@@ -69,6 +71,7 @@ protected:
 
 private:
     void rebuildRows();
+    QPixmap avatar(const BirthdayEntry& person);
     void snack(const QString& text);
 
     bool round_;
@@ -88,6 +91,7 @@ private:
     QWidget* rowsBox_ = nullptr;
     QVBoxLayout* rowsLayout_ = nullptr;
     QList<ListRow*> rows_;
+    QHash<QString, QPixmap> photoAvatars_;  // by photo path
     QPlainTextEdit* message_ = nullptr;
     QLabel* messageCounter_ = nullptr;
 };
