@@ -6,6 +6,7 @@
 #   scripts/screenshot.sh round [folder]      the round-screen dialogs (/tmp/round_shots)
 #   scripts/screenshot.sh editors [folder]    the clock, world clock and day editors (/tmp/editor_shots)
 #   scripts/screenshot.sh everyday [folder]   the everyday item editors (/tmp/everyday_shots)
+#   scripts/screenshot.sh birthdays [folder]  the birthdays editor and its dialogs (/tmp/birthday_shots)
 set -eu
 cd "$(dirname "$0")/.."
 ROOT="$(pwd)"
@@ -44,8 +45,14 @@ everyday)
     TARGETS="editors_everyday_items_sending_test"
     RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_everyday_items_sending_test' --gtest_filter='*Screenshots'"
     ;;
+birthdays)
+    OUT="${2:-/tmp/birthday_shots}"
+    mkdir -p "$OUT"
+    TARGETS="editors_birthdays_dialog_test"
+    RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_birthdays_dialog_test' --gtest_filter='*Screenshots'"
+    ;;
 *)
-    echo "usage: $0 editor|programmes|round|editors|everyday [output]" >&2
+    echo "usage: $0 editor|programmes|round|editors|everyday|birthdays [output]" >&2
     exit 2
     ;;
 esac

@@ -49,7 +49,7 @@ TEST_F(InfoModuleLauncherTest, TypesWithoutAnEditorOpenNothing)
         EXPECT_TRUE(window.findChildren<QDialog*>().isEmpty()) << raw;
         EXPECT_FALSE(hasInfoModuleEditor(QString::fromLatin1(raw))) << raw;
     }
-    for (const char* raw : {"world_clock", "round_world_clock", "day_info", "round_day"})
+    for (const char* raw : {"world_clock", "round_world_clock", "day_info", "round_day", "birthdays", "round_birthdays"})
         EXPECT_TRUE(hasInfoModuleEditor(QString::fromLatin1(raw))) << raw;
 }
 

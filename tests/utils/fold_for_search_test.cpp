@@ -14,6 +14,7 @@ TEST(FoldForSearchTest, FoldsAccentsCaseApostrophesAndHyphens)
         {"Œuvre Æther", "ouvre ather"},  // one letter each
         {"  São   Paulo \t", "sao paulo"},
         {"a - ' b", "a b"},  // one run, one space
+        {"Jour\u00A0d\u202Fanniversaire", "jour d anniversaire"},  // no-break spaces are blanks
         {"Hanoï", "hanoi"},
         {"Ñandú ÿ", "nandu y"},
         {"ß ø", "ß ø"},  // outside the table: kept
