@@ -1,5 +1,6 @@
 #include "screens/item_editor_table.h"
 
+#include "editors/legal_board/legal_board_editor_screen.h"
 #include "models/legal_board_item.h"
 #include "models/module_items.h"
 #include "screens/canva_dialog.h"
@@ -205,7 +206,10 @@ ItemEditorTable::Opener ItemEditorTable::opener(ItemEditor editor)
     case ItemEditor::traffic: return {};
     case ItemEditor::horoscope: return {};
     case ItemEditor::meetingRoom: return {};
-    case ItemEditor::legalBoard: return {};
+    case ItemEditor::legalBoard:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return LegalBoardEditorScreen::open(context, std::move(initial));
+        };
     case ItemEditor::availability: return {};
     case ItemEditor::doorSign: return {};
     case ItemEditor::queue: return {};

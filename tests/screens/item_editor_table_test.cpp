@@ -23,7 +23,7 @@ Call call(ItemEditor editor, const QString& rawType = {})
 
 // The editors that exist so far; every other one shows "Bientôt disponible.".
 const std::set<ItemEditor> kBuilt{ItemEditor::canva, ItemEditor::socialFeed, ItemEditor::roundItem,
-                                  ItemEditor::roundModule};
+                                  ItemEditor::roundModule, ItemEditor::legalBoard};
 
 bool built(ItemEditor editor)
 {
