@@ -4,6 +4,7 @@
 #   scripts/screenshot.sh editor [file]       the programme editor (/tmp/editor.png)
 #   scripts/screenshot.sh programmes [file]   the programmes tab (/tmp/programmes.png)
 #   scripts/screenshot.sh round [folder]      the round-screen dialogs (/tmp/round_shots)
+#   scripts/screenshot.sh legal [folder]      the legal board editor's four tabs (/tmp/legal_shots)
 set -eu
 cd "$(dirname "$0")/.."
 ROOT="$(pwd)"
@@ -28,8 +29,14 @@ round)
     RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/widgets_round_item_dialog_test' --gtest_filter='*Screenshots' && \
 VT_SCREENSHOT_DIR='$OUT' '$BUILD/widgets_round_module_dialog_test' --gtest_filter='*Screenshots'"
     ;;
+legal)
+    OUT="${2:-/tmp/legal_shots}"
+    mkdir -p "$OUT"
+    TARGETS="editors_legal_board_legal_board_screenshot_test"
+    RUN="VT_LEGAL_SCREENSHOT_DIR='$OUT' '$BUILD/editors_legal_board_legal_board_screenshot_test'"
+    ;;
 *)
-    echo "usage: $0 editor|programmes|round [output]" >&2
+    echo "usage: $0 editor|programmes|round|legal [output]" >&2
     exit 2
     ;;
 esac

@@ -2,6 +2,8 @@
 
 #include "editors/legal_board/legal_documents_tab.h"
 #include "editors/legal_board/legal_editor_texts.h"
+#include "editors/legal_board/legal_layout_tab.h"
+#include "editors/legal_board/legal_settings_tab.h"
 #include "editors/legal_board/legal_rubrics_tab.h"
 #include "models/legal_place.h"
 #include "platform/file_picker.h"
@@ -50,17 +52,6 @@ QScrollArea* scrolling(QWidget* content)
     area->setFrameShape(QFrame::NoFrame);
     area->setWidget(content);
     return area;
-}
-
-QWidget* comingSoon()
-{
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    auto* label = new QLabel(QStringLiteral("Bientôt disponible."), page);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    return page;
 }
 
 }  // namespace
@@ -130,12 +121,21 @@ LegalBoardEditorScreen::LegalBoardEditorScreen(std::optional<PlaylistItem> initi
     tabs_->tabBar()->setExpanding(true);
     tabs_->tabBar()->setElideMode(Qt::ElideNone);
     tabs_->tabBar()->setUsesScrollButtons(false);
+    tabs_->tabBar()->setDrawBase(false);
+    tabs_->setStyleSheet(QStringLiteral(
+        "QTabBar::tab { background: transparent; border: none; border-bottom: 2px solid #D5DEE5; padding: 10px 6px;"
+        " color: #3D4C58; }"
+        "QTabBar::tab:selected { border-bottom: 3px solid #2C638A; color: #2C638A; font-weight: 600; }"
+        "QTabBar::tab:hover { background: rgba(44, 99, 138, 20); }"
+        "QTabWidget::pane { border: none; }"));
     rubricsTab_ = new LegalRubricsTab(this);
     documentsTab_ = new LegalDocumentsTab(this);
     tabs_->addTab(rubricsTab_, QStringLiteral("Rubriques"));
     tabs_->addTab(scrolling(documentsTab_), QStringLiteral("Documents"));
-    tabs_->addTab(comingSoon(), QStringLiteral("Mise en page"));
-    tabs_->addTab(comingSoon(), QStringLiteral("Réglages"));
+    layoutTab_ = new LegalLayoutTab(this);
+    settingsTab_ = new LegalSettingsTab(this);
+    tabs_->addTab(scrolling(layoutTab_), QStringLiteral("Mise en page"));
+    tabs_->addTab(scrolling(settingsTab_), QStringLiteral("Réglages"));
     tabs_->setCurrentIndex(0);
     layout->addWidget(tabs_, 1);
 
@@ -157,6 +157,8 @@ void LegalBoardEditorScreen::refresh()
 {
     rubricsTab_->refresh();
     documentsTab_->refresh();
+    layoutTab_->refresh();
+    settingsTab_->refresh();
     emit refreshed();
 }
 

@@ -249,7 +249,7 @@ void LegalDocumentsTab::refresh()
         QLabel* name = textLabel(rubric.name, TextRole::Bold, header);
         name->setObjectName(QStringLiteral("name"));
         QFont font = name->font();
-        font.setPointSizeF(subFolder ? 14 : 15);
+        font.setPixelSize(subFolder ? 14 : 15);  // logical pixels
         name->setFont(font);
         texts->addWidget(name);
         int toRemove = 0;

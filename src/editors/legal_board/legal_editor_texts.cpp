@@ -47,7 +47,7 @@ QWidget* legalSection(const QString& text, QWidget* parent)
     label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("legalSection"));
     QFont font = label->font();
-    font.setPointSizeF(15);
+    font.setPixelSize(15);
     font.setBold(true);
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: #2C638A;"));
@@ -84,7 +84,7 @@ QLabel* legalStateChip(const QString& state, QWidget* parent)
     chip->setTextFormat(Qt::PlainText);
     chip->setObjectName(QStringLiteral("stateChip"));
     QFont font = chip->font();
-    font.setPointSizeF(11);
+    font.setPixelSize(11);
     font.setBold(true);
     chip->setFont(font);
     chip->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 2px 8px; }")
@@ -99,8 +99,25 @@ QLabel* legalNote(const QString& text, QWidget* parent)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     QFont font = label->font();
-    font.setPointSizeF(12);
+    font.setPixelSize(12);
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: rgba(0, 0, 0, 138);"));
     return label;
+}
+
+QWidget* legalLabelled(const QString& label, QWidget* field, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setSpacing(4);
+    auto* caption = new QLabel(label, box);
+    caption->setTextFormat(Qt::PlainText);
+    caption->setBuddy(field);
+    layout->addWidget(caption);
+    field->setParent(box);
+    field->setAccessibleName(label);
+    field->show();
+    layout->addWidget(field);
+    return box;
 }

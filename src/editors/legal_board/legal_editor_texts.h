@@ -31,3 +31,7 @@ QString legalStateText(const QString& state);
 
 // A grey note: black at 54 % opacity, 12 pt, word-wrapped plain text.
 QLabel* legalNote(const QString& text, QWidget* parent = nullptr);
+
+// A field under its caption (the caption is its buddy and its accessible
+// name); the field is moved into the box and shown.
+QWidget* legalLabelled(const QString& label, QWidget* field, QWidget* parent = nullptr);

@@ -1,7 +1,9 @@
 #include "editors/legal_board/legal_rubric_dialog.h"
 
 #include "editors/legal_board/legal_dialog_result.h"
+#include "editors/legal_board/legal_editor_texts.h"
 #include "editors/legal_board/legal_icon_tile.h"
+#include "editors/legal_board/legal_swatch.h"
 #include "models/legal_duration.h"
 #include "models/legal_palette.h"
 #include "models/legal_picto.h"
@@ -64,41 +66,6 @@ private:
     QColor chosenColor_;
 };
 
-// One round colour swatch of 28 px; the chosen one has a 3 px ring.
-class SwatchButton : public QAbstractButton {
-public:
-    SwatchButton(const LegalPaletteColor& colour, bool chosen, QWidget* parent)
-        : QAbstractButton(parent), colour_(colorFromHex(colour.hex)), chosen_(chosen)
-    {
-        setFixedSize(34, 34);
-        setToolTip(colour.name);
-        setAccessibleName(QStringLiteral("Couleur ") + colour.name);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-    bool isChosen() const { return chosen_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QPointF c = QRectF(rect()).center();
-        p.setPen(Qt::NoPen);
-        p.setBrush(colour_);
-        p.drawEllipse(c, 14, 14);
-        if (chosen_ || hasFocus()) {
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(QColor(0x2C, 0x63, 0x8A), chosen_ ? 3 : 1, chosen_ ? Qt::SolidLine : Qt::DashLine));
-            p.drawEllipse(c, 15.5, 15.5);
-        }
-    }
-
-private:
-    QColor colour_;
-    bool chosen_;
-};
-
 QLabel* semibold(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -109,20 +76,6 @@ QLabel* semibold(const QString& text, QWidget* parent)
     return label;
 }
 
-QWidget* labelled(const QString& label, QWidget* field, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    auto* title = new QLabel(label, box);
-    title->setTextFormat(Qt::PlainText);
-    title->setBuddy(field);
-    layout->addWidget(title);
-    layout->addWidget(field);
-    field->setAccessibleName(label);
-    return box;
-}
 
 }  // namespace
 
@@ -161,11 +114,11 @@ LegalRubricDialog::LegalRubricDialog(QWidget* parent, std::optional<LegalRubric>
     name_ = new QLineEdit(rubric_ ? rubric_->name : QString(), content);
     name_->setObjectName(QStringLiteral("name"));
     name_->setPlaceholderText(QStringLiteral("Ex. Travaux"));
-    column->addWidget(labelled(QStringLiteral("Nom de la rubrique"), name_, content));
+    column->addWidget(legalLabelled(QStringLiteral("Nom de la rubrique"), name_, content));
     subtitle_ = new QLineEdit(rubric_ ? rubric_->subtitle.value_or(QString()) : QString(), content);
     subtitle_->setObjectName(QStringLiteral("subtitle"));
     subtitle_->setPlaceholderText(QStringLiteral("Ex. Permis, déclarations"));
-    column->addWidget(labelled(QStringLiteral("Précision (facultative)"), subtitle_, content));
+    column->addWidget(legalLabelled(QStringLiteral("Précision (facultative)"), subtitle_, content));
 
     place_ = new QComboBox(content);
     place_->setObjectName(QStringLiteral("place"));
@@ -177,7 +130,7 @@ LegalRubricDialog::LegalRubricDialog(QWidget* parent, std::optional<LegalRubric>
     }
     place_->setCurrentIndex(parentId_ ? place_->findData(*parentId_) : 0);
     place_->setEnabled(!hasChildren_);
-    column->addWidget(labelled(QStringLiteral("Emplacement sur la borne"), place_, content));
+    column->addWidget(legalLabelled(QStringLiteral("Emplacement sur la borne"), place_, content));
     placeNote_ = new QLabel(QStringLiteral("Elle contient des sous-dossiers : elle reste à l'accueil."), content);
     placeNote_->setTextFormat(Qt::PlainText);
     placeNote_->setWordWrap(true);
@@ -431,7 +384,9 @@ void LegalRubricDialog::refresh()
     auto* swatchRow = new FlowLayout(swatches, 4, 4);
     swatchRow->setContentsMargins(0, 0, 0, 0);
     for (const LegalPaletteColor& colour : legalPalette()) {
-        auto* swatch = new SwatchButton(colour, colour.hex == color_, swatches);
+        auto* swatch = new LegalSwatch(colorFromHex(colour.hex), QStringLiteral("Couleur ") + colour.name,
+                                       QColor(0x2C, 0x63, 0x8A), 3, false, swatches);
+        swatch->setChosen(colour.hex == color_);
         swatchRow->addWidget(swatch);
         connect(swatch, &QAbstractButton::clicked, this, [this, hex = colour.hex] {
             color_ = hex;

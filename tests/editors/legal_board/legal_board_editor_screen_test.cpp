@@ -386,7 +386,7 @@ TEST_F(LegalEditorFixture, DocumentsAreDepositedShownByStateSearchedWithdrawnAnd
     // Search: case and accents do not matter; every folder shown is open.
     QLineEdit* search = screen->documentSearchField();
     search->setFocus();
-    QTest::keyClicks(search, QStringLiteral("ARRÊTÉ"));
+    typeText(search, QStringLiteral("ARRÊTÉ"));
     EXPECT_EQ(search->window()->focusWidget(), search);  // typing rebuilds the folders, the field stays
     EXPECT_EQ(search->text(), QStringLiteral("ARRÊTÉ"));
     EXPECT_EQ(shownStates(screen).keys(), QStringList({"arrete 2026 014"}));

@@ -125,6 +125,18 @@ protected:
                      [shown, action = std::move(action)] { action(shown()); });
     }
 
+    // Types `text` key by key into the focused `field`, accented letters
+    // included (each sent as a key event carrying its text).
+    static void typeText(QWidget* field, const QString& text)
+    {
+        for (const QChar c : text) {
+            if (c.unicode() < 128)
+                QTest::keyClick(field, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+
     static bool noModal()
     {
         QWidget* modal = QApplication::activeModalWidget();
