@@ -52,7 +52,8 @@ LegalDocumentDialog::LegalDocumentDialog(QWidget* parent, LegalDocument document
       lastDay_(document_.lastDay)
 {
     setObjectName(QStringLiteral("documentDialog"));
-    setMaximumWidth(620);
+    setMaximumWidth(640);
+    setMinimumWidth(600);  // the content area and the margins
     if (isNew_) {
         const LegalRubric* rubric = chosenRubric();
         duration_ = rubric ? rubric->defaultDuration : QStringLiteral("2m");

@@ -90,7 +90,8 @@ LegalRubricDialog::LegalRubricDialog(QWidget* parent, std::optional<LegalRubric>
       hasChildren_(hasChildren)
 {
     setObjectName(QStringLiteral("rubricDialog"));
-    setMaximumWidth(620);
+    setMaximumWidth(640);
+    setMinimumWidth(600);  // the content area and the margins
     picto_ = rubric_ && rubric_->picto ? *rubric_->picto : QStringLiteral("megaphone");
     iconFile_ = rubric_ ? rubric_->iconFileName : std::nullopt;
     iconBg_ = rubric_ ? rubric_->iconBg : QStringLiteral("color");

@@ -4,12 +4,16 @@
 
 #include "app_main.h"
 #include "editors/legal_board/legal_board_editor_screen.h"
+#include "editors/legal_board/legal_documents_tab.h"
+#include "editors/legal_board/legal_rubrics_tab.h"
 #include "support/coro_test_helpers.h"
 #include "support/test_clock.h"
 #include "support/test_platform.h"
 #include "ui/page_stack.h"
 #include "ui/ui_test_helpers.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -102,6 +106,23 @@ TEST(LegalBoardScreenshot, SavesTheFourTabs)
         processEventsFor(300ms);
         EXPECT_TRUE(window.grab().save(QDir(target).filePath(QStringLiteral("legal-%1-%2.png").arg(i + 1).arg(names.at(i)))));
     }
+    // The rubric and document dialogs, over the editor.
+    const auto grabDialog = [&](const QString& name) {
+        uitest::whenModal([&, name](QWidget* modal) {
+            processEventsFor(200ms);
+            EXPECT_TRUE(modal->grab().save(QDir(target).filePath(name)));
+            qobject_cast<QDialog*>(modal)->reject();
+        });
+    };
+    grabDialog(QStringLiteral("legal-5-rubrique.png"));
+    editor->rubricsTab()->editRubric(editor->board().rubrics.at(2));
+    EXPECT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    processEventsFor(100ms);
+    grabDialog(QStringLiteral("legal-6-document.png"));
+    editor->documentsTab()->editDocument(editor->board().documents.at(2));
+    EXPECT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    processEventsFor(100ms);
+
     stack->back();  // nothing changed: the page closes at once
     EXPECT_TRUE(waitUntil([&] { return stack->top() == stack->root(); }));
     window.close();
