@@ -498,3 +498,41 @@ TEST_F(LegalEditorFixture, ADocumentEndingBeforeItStartsIsRefused)
     ASSERT_TRUE(waitUntil([&] { return refused && noModal(); }));
     EXPECT_TRUE(screen->board().documents.isEmpty());
 }
+
+TEST_F(LegalEditorFixture, ANewDefaultDurationIsAppliedToTheRubricsOwnDocumentsOnRequest)
+{
+    LegalBoardConfig board;
+    LegalRubric top;
+    top.id = QStringLiteral("top");
+    top.name = QStringLiteral("Arrêtés");
+    LegalRubric child;
+    child.id = QStringLiteral("child");
+    child.name = QStringLiteral("Voirie");
+    child.parentId = top.id;
+    board.rubrics = {top, child};
+    const auto doc = [](const char* id, const QString& rubricId) {
+        return LegalDocument{.id = QString::fromUtf8(id), .rubricId = rubricId, .title = QString::fromUtf8(id),
+                             .publishedAt = QDateTime(QDate(2026, 3, 1), QTime(8, 0)), .lastDay = QDate(2026, 5, 1),
+                             .fileName = QStringLiteral("f.pdf"), .kind = QStringLiteral("pdf"), .sizeBytes = 1};
+    };
+    board.documents = {doc("d1", top.id), doc("d2", top.id), doc("d3", child.id)};
+    open(board.toItem(QStringLiteral("b")));
+
+    QString title;
+    QString text;
+    onDialog<LegalRubricDialog>([&](LegalRubricDialog* dialog) {
+        answer(QStringLiteral("Appliquer aux documents"), &title, &text);
+        QTest::mouseClick(uitest::buttonWithText(dialog, QStringLiteral("Sans date de fin")), Qt::LeftButton);
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(buttonIn(rowOf(screen, QStringLiteral("Arrêtés")), QStringLiteral("Modifier")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !screen->board().documents.at(0).lastDay.has_value(); }));
+    EXPECT_EQ(title, QStringLiteral("Appliquer la nouvelle durée ?"));
+    EXPECT_EQ(text, QStringLiteral("« Arrêtés » contient 2 documents. Leur donner aussi la durée « Sans date de fin », "
+                                   "comptée à partir de leur date de publication ?\n\nSinon, la nouvelle durée ne vaudra "
+                                   "que pour les prochains documents."));
+    EXPECT_FALSE(screen->board().documents.at(1).lastDay.has_value());
+    EXPECT_EQ(screen->board().documents.at(2).lastDay, QDate(2026, 5, 1));  // the sub-folder's keeps its own
+    EXPECT_EQ(snackText(), QStringLiteral("Durée « Sans date de fin » appliquée à 2 documents."));
+    EXPECT_EQ(screen->board().rubrics.at(0).defaultDuration, QStringLiteral("none"));
+}
