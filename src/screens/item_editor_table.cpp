@@ -13,6 +13,7 @@
 #include "editors/youtube_item_dialog.h"
 #include "editors/clock_item_dialog.h"
 #include "editors/info_module_launcher.h"
+#include "editors/legal_board/legal_board_editor_screen.h"
 #include "models/legal_board_item.h"
 #include "models/module_items.h"
 #include "editors/canva_dialog.h"
@@ -280,7 +281,10 @@ ItemEditorTable::Opener ItemEditorTable::opener(ItemEditor editor, const QString
             co_return co_await HoroscopeItemDialog::show(context, std::move(*initial));
         };
     case ItemEditor::meetingRoom: return {};
-    case ItemEditor::legalBoard: return {};
+    case ItemEditor::legalBoard:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return LegalBoardEditorScreen::open(context, std::move(initial));
+        };
     case ItemEditor::availability: return {};
     case ItemEditor::doorSign: return {};
     case ItemEditor::queue: return {};
