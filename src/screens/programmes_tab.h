@@ -57,7 +57,7 @@ public:
     QWidget* currentBody() const;
     WaitingPane* loadingPage() const { return loadingPage_; }
     QWidget* emptyPage() const { return emptyPage_; }
-    QWidget* listPage() const { return listPage_; }
+    QScrollArea* listPage() const { return listPage_; }
 
     // One programme's card, top to bottom in list order.
     struct CardView {
