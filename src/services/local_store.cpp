@@ -12,9 +12,15 @@
 #include <QCoro/QCoroTimer>
 #include <nlohmann/json.hpp>
 
+#include <QThread>
+
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <utility>
+#include <vector>
 
 const QString LocalStore::playlistsKey = QStringLiteral("vorlane_tamblorin.playlists.v1");
 const QString LocalStore::devicesKey = QStringLiteral("vorlane_tamblorin.devices.v1");
@@ -67,6 +73,101 @@ AsyncMutex& mutexOf()
     return mutex;
 }
 
+// Runs body(0) .. body(count - 1) at once, each on a thread of its own (the
+// first on the calling one), and rethrows the failure of the lowest slice.
+void inSlices(int count, const std::function<void(int)>& body)
+{
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(count));
+    const auto run = [&](int slice) {
+        try {
+            body(slice);
+        } catch (...) {
+            failures[static_cast<std::size_t>(slice)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int slice = 1; slice < count; ++slice)
+        threads.emplace_back(run, slice);
+    run(0);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::exception_ptr& failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+}
+
+// How many slices a list of `size` records is turned into or read from at
+// once: a large list takes seconds on one thread.
+int sliceCount(std::size_t size)
+{
+    constexpr std::size_t kRecordsPerSlice = 64;
+    const int threads = std::clamp(QThread::idealThreadCount(), 1, 8);
+    return int(std::min<std::size_t>(std::size_t(threads), size / kRecordsPerSlice + 1));
+}
+
+// The byte ranges of the elements of a JSON array text, found without
+// parsing them (strings and nesting followed), so that they can be parsed on
+// several threads; none when the text is anything else (a whole parse then
+// gives the failure).
+std::optional<std::vector<std::pair<qsizetype, qsizetype>>> arrayElements(const QByteArray& text)
+{
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    const qsizetype size = text.size();
+    const char* data = text.constData();
+    qsizetype i = 0;
+    while (i < size && isSpace(data[i]))
+        ++i;
+    if (i == size || data[i] != '[')
+        return std::nullopt;
+    ++i;
+    std::vector<std::pair<qsizetype, qsizetype>> elements;
+    qsizetype start = i;
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    bool closed = false;
+    for (; i < size; ++i) {
+        const char c = data[i];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            ++depth;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        } else if (depth == 0 && (c == ',' || c == ']')) {
+            qsizetype begin = start;
+            while (begin < i && isSpace(data[begin]))
+                ++begin;
+            if (begin == i) {
+                // Nothing between: only "[]" is an array.
+                if (c == ',' || !elements.empty())
+                    return std::nullopt;
+            } else {
+                elements.emplace_back(begin, i);
+            }
+            start = i + 1;
+            if (c == ']') {
+                closed = true;
+                ++i;
+                break;
+            }
+        }
+    }
+    while (i < size && isSpace(data[i]))
+        ++i;
+    if (!closed || i != size)
+        return std::nullopt;
+    return elements;
+}
+
 // Reading and writing run on a worker thread: a large list takes a while to
 // parse and to write, and the window must not wait for it.
 template<class T>
@@ -74,26 +175,80 @@ QList<T> readList(const PreferenceStore& store)
 {
     const QString& key = StoredList<T>::key();
     const std::optional<QByteArray> text = store.readDocument(key);
-    QList<T> list;
     if (!text || text->isEmpty())
+        return {};
+    const auto elements = arrayElements(*text);
+    if (!elements) {
+        const Json json = Json::parse(text->cbegin(), text->cend());
+        if (!json.is_array())
+            throwJsonTypeError(json, key.toStdString(), "array");
+        // Unreachable in practice: an array is found by arrayElements().
+        QList<T> list;
+        for (const Json& element : json)
+            list.append(T::fromJson(element));
         return list;
-    const Json json = Json::parse(text->cbegin(), text->cend());
-    if (!json.is_array())
-        throwJsonTypeError(json, key.toStdString(), "array");
-    list.reserve(static_cast<qsizetype>(json.size()));
-    for (const Json& element : json)
-        list.append(T::fromJson(element));
+    }
+    const std::size_t size = elements->size();
+    const int slices = sliceCount(size);
+    std::vector<QList<T>> parts(static_cast<std::size_t>(slices));
+    inSlices(slices, [&](int slice) {
+        const std::size_t begin = size * std::size_t(slice) / std::size_t(slices);
+        const std::size_t end = size * std::size_t(slice + 1) / std::size_t(slices);
+        QList<T>& part = parts[std::size_t(slice)];
+        part.reserve(qsizetype(end - begin));
+        for (std::size_t i = begin; i < end; ++i) {
+            const auto [from, to] = (*elements)[i];
+            part.append(T::fromJson(Json::parse(text->constData() + from, text->constData() + to)));
+        }
+    });
+    QList<T> list;
+    list.reserve(qsizetype(size));
+    for (QList<T>& part : parts)
+        list.append(std::move(part));
     return list;
+}
+
+// The list's stored text: the JSON array of the records' stored forms, as a
+// single dump of that array would write it.
+template<class T>
+std::string listText(const QList<T>& list)
+{
+    const std::size_t size = std::size_t(list.size());
+    const int slices = sliceCount(size);
+    std::vector<std::string> parts(static_cast<std::size_t>(slices));
+    inSlices(slices, [&](int slice) {
+        const std::size_t begin = size * std::size_t(slice) / std::size_t(slices);
+        const std::size_t end = size * std::size_t(slice + 1) / std::size_t(slices);
+        std::string& part = parts[std::size_t(slice)];
+        for (std::size_t i = begin; i < end; ++i) {
+            if (i > begin)
+                part += ',';
+            part += list.at(qsizetype(i)).toJson().dump();
+        }
+    });
+    std::size_t length = 2 + size;
+    for (const std::string& part : parts)
+        length += part.size();
+    std::string text;
+    text.reserve(length);
+    text += '[';
+    bool first = true;
+    for (const std::string& part : parts) {
+        if (part.empty())
+            continue;
+        if (!first)
+            text += ',';
+        text += part;
+        first = false;
+    }
+    text += ']';
+    return text;
 }
 
 template<class T>
 void writeList(PreferenceStore& store, const QList<T>& list)
 {
-    Json array = Json::array();
-    array.get_ref<Json::array_t&>().reserve(static_cast<std::size_t>(list.size()));
-    for (const T& record : list)
-        array.push_back(record.toJson());
-    const std::string text = array.dump();
+    const std::string text = listText(list);
     store.writeDocument(StoredList<T>::key(), QByteArray::fromRawData(text.data(), qsizetype(text.size())));
 }
 
