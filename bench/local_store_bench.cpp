@@ -7,7 +7,6 @@
 // 0.3 s, the list filling in after).
 
 #include "host/qsettings_preference_store.h"
-#include "models/module_items.h"
 #include "models/saved_playlist.h"
 #include "platform/plugin_registry.h"
 #include "screens/programmes_tab.h"
@@ -28,47 +27,15 @@
 #include <string>
 
 #include "bench_support.h"
+#include "sample_programmes.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-PlaylistItem storeItem(int p, int i)
-{
-    const QString id = QStringLiteral("item-%1-%2").arg(p).arg(i);
-    switch (i % 4) {
-    case 0:
-        return PlaylistItem::image({.id = id, .durationSec = 8,
-                                    .localFilePath = QStringLiteral("/home/op/Documents/vorlane_media/%1.jpg").arg(id),
-                                    .batchGroupId = QStringLiteral("batch-%1").arg(p)});
-    case 1:
-        return PlaylistItem(PlaylistItem::Fields{
-            .id = id, .type = PlaylistItemType::video, .mute = true,
-            .localFilePath = QStringLiteral("/home/op/Documents/vorlane_media/%1.mp4").arg(id)});
-    case 2:
-        return PlaylistItem::text({.id = id, .durationSec = 10, .text = QStringLiteral("Bienvenue à tous · %1").arg(i),
-                                   .bgColor = "#0B3D5C", .textColor = "#FFFFFF", .fontSize = 52.5,
-                                   .fontFamily = "Inter", .textAlign = "center"});
-    default:
-        return PlaylistItem::weather({.id = id, .durationSec = 15, .city = "Lyon,FR", .units = "metric", .theme = "light"});
-    }
-}
-
 const QList<SavedPlaylist>& largeList()
 {
-    static const QList<SavedPlaylist> list = [] {
-        QList<SavedPlaylist> out;
-        for (int p = 0; p < 2000; ++p) {
-            QList<PlaylistItem> items;
-            for (int i = 0; i < 50; ++i)
-                items.append(storeItem(p, i));
-            out.append(SavedPlaylist({.localId = QStringLiteral("prog-%1").arg(p),
-                                      .name = QStringLiteral("Programme %1").arg(p),
-                                      .items = std::move(items),
-                                      .overlay = ProgramOverlay{.enabled = true, .logoLocalPath = "/m/logo.png"}}));
-        }
-        return out;
-    }();
+    static const QList<SavedPlaylist> list = samplePlaylists(2000, 50);
     return list;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/preference_store.h"
 #include "utils/async_mutex.h"
 #include "utils/json_fields.h"
+#include "utils/json_text_walker.h"
 
 #include <QDeadlineTimer>
 #include <QTimer>
@@ -124,21 +125,13 @@ std::optional<std::vector<std::pair<qsizetype, qsizetype>>> arrayElements(const 
     std::vector<std::pair<qsizetype, qsizetype>> elements;
     qsizetype start = i;
     int depth = 0;
-    bool inString = false;
-    bool escaped = false;
+    JsonTextWalker walker;
     bool closed = false;
     for (; i < size; ++i) {
         const char c = data[i];
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
+        if (!walker.structural(c))
+            continue;
+        if (c == '[' || c == '{') {
             ++depth;
         } else if ((c == ']' || c == '}') && depth > 0) {
             --depth;

@@ -1,5 +1,7 @@
 #include "services/program_file_reader.h"
 
+#include "utils/json_text_walker.h"
+
 #include <QUuid>
 #include <QtEndian>
 
@@ -65,19 +67,11 @@ bool ProgramFileReader::startsWith(const QByteArray& bytes, const char* prefix, 
 bool ProgramFileReader::nestingWithin(const QByteArray& json, int maxDepth)
 {
     int depth = 0;
-    bool inString = false;
-    bool escaped = false;
+    JsonTextWalker walker;
     for (const char c : json) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
+        if (!walker.structural(c))
+            continue;
+        if (c == '[' || c == '{') {
             if (++depth > maxDepth)
                 return false;
         } else if ((c == ']' || c == '}') && depth > 0) {
