@@ -39,21 +39,6 @@ const QList<SavedPlaylist>& largeList()
     return list;
 }
 
-// QCoro::waitFor never returns when the awaited task throws: the failure is
-// caught inside and handed back as text.
-template<class T>
-QCoro::Task<std::optional<std::string>> failureOf(QCoro::Task<T> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (const std::exception& error) {
-        co_return std::string(error.what());
-    } catch (...) {
-        co_return std::string("unknown failure");
-    }
-    co_return std::nullopt;
-}
-
 // A preference store in a folder of its own for the time of a benchmark.
 class BenchStore {
 public:
