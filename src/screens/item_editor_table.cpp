@@ -1,5 +1,8 @@
 #include "screens/item_editor_table.h"
 
+#include "editors/door_sign_dialog.h"
+#include "editors/queue_dialog.h"
+#include "editors/queue_kiosk_dialog.h"
 #include "models/legal_board_item.h"
 #include "models/module_items.h"
 #include "screens/canva_dialog.h"
@@ -207,9 +210,18 @@ ItemEditorTable::Opener ItemEditorTable::opener(ItemEditor editor)
     case ItemEditor::meetingRoom: return {};
     case ItemEditor::legalBoard: return {};
     case ItemEditor::availability: return {};
-    case ItemEditor::doorSign: return {};
-    case ItemEditor::queue: return {};
-    case ItemEditor::queueKiosk: return {};
+    case ItemEditor::doorSign:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return DoorSignDialog::show(context, std::move(initial));
+        };
+    case ItemEditor::queue:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return QueueDialog::show(context, std::move(initial));
+        };
+    case ItemEditor::queueKiosk:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return QueueKioskDialog::show(context, std::move(initial));
+        };
     case ItemEditor::canva:
         return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
             return CanvaDialog::show(context, std::move(initial));

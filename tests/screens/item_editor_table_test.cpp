@@ -23,7 +23,10 @@ Call call(ItemEditor editor, const QString& rawType = {})
 
 // The editors that exist so far; every other one shows "Bientôt disponible.".
 const std::set<ItemEditor> kBuilt{ItemEditor::canva, ItemEditor::socialFeed, ItemEditor::roundItem,
-                                  ItemEditor::roundModule};
+                                  ItemEditor::roundModule,
+                                  ItemEditor::doorSign,
+                                  ItemEditor::queue,
+                                  ItemEditor::queueKiosk};
 
 bool built(ItemEditor editor)
 {
