@@ -357,10 +357,11 @@ QCoro::Task<void> QueueDialog::editDesk(std::optional<int> index)
         co_return;
     const QString text = index ? ServiceSettings::text(desks_.at(*index), "name")
                                : QStringLiteral("Guichet ") + QString::number(desks_.size() + 1);
+    const QString title = index ? QStringLiteral("Nom du guichet") : QStringLiteral("Ajouter un guichet");
     QPointer<QueueDialog> self(this);
-    const std::optional<QString> name = co_await NameDialog::ask(
-        this, index ? QStringLiteral("Nom du guichet") : QStringLiteral("Ajouter un guichet"), QString(),
-        QStringLiteral("Ex. Guichet 2, Bureau 3"), text, kDeskNameLength);
+    const std::optional<QString> name = co_await NameDialog::ask(this, title, QString(),
+                                                                 QStringLiteral("Ex. Guichet 2, Bureau 3"), text,
+                                                                 kDeskNameLength);
     if (!name || !self || !isOpen())
         co_return;
     QList<Json> desks = desks_;

@@ -215,7 +215,8 @@ QCoro::Task<void> QueueKioskDialog::loadDevices()
     } catch (...) {
         // Unreadable players: the choice keeps its first entry only.
     }
-    if (!self || !isOpen())
+    // (The players may come before the dialog is first shown.)
+    if (!self)
         co_return;
     devices_ = devices;
     loadingDevices_ = false;
@@ -271,10 +272,13 @@ QCoro::Task<void> QueueKioskDialog::editService(std::optional<int> index)
     if (index && (*index < 0 || *index >= services_.size()))
         co_return;
     QPointer<QueueKioskDialog> self(this);
-    const std::optional<QString> name = co_await NameDialog::ask(
-        this, index ? QStringLiteral("Modifier le service") : QStringLiteral("Nouveau service"),
-        QStringLiteral("Nom du service"), QStringLiteral("Ex. Consultation, Prise de sang, Secrétariat"),
-        index ? services_.at(*index) : QString(), kServiceNameLength);
+    // Arguments held in locals: GCC 12 mishandles temporaries of a conditional
+    // expression inside a co_await.
+    const QString title = index ? QStringLiteral("Modifier le service") : QStringLiteral("Nouveau service");
+    const QString text = index ? services_.at(*index) : QString();
+    const std::optional<QString> name =
+        co_await NameDialog::ask(this, title, QStringLiteral("Nom du service"),
+                                 QStringLiteral("Ex. Consultation, Prise de sang, Secrétariat"), text, kServiceNameLength);
     if (!name || !self || !isOpen())
         co_return;
     QStringList services = services_;
