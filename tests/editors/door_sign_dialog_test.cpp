@@ -44,9 +44,9 @@ PlaylistItem doorItem(const Json& settings, std::optional<qint64> duration = 600
     return PlaylistItem(f);
 }
 
-class DoorSignDialogTest : public ::testing::Test {
+class DoorSignDialogTest : public EditorTest<DoorSignDialog> {
 protected:
-    DoorSignDialogTest()
+    DoorSignDialogTest() : EditorTest("door")
     {
         AppConfig::setOverride("calendar_service_account_email", kServiceEmail);
         AppConfig::setOverride("calendar_service_account_key", kServiceKey);
@@ -55,49 +55,21 @@ protected:
     }
     ~DoorSignDialogTest() override
     {
-        dialog.reset();
-        uitest::flushDeletes();
         LinkingMachine::setSpeedupForTesting(1);
         AppConfig::clearOverrides();
     }
 
-    void open(std::optional<PlaylistItem> initial = std::nullopt)
-    {
-        dialog = std::make_unique<DoorSignDialog>(std::move(initial));
-        dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    }
+    void open(std::optional<PlaylistItem> initial = std::nullopt) { showDialog(std::move(initial)); }
 
     void keep(const QString& id, const QString& key, const QString& domain)
     {
         runTask(Ms365Api::keep(Ms365Connection{id, id + "-secret", key, "Mairie", {domain}}));
     }
 
-    std::optional<PlaylistItem> save()
-    {
-        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        return dialog->savedItem();
-    }
-
-    Json savedSettings()
-    {
-        const std::optional<PlaylistItem> item = save();
-        EXPECT_TRUE(item);
-        return item ? item->extra()["door"] : Json();
-    }
-
-    void click(const QString& text)
-    {
-        QAbstractButton* button = visibleButton(dialog.get(), text);
-        ASSERT_TRUE(button) << text.toStdString();
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-
     bool canSave() const { return dialog->saveButton()->isEnabled(); }
 
     TestPlatform platform;
     FakeWebService web;
-    std::unique_ptr<DoorSignDialog> dialog;
 };
 
 TEST_F(DoorSignDialogTest, AMinimalSignHoldsOnlyItsNameAndDefaults)

@@ -4,6 +4,7 @@
 // click opens, and finding the visible controls of a dialog by their text.
 
 #include "support/coro_test_helpers.h"
+#include "models/playlist_item.h"
 #include "ui/message_dialog.h"
 #include "ui/ui_test_helpers.h"
 
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace editortest {
 
@@ -62,5 +65,53 @@ inline QAbstractButton* visibleButton(const QWidget* root, const QString& text)
     }
     return nullptr;
 }
+
+// A test that opens one editor of type Dialog at a time, shown on screen,
+// saves it with its real button and reads the settings map it saved under
+// `settingsKey` of the item's extra.
+template <class Dialog>
+class EditorTest : public ::testing::Test {
+protected:
+    explicit EditorTest(const char* settingsKey) : settingsKey_(settingsKey) {}
+    // Before the fixture's members (the platform) go.
+    void TearDown() override
+    {
+        dialog.reset();
+        uitest::flushDeletes();
+    }
+
+    void showDialog(std::optional<PlaylistItem> initial)
+    {
+        dialog = std::make_unique<Dialog>(std::move(initial));
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    }
+
+    std::optional<PlaylistItem> save()
+    {
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        return dialog->savedItem();
+    }
+
+    nlohmann::ordered_json savedSettings()
+    {
+        const std::optional<PlaylistItem> item = save();
+        EXPECT_TRUE(item);
+        return item ? item->extra()[settingsKey_] : nlohmann::ordered_json();
+    }
+
+    // Clicks the visible button (or switch row, or chip) with that text.
+    void click(const QString& text)
+    {
+        QAbstractButton* button = visibleButton(dialog.get(), text);
+        ASSERT_TRUE(button) << text.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    std::unique_ptr<Dialog> dialog;
+
+private:
+    const char* settingsKey_;
+};
 
 }  // namespace editortest

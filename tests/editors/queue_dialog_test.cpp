@@ -52,33 +52,11 @@ Json desks(int count)
     return list;
 }
 
-class QueueDialogTest : public ::testing::Test {
+class QueueDialogTest : public EditorTest<QueueDialog> {
 protected:
-    ~QueueDialogTest() override
-    {
-        dialog.reset();
-        uitest::flushDeletes();
-    }
+    QueueDialogTest() : EditorTest("queue") {}
 
-    void open(std::optional<PlaylistItem> initial = std::nullopt)
-    {
-        dialog = std::make_unique<QueueDialog>(std::move(initial));
-        dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-    }
-
-    std::optional<PlaylistItem> save()
-    {
-        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        return dialog->savedItem();
-    }
-
-    Json savedSettings()
-    {
-        const std::optional<PlaylistItem> item = save();
-        EXPECT_TRUE(item);
-        return item ? item->extra()["queue"] : Json();
-    }
+    void open(std::optional<PlaylistItem> initial = std::nullopt) { showDialog(std::move(initial)); }
 
     QStringList rowTitles(const QList<QWidget*>& rows) const
     {
@@ -104,7 +82,6 @@ protected:
     }
 
     TestPlatform platform;
-    std::unique_ptr<QueueDialog> dialog;
 };
 
 TEST_F(QueueDialogTest, ANewQueueDisplayStartsWithItsDefaultsAndSavesThemInOrder)
@@ -378,8 +355,8 @@ TEST_F(QueueDialogTest, ATitleOfSpacesIsRemovedAndSwitchesAndChoicesAreSaved)
     dialog->titleField()->setText("   ");
     QTest::mouseClick(dialog->themePicker()->chip("dark"), Qt::LeftButton);
     dialog->callBox()->setCurrentIndex(5);
-    for (const QString& title : {QStringLiteral("« Ding » à chaque appel"), QStringLiteral("Bandeau des numéros en bas")})
-        QTest::mouseClick(visibleButton(dialog.get(), title), Qt::LeftButton);
+    click("« Ding » à chaque appel");
+    click("Bandeau des numéros en bas");
     const Json saved = savedSettings();
     EXPECT_FALSE(saved.contains("title"));
     EXPECT_EQ(saved["mystery"], 1);

@@ -55,40 +55,14 @@ Device player(const char* id, const char* name, const char* ip, int port)
     return d;
 }
 
-class QueueKioskDialogTest : public ::testing::Test {
+class QueueKioskDialogTest : public EditorTest<QueueKioskDialog> {
 protected:
-    ~QueueKioskDialogTest() override
-    {
-        dialog.reset();
-        uitest::flushDeletes();
-    }
+    QueueKioskDialogTest() : EditorTest("kiosk") {}
 
     void open(std::optional<PlaylistItem> initial = std::nullopt)
     {
-        dialog = std::make_unique<QueueKioskDialog>(std::move(initial));
-        dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        showDialog(std::move(initial));
         ASSERT_TRUE(waitUntil([&] { return !dialog->isLoadingDevices(); }));
-    }
-
-    std::optional<PlaylistItem> save()
-    {
-        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        return dialog->savedItem();
-    }
-
-    Json savedSettings()
-    {
-        const std::optional<PlaylistItem> item = save();
-        EXPECT_TRUE(item);
-        return item ? item->extra()["kiosk"] : Json();
-    }
-
-    void click(const QString& text)
-    {
-        QAbstractButton* button = visibleButton(dialog.get(), text);
-        ASSERT_TRUE(button) << text.toStdString();
-        QTest::mouseClick(button, Qt::LeftButton);
     }
 
     QLineEdit* field(const QString& label) const { return dialog->textField(label); }
@@ -122,7 +96,6 @@ protected:
     }
 
     TestPlatform platform;
-    std::unique_ptr<QueueKioskDialog> dialog;
 };
 
 TEST_F(QueueKioskDialogTest, ANewKioskStartsWithItsDefaultsAndSavesThemInOrder)
