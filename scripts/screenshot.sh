@@ -24,9 +24,9 @@ programmes)
 round)
     OUT="${2:-/tmp/round_shots}"
     mkdir -p "$OUT"
-    TARGETS="widgets_round_item_dialog_test widgets_round_module_dialog_test"
-    RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/widgets_round_item_dialog_test' --gtest_filter='*Screenshots' && \
-VT_SCREENSHOT_DIR='$OUT' '$BUILD/widgets_round_module_dialog_test' --gtest_filter='*Screenshots'"
+    TARGETS="editors_round_item_dialog_test editors_round_module_dialog_test"
+    RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_round_item_dialog_test' --gtest_filter='*Screenshots' && \
+VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_round_module_dialog_test' --gtest_filter='*Screenshots'"
     ;;
 *)
     echo "usage: $0 editor|programmes|round [output]" >&2

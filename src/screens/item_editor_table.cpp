@@ -5,10 +5,10 @@
 #include "editors/queue_kiosk_dialog.h"
 #include "models/legal_board_item.h"
 #include "models/module_items.h"
-#include "screens/canva_dialog.h"
-#include "screens/social_feed_dialog.h"
-#include "widgets/round_item_dialog.h"
-#include "widgets/round_module_dialog.h"
+#include "editors/canva_dialog.h"
+#include "editors/social_feed_dialog.h"
+#include "editors/round_item_dialog.h"
+#include "editors/round_module_dialog.h"
 
 #include <QHash>
 

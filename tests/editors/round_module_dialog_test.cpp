@@ -8,8 +8,8 @@
 #include "ui/switch_row.h"
 #include "ui/ui_test_helpers.h"
 #include "widgets/color_picker_field.h"
-#include "widgets/round_module_dialog.h"
-#include "widgets/round_preview_frame.h"
+#include "editors/round_module_dialog.h"
+#include "editors/round_preview_frame.h"
 #include "round_dialog_test_support.h"
 
 #include <QDateTime>

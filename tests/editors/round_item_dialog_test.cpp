@@ -9,8 +9,8 @@
 #include "ui/ui_test_helpers.h"
 #include "widgets/color_picker_field.h"
 #include "widgets/dial_numerals_picker.h"
-#include "widgets/round_item_dialog.h"
-#include "widgets/round_preview_frame.h"
+#include "editors/round_item_dialog.h"
+#include "editors/round_preview_frame.h"
 #include "round_dialog_test_support.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "widgets/round_preview_frame.h"
+#include "editors/round_preview_frame.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -9,8 +9,8 @@
 #include "ui/material_button.h"
 #include "ui/snack_bar.h"
 #include "ui/ui_test_helpers.h"
-#include "widgets/round_module_dialog.h"
-#include "widgets/round_preview_frame.h"
+#include "editors/round_module_dialog.h"
+#include "editors/round_preview_frame.h"
 #include "round_dialog_test_support.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "widgets/round_module_dialog.h"
+#include "editors/round_module_dialog.h"
 
 #include "models/module_items.h"
 #include "platform/file_picker.h"
@@ -20,7 +20,7 @@
 #include "utils/color_utils.h"
 #include "utils/iso_date_time.h"
 #include "widgets/color_picker_field.h"
-#include "widgets/round_preview_frame.h"
+#include "editors/round_preview_frame.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -244,29 +244,28 @@ QCoro::Task<std::optional<PlaylistItem>> RoundModuleDialog::show(QWidget* contex
 {
     // Parented to the window, so that the caller's widget going away does not
     // take the awaited dialog with it.
-    auto* dialog = new RoundModuleDialog(std::move(rawType), std::move(initial),
-                                         context ? context->window() : nullptr);
+    auto* dialog = new RoundModuleDialog(std::move(rawType), std::move(initial), dialogParent(context));
     return run(dialog);
 }
 
 namespace {
 
-QString initialDuration(const QString& rawType, const std::optional<PlaylistItem>& initial)
+qint64 initialDuration(const QString& rawType, const std::optional<PlaylistItem>& initial)
 {
     if (initial && initial->durationSec())
-        return QString::number(*initial->durationSec());
+        return *initial->durationSec();
     if (rawType == kHoroscope)
-        return QStringLiteral("36");
+        return 36;
     if (rawType == kFinance)
-        return QStringLiteral("20");
-    return QStringLiteral("15");
+        return 20;
+    return RoundDialogBase::kDefaultDuration;
 }
 
 } // namespace
 
 RoundModuleDialog::RoundModuleDialog(QString rawType, std::optional<PlaylistItem> initial, QWidget* parent)
     : RoundDialogBase(parent, (initial ? QString() : QStringLiteral("Ajouter : ")) + roundModuleTitle(rawType),
-                      initialDuration(rawType, initial)),
+                      initial, initialDuration(rawType, initial)),
       rawType_(std::move(rawType)),
       initial_(std::move(initial)),
       cfg_(initial_ ? initial_->roundConfig() : Json::object())

@@ -1,4 +1,4 @@
-#include "screens/canva_dialog.h"
+#include "editors/canva_dialog.h"
 
 #include "platform/secure_store.h"
 #include "services/canva_api.h"

@@ -1,4 +1,4 @@
-#include "screens/social_feed_dialog.h"
+#include "editors/social_feed_dialog.h"
 
 #include "models/module_items.h"
 #include "platform/secure_store.h"

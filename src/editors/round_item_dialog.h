@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/playlist_item.h"
-#include "widgets/round_dialog_base.h"
+#include "editors/round_dialog_base.h"
 
 #include <QColor>
 #include <QCoro/QCoroTask>

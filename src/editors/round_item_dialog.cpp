@@ -1,4 +1,4 @@
-#include "widgets/round_item_dialog.h"
+#include "editors/round_item_dialog.h"
 
 #include "models/module_items.h"
 #include "services/weather_geocoding_api.h"
@@ -12,7 +12,7 @@
 #include "widgets/color_picker_field.h"
 #include "widgets/dial_numerals_picker.h"
 #include "widgets/mini_dial_painter.h"
-#include "widgets/round_preview_frame.h"
+#include "editors/round_preview_frame.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -77,7 +77,7 @@ QCoro::Task<std::optional<PlaylistItem>> RoundItemDialog::show(QWidget* context,
 {
     // Parented to the window, so that the caller's widget going away does not
     // take the awaited dialog with it.
-    auto* dialog = new RoundItemDialog(std::move(rawType), std::move(initial), context ? context->window() : nullptr);
+    auto* dialog = new RoundItemDialog(std::move(rawType), std::move(initial), dialogParent(context));
     return run(dialog);
 }
 
@@ -86,8 +86,7 @@ RoundItemDialog::RoundItemDialog(QString rawType, std::optional<PlaylistItem> in
                       (initial ? QString() : QStringLiteral("Ajouter : "))
                           + (rawType == QLatin1String("round_clock") ? QStringLiteral("Horloge ronde")
                                                                      : QStringLiteral("Météo du jour (ronde)")),
-                      initial && initial->durationSec() ? QString::number(*initial->durationSec())
-                                                        : QStringLiteral("15")),
+                      initial, initial && initial->durationSec() ? *initial->durationSec() : kDefaultDuration),
       rawType_(std::move(rawType)),
       initial_(std::move(initial)),
       cfg_(initial_ ? initial_->roundConfig() : Json::object())

@@ -1,4 +1,4 @@
-#include "screens/social_feed_dialog.h"
+#include "editors/social_feed_dialog.h"
 #include "services/meta_api.h"
 #include "services/tiktok_api.h"
 #include "support/coro_test_helpers.h"

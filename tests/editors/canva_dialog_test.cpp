@@ -1,6 +1,6 @@
 #include "config/app_config.h"
 #include "models/module_items.h"
-#include "screens/canva_dialog.h"
+#include "editors/canva_dialog.h"
 #include "services/canva_api.h"
 #include "support/coro_test_helpers.h"
 #include "support/fake_web_service.h"
