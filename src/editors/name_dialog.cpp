@@ -20,8 +20,9 @@ NameDialog::NameDialog(QWidget* parent, const QString& title, const QString& lab
     }
     field_->setPlaceholderText(hint);
     field_->setAccessibleName(label.isEmpty() ? title : label);
+    // A longer name given is kept whole: only typing stops at the limit.
     if (maxLength > 0)
-        field_->setMaxLength(maxLength);
+        field_->setMaxLength(qMax(maxLength, int(text.size())));
     contentLayout()->addWidget(field_);
     addButton(QStringLiteral("Annuler"), QDialog::Rejected);
     addButton(QStringLiteral("OK"), QDialog::Accepted, true);

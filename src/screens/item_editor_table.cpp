@@ -1,5 +1,6 @@
 #include "screens/item_editor_table.h"
 
+#include "editors/availability_dialog.h"
 #include "editors/door_sign_dialog.h"
 #include "editors/queue_dialog.h"
 #include "editors/queue_kiosk_dialog.h"
@@ -209,7 +210,10 @@ ItemEditorTable::Opener ItemEditorTable::opener(ItemEditor editor)
     case ItemEditor::horoscope: return {};
     case ItemEditor::meetingRoom: return {};
     case ItemEditor::legalBoard: return {};
-    case ItemEditor::availability: return {};
+    case ItemEditor::availability:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return AvailabilityDialog::show(context, std::move(initial));
+        };
     case ItemEditor::doorSign:
         return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
             return DoorSignDialog::show(context, std::move(initial));

@@ -24,6 +24,7 @@ Call call(ItemEditor editor, const QString& rawType = {})
 // The editors that exist so far; every other one shows "Bientôt disponible.".
 const std::set<ItemEditor> kBuilt{ItemEditor::canva, ItemEditor::socialFeed, ItemEditor::roundItem,
                                   ItemEditor::roundModule,
+                                  ItemEditor::availability,
                                   ItemEditor::doorSign,
                                   ItemEditor::queue,
                                   ItemEditor::queueKiosk};
