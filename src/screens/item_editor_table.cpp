@@ -2,6 +2,7 @@
 
 #include "editors/availability_dialog.h"
 #include "editors/door_sign_dialog.h"
+#include "editors/meeting_room_item_dialog.h"
 #include "editors/queue_dialog.h"
 #include "editors/queue_kiosk_dialog.h"
 #include "models/legal_board_item.h"
@@ -208,7 +209,10 @@ ItemEditorTable::Opener ItemEditorTable::opener(ItemEditor editor)
     case ItemEditor::menu: return {};
     case ItemEditor::traffic: return {};
     case ItemEditor::horoscope: return {};
-    case ItemEditor::meetingRoom: return {};
+    case ItemEditor::meetingRoom:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return MeetingRoomItemDialog::show(context, std::move(initial));
+        };
     case ItemEditor::legalBoard: return {};
     case ItemEditor::availability:
         return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
