@@ -1,6 +1,7 @@
 #include "editors/door_sign_dialog.h"
 
 #include "config/api_keys.h"
+#include "editors/ms365_panel.h"
 #include "editors/service_settings.h"
 #include "models/module_items.h"
 #include "platform/clipboard.h"
@@ -158,13 +159,8 @@ qint64 DoorSignDialog::durationSeconds() const
 
 std::optional<QPair<QString, QString>> DoorSignDialog::ms365Account() const
 {
-    if (organisation_ && !organisation_->screenKey.isEmpty())
-        return qMakePair(organisation_->credentials(), organisation_->screenKey);
-    const std::optional<QString> email = jsonTextMember(cfg_, "email");
-    const std::optional<QString> key = jsonTextMember(cfg_, "key");
-    if (storedConnectionId_ && email && key && !key->isEmpty())
-        return qMakePair(*email, *key);
-    return std::nullopt;
+    return Ms365Panel::account(organisation_, storedConnectionId_, jsonTextMember(cfg_, "email"),
+                               jsonTextMember(cfg_, "key"));
 }
 
 bool DoorSignDialog::canSave() const
@@ -183,17 +179,8 @@ bool DoorSignDialog::canSave() const
 
 void DoorSignDialog::showOrganisationPicker(bool shown)
 {
-    if (shown == bool(picker_))
-        return;
-    if (!shown) {
-        picker_->hide();
-        picker_->deleteLater();
-        picker_ = nullptr;
-        return;
-    }
-    // A new panel each time it shows; it reports its choice after its first frame.
-    picker_ = new Ms365OrganisationPicker(
-        storedConnectionId_, calendar_->text().trimmed(),
+    Ms365Panel::show(
+        picker_, shown, pickerSlot_, ms365Section_, storedConnectionId_, calendar_->text().trimmed(),
         [this](std::optional<Ms365Connection> organisation) {
             organisation_ = std::move(organisation);
             changed();
@@ -202,9 +189,7 @@ void DoorSignDialog::showOrganisationPicker(bool shown)
             if (storedConnectionId_ == id)
                 storedConnectionId_.reset();
             changed();
-        },
-        ms365Section_);
-    pickerSlot_->addWidget(picker_);
+        });
 }
 
 void DoorSignDialog::refresh()

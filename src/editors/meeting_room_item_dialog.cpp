@@ -3,6 +3,7 @@
 #include "config/api_keys.h"
 #include "editors/availability_dialog.h"
 #include "editors/background_photo_row.h"
+#include "editors/ms365_panel.h"
 #include "platform/clipboard.h"
 #include "platform/file_picker.h"
 #include "platform/platform_services.h"
@@ -206,12 +207,11 @@ MeetingRoomItemDialog::MeetingRoomItemDialog(std::optional<PlaylistItem> initial
 
 std::optional<QPair<QString, QString>> MeetingRoomItemDialog::ms365Account() const
 {
-    if (organisation_ && !organisation_->screenKey.isEmpty())
-        return qMakePair(organisation_->credentials(), organisation_->screenKey);
-    const std::optional<QString> key = initial() ? initial()->meetingRoomServiceAccountKey() : std::nullopt;
-    if (storedConnectionId_ && key && !key->isEmpty())
-        return qMakePair(initial()->meetingRoomServiceAccountEmail().value_or(QString()).trimmed(), *key);
-    return std::nullopt;
+    std::optional<QString> email;
+    if (initial() && initial()->meetingRoomServiceAccountEmail())
+        email = initial()->meetingRoomServiceAccountEmail()->trimmed();
+    return Ms365Panel::account(organisation_, storedConnectionId_, email,
+                               initial() ? initial()->meetingRoomServiceAccountKey() : std::nullopt);
 }
 
 bool MeetingRoomItemDialog::canSave() const
@@ -226,16 +226,8 @@ bool MeetingRoomItemDialog::canSave() const
 
 void MeetingRoomItemDialog::showOrganisationPicker(bool shown)
 {
-    if (shown == bool(picker_))
-        return;
-    if (!shown) {
-        picker_->hide();
-        picker_->deleteLater();
-        picker_ = nullptr;
-        return;
-    }
-    picker_ = new Ms365OrganisationPicker(
-        storedConnectionId_, calendar_->text().trimmed(),
+    Ms365Panel::show(
+        picker_, shown, pickerSlot_, ms365Box_, storedConnectionId_, calendar_->text().trimmed(),
         [this](std::optional<Ms365Connection> organisation) {
             organisation_ = std::move(organisation);
             changed();
@@ -244,9 +236,7 @@ void MeetingRoomItemDialog::showOrganisationPicker(bool shown)
             if (storedConnectionId_ == id)
                 storedConnectionId_.reset();
             changed();
-        },
-        ms365Box_);
-    pickerSlot_->addWidget(picker_);
+        });
 }
 
 void MeetingRoomItemDialog::refresh()

@@ -36,8 +36,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char* kServiceEmail = "agenda@vorlane-tests.iam.example";
-const char* kServiceKey = "-----BEGIN PRIVATE KEY-----\nMIIE\n-----END PRIVATE KEY-----\n";
 
 PlaylistItem summaryItem(const Json& settings, const Json& files = Json())
 {
@@ -76,11 +74,8 @@ class AvailabilityDialogTest : public EditorTest<AvailabilityDialog> {
 protected:
     AvailabilityDialogTest() : EditorTest("availability")
     {
-        AppConfig::setOverride("calendar_service_account_email", kServiceEmail);
-        AppConfig::setOverride("calendar_service_account_key", kServiceKey);
         web.reply("/ms365/status", Json{{"state", "pending"}});
     }
-    ~AvailabilityDialogTest() override { AppConfig::clearOverrides(); }
 
     void open(std::optional<PlaylistItem> initial = std::nullopt, std::optional<QString> kind = std::nullopt)
     {
@@ -147,6 +142,7 @@ protected:
         runTask(LocalStore().savePlaylists(programmes));
     }
 
+    ServiceAccountSettings serviceAccount;
     TestPlatform platform;
     FakeWebService web;
 };

@@ -31,8 +31,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char* kServiceEmail = "agenda@vorlane-tests.iam.example";
-const char* kServiceKey = "-----BEGIN PRIVATE KEY-----\nMIIEvAIBADANBgkqhkiG9w0BAQEFAASC\n-----END PRIVATE KEY-----\n";
 
 PlaylistItem doorItem(const Json& settings, std::optional<qint64> duration = 600)
 {
@@ -48,15 +46,12 @@ class DoorSignDialogTest : public EditorTest<DoorSignDialog> {
 protected:
     DoorSignDialogTest() : EditorTest("door")
     {
-        AppConfig::setOverride("calendar_service_account_email", kServiceEmail);
-        AppConfig::setOverride("calendar_service_account_key", kServiceKey);
         LinkingMachine::setSpeedupForTesting(100);
         web.reply("/ms365/status", Json{{"state", "pending"}});
     }
     ~DoorSignDialogTest() override
     {
         LinkingMachine::setSpeedupForTesting(1);
-        AppConfig::clearOverrides();
     }
 
     void open(std::optional<PlaylistItem> initial = std::nullopt) { showDialog(std::move(initial)); }
@@ -68,6 +63,7 @@ protected:
 
     bool canSave() const { return dialog->saveButton()->isEnabled(); }
 
+    ServiceAccountSettings serviceAccount;
     TestPlatform platform;
     FakeWebService web;
 };

@@ -4,6 +4,7 @@
 // click opens, and finding the visible controls of a dialog by their text.
 
 #include "support/coro_test_helpers.h"
+#include "config/app_config.h"
 #include "models/playlist_item.h"
 #include "ui/message_dialog.h"
 #include "ui/ui_test_helpers.h"
@@ -21,6 +22,20 @@
 #include <optional>
 
 namespace editortest {
+
+// The calendar service account of the tests (settings of the application).
+inline constexpr const char* kServiceEmail = "agenda@vorlane-tests.iam.example";
+inline constexpr const char* kServiceKey = "-----BEGIN PRIVATE KEY-----\nMIIE\n-----END PRIVATE KEY-----\n";
+
+// Sets the calendar service account while it lives.
+struct ServiceAccountSettings {
+    ServiceAccountSettings()
+    {
+        AppConfig::setOverride("calendar_service_account_email", kServiceEmail);
+        AppConfig::setOverride("calendar_service_account_key", kServiceKey);
+    }
+    ~ServiceAccountSettings() { AppConfig::clearOverrides(); }
+};
 
 // Clicks `trigger` and, once the modal sub-dialog it opens is shown, runs
 // `action` on it; returns when the action has run and the sub-dialog has

@@ -33,8 +33,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char* kServiceEmail = "agenda@vorlane-tests.iam.example";
-const char* kServiceKey = "-----BEGIN PRIVATE KEY-----\nMIIE\n-----END PRIVATE KEY-----\n";
 
 PlaylistItem roomItem(const QString& email, const QString& key)
 {
@@ -58,15 +56,12 @@ class MeetingRoomItemDialogTest : public EditorTest<MeetingRoomItemDialog> {
 protected:
     MeetingRoomItemDialogTest() : EditorTest("")
     {
-        AppConfig::setOverride("calendar_service_account_email", kServiceEmail);
-        AppConfig::setOverride("calendar_service_account_key", kServiceKey);
         LinkingMachine::setSpeedupForTesting(100);
         web.reply("/ms365/status", Json{{"state", "pending"}});
     }
     ~MeetingRoomItemDialogTest() override
     {
         LinkingMachine::setSpeedupForTesting(1);
-        AppConfig::clearOverrides();
     }
 
     void open(std::optional<PlaylistItem> initial = std::nullopt) { showDialog(std::move(initial)); }
@@ -76,6 +71,7 @@ protected:
         runTask(Ms365Api::keep(Ms365Connection{id, id + "-secret", key, "Mairie", {domain}}));
     }
 
+    ServiceAccountSettings serviceAccount;
     TestPlatform platform;
     FakeWebService web;
 };
