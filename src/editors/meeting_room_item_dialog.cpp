@@ -4,6 +4,7 @@
 #include "editors/availability_dialog.h"
 #include "editors/background_photo_row.h"
 #include "editors/ms365_panel.h"
+#include "editors/room_editor_support.h"
 #include "platform/clipboard.h"
 #include "platform/file_picker.h"
 #include "platform/platform_services.h"
@@ -110,13 +111,10 @@ MeetingRoomItemDialog::MeetingRoomItemDialog(std::optional<PlaylistItem> initial
         initial ? ms365ConnectionIdOf(initial->meetingRoomServiceAccountEmail()) : std::optional<QString>();
 
     if (!initial) {
-        synthesis_ = new ListRow(QStringLiteral("check_box_outline_blank"),
-                                 QStringLiteral("Afficher la synthèse de disponibilité"),
-                                 QStringLiteral("Pour l’écran de l’accueil : toutes les salles, libres ou occupées, "
-                                                "avec une flèche vers chacune."),
-                                 content());
-        synthesis_->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
-                                      .arg(Theme::scheme().secondaryContainer.name()));
+        synthesis_ = RoomEditorSupport::makeSynthesisRow(
+            QStringLiteral("Pour l’écran de l’accueil : toutes les salles, libres ou occupées, avec une flèche vers "
+                           "chacune."),
+            content());
         connect(synthesis_, &QAbstractButton::clicked, this, [this] { showSynthesis(); });
         form()->addWidget(synthesis_);
     }
@@ -275,22 +273,9 @@ void MeetingRoomItemDialog::copyAddress()
 QCoro::Task<void> MeetingRoomItemDialog::pickLogo()
 {
     QPointer<MeetingRoomItemDialog> self(this);
-    std::optional<PickedFile> picked;
-    try {
-        picked = co_await PluginRegistry::instance().filePicker().pickImage(PickImageOptions{});
-    } catch (...) {
-        co_return;
-    }
-    if (!picked || !self)
-        co_return;
-    const QString id = QStringLiteral("meeting_room_logo_") + QString::number(QDateTime::currentMSecsSinceEpoch());
-    QString copy;
-    try {
-        copy = co_await MediaStore::persist(picked->path, id);
-    } catch (...) {
-        co_return;
-    }
-    if (!self || !isOpen())
+    const QString prefix = QStringLiteral("meeting_room_logo_");
+    const std::optional<QString> copy = co_await RoomEditorSupport::pickPictureCopy(prefix);
+    if (!copy || !self || !isOpen())
         co_return;
     logoPath_ = copy;
     changed();

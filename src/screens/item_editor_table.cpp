@@ -2,6 +2,7 @@
 
 #include "editors/availability_dialog.h"
 #include "editors/door_sign_dialog.h"
+#include "editors/funeral_item_dialog.h"
 #include "editors/meeting_room_item_dialog.h"
 #include "editors/queue_dialog.h"
 #include "editors/queue_kiosk_dialog.h"
@@ -202,7 +203,10 @@ ItemEditorTable::Opener ItemEditorTable::opener(ItemEditor editor)
     case ItemEditor::stock: return {};
     case ItemEditor::calendar: return {};
     case ItemEditor::youtube: return {};
-    case ItemEditor::funeral: return {};
+    case ItemEditor::funeral:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return FuneralItemDialog::show(context, std::move(initial));
+        };
     case ItemEditor::countdown: return {};
     case ItemEditor::qrCode: return {};
     case ItemEditor::kpi: return {};

@@ -2,7 +2,10 @@
 // editor table, their items sent in one programme to a fake player, and the
 // desks written by the queue editor offered by the queue counter screen.
 
+#include "editors/availability_dialog.h"
 #include "editors/door_sign_dialog.h"
+#include "editors/funeral_item_dialog.h"
+#include "editors/meeting_room_item_dialog.h"
 #include "editors/editor_test_support.h"
 #include "editors/queue_dialog.h"
 #include "editors/queue_kiosk_dialog.h"
@@ -17,6 +20,8 @@
 #include "ui/page_stack.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QMenu>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -154,6 +159,90 @@ TEST_F(ServiceEditorsProgrammeTest, TheItemsTravelInTheManifestAndTheDesksReachT
     for (int i = 0; i < screen->deskBox()->count(); ++i)
         offered << screen->deskBox()->itemText(i);
     EXPECT_EQ(offered, (QStringList{"Guichet 1", "Guichet 2", "Caisse"}));
+}
+
+// Writes a small picture file with its own bytes and returns its path.
+QString pictureFile(const QString& folder, const QString& name)
+{
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(("bytes of " + name).toUtf8());
+    return path;
+}
+
+TEST_F(ServiceEditorsProgrammeTest, EveryPictureTheRoomItemsNameTravelsWithTheProgramme)
+{
+    ServiceAccountSettings serviceAccount;
+    const QString folder = platform.documentsDir();
+    // A meeting room with its logo and background photo.
+    auto meeting = std::make_unique<MeetingRoomItemDialog>(std::nullopt);
+    meeting->show();
+    meeting->calendarField()->setText("salle@group.calendar.example");
+    platform.filePicker().enqueueImagePath(pictureFile(folder, "logo.png"));
+    QTest::mouseClick(meeting->logoButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return meeting->logoPath().has_value(); }));
+    platform.filePicker().enqueueImagePath(pictureFile(folder, "fond.jpg"));
+    runTask(meeting->backgroundRow()->pick());
+    QTest::mouseClick(meeting->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(meeting->savedItem());
+    // A funeral room with its photo.
+    auto funeral = std::make_unique<FuneralItemDialog>(std::nullopt);
+    funeral->show();
+    funeral->firstNameField()->setText("Jeanne");
+    funeral->lastNameField()->setText("Martin");
+    platform.filePicker().enqueueImagePath(pictureFile(folder, "portrait.jpeg"));
+    QTest::mouseClick(funeral->photoButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return funeral->photoPath().has_value(); }));
+    QTest::mouseClick(funeral->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(funeral->savedItem());
+    // A summary whose room has an occupant's logo.
+    PlaylistItem::Fields f;
+    f.rawType = QStringLiteral("availability");
+    f.extra = Json{{"availability", {{"rooms", Json::array({{{"label", "A"}, {"calendarId", "a@group"}}})}}}};
+    auto summary = std::make_unique<AvailabilityDialog>(PlaylistItem(f));
+    summary->show();
+    platform.filePicker().enqueueImagePath(pictureFile(folder, "occupant.webp"));
+    for (QAction* action : summary->roomMenu(0)->actions()) {
+        if (action->text() == "Logo de l’occupant…")
+            action->trigger();
+    }
+    ASSERT_TRUE(waitUntil([&] { return summary->rooms().first().contains("logo"); }));
+    QTest::mouseClick(summary->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(summary->savedItem());
+
+    SavedPlaylist programme({.localId = "p-2",
+                             .name = "Salons",
+                             .items = {meeting->savedItem()->copyWith({.id = QStringLiteral("i-room")}),
+                                       funeral->savedItem()->copyWith({.id = QStringLiteral("i-funeral")}),
+                                       summary->savedItem()->copyWith({.id = QStringLiteral("i-summary")})}});
+    const ManifestBuildResult built = ManifestBuilder::build(programme, "v-2");
+    DeviceApi api;
+    runTask(api.sendManifest(FakePlayer::address(), player.playerPort(), built.playlist.toJson(), built.files));
+
+    Json manifest;
+    QMap<QString, QByteArray> uploaded;
+    for (const auto& request : player.requests()) {
+        for (const auto& part : request.parts) {
+            if (part.name == "manifest")
+                manifest = Json::parse(part.data.toStdString());
+            else
+                uploaded.insert(QString::fromUtf8(part.fileName), part.data);
+        }
+    }
+    ASSERT_EQ(manifest["items"].size(), 3u);
+    const Json& room = manifest["items"][0];
+    const Json& deceased = manifest["items"][1];
+    const Json& reception = manifest["items"][2];
+    const QMap<QString, QByteArray> expected{
+        {QString::fromStdString(room["fileName"].get<std::string>()), "bytes of logo.png"},
+        {QString::fromStdString(room["meetingRoomBgImageFileName"].get<std::string>()), "bytes of fond.jpg"},
+        {QString::fromStdString(deceased["fileName"].get<std::string>()), "bytes of portrait.jpeg"},
+        {QString::fromStdString(reception["availability"]["rooms"][0]["logo"].get<std::string>()),
+         "bytes of occupant.webp"},
+    };
+    EXPECT_EQ(uploaded, expected);
+    EXPECT_TRUE(reception["availability"]["rooms"][0]["logo"].get<std::string>().ends_with(".webp"));
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ const std::set<ItemEditor> kBuilt{ItemEditor::canva, ItemEditor::socialFeed, Ite
                                   ItemEditor::roundModule,
                                   ItemEditor::availability,
                                   ItemEditor::doorSign,
+                                  ItemEditor::funeral,
                                   ItemEditor::meetingRoom,
                                   ItemEditor::queue,
                                   ItemEditor::queueKiosk};
