@@ -77,7 +77,8 @@ private:
 QWidget* lightBox(const QString& text, QWidget* parent, QVBoxLayout** layoutOut = nullptr)
 {
     auto* box = new QFrame(parent);
-    box->setStyleSheet(QStringLiteral("QFrame { background: %1; border-radius: 8px; }")
+    box->setObjectName(QStringLiteral("lightBox"));
+    box->setStyleSheet(QStringLiteral("#lightBox { background: %1; border-radius: 8px; }")
                            .arg(Theme::scheme().surfaceVariant.name()));
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(12, 10, 12, 10);

@@ -32,8 +32,11 @@ ListRow* makeSynthesisRow(const QString& subtitle, QWidget* parent)
 {
     auto* row = new ListRow(QStringLiteral("check_box_outline_blank"),
                             QStringLiteral("Afficher la synthèse de disponibilité"), subtitle, parent);
-    row->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 12px;").arg(Theme::scheme().secondaryContainer.name()));
+    // A tinted row: its own background only, not its labels'.
+    row->setObjectName(QStringLiteral("synthesisCard"));
+    row->setAttribute(Qt::WA_StyledBackground, true);
+    row->setStyleSheet(QStringLiteral("#synthesisCard { background: %1; border-radius: 12px; }")
+                           .arg(Theme::scheme().secondaryContainer.name()));
     return row;
 }
 
