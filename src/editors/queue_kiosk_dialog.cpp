@@ -90,7 +90,7 @@ QueueKioskDialog::QueueKioskDialog(std::optional<PlaylistItem> initial, QWidget*
     form()->addWidget(serverBox_);
     QLabel* serverNote = addNote(QStringLiteral("Celui qui a l’élément « File d’attente » (files, guichets, appels)."));
     serverBox_->setAccessibleDescription(serverNote->text());
-    connect(serverBox_, &QComboBox::activated, this, &QueueKioskDialog::chooseServer);
+    connect(serverBox_, &QComboBox::currentIndexChanged, this, &QueueKioskDialog::chooseServer);
 
     title_ = addTextRow(QStringLiteral("Titre de l’accueil"), QStringLiteral("Bienvenue"),
                         ServiceSettings::text(cfg_, "title"));
@@ -225,6 +225,8 @@ QCoro::Task<void> QueueKioskDialog::loadDevices()
 
 void QueueKioskDialog::chooseServer(int index)
 {
+    if (index < 0)
+        return;
     const QString id = serverBox_->itemData(index).toString();
     server_.reset();
     if (!id.isEmpty()) {

@@ -294,7 +294,6 @@ TEST_F(QueueKioskDialogTest, TheWaitingRoomScreenIsChosenAmongTheSavedPlayers)
 
     open();
     dialog->serverBox()->setCurrentIndex(1);
-    emit dialog->serverBox()->activated(1);
     EXPECT_EQ(savedSettings()["server"].dump(),
               Json({{"deviceId", "p-1"}, {"host", "192.168.1.20"}, {"port", 8090}, {"name", "Salle d'attente"}})
                   .dump());
@@ -302,7 +301,6 @@ TEST_F(QueueKioskDialogTest, TheWaitingRoomScreenIsChosenAmongTheSavedPlayers)
 
     open(kioskItem({{"server", {{"deviceId", "p-1"}}}}));
     dialog->serverBox()->setCurrentIndex(0);
-    emit dialog->serverBox()->activated(0);
     EXPECT_FALSE(savedSettings().contains("server"));
 }
 
