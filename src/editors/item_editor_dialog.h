@@ -14,6 +14,7 @@
 
 class ChoiceChip;
 class ColorPickerField;
+class DialNumeralsPicker;
 class MaterialButton;
 class QLabel;
 class QLineEdit;
@@ -205,6 +206,9 @@ protected:
     // A row of choice chips (label, value); the chip whose value equals
     // *target is selected, a click sets *target to its value.
     QList<ChoiceChip*> addChips(const QList<QPair<QString, QString>>& chips, QString* target);
+    // The dial numerals picker ("Chiffres sur le cadran") showing and changing
+    // *target.
+    DialNumeralsPicker* addDialNumerals(QString* target);
     // The background-photo row (status text, choose/change, "Retirer", and
     // the 56 × 56 thumbnail in the thumbnail look), opened on the initial
     // item's localFilePath; a picked picture is copied as `prefix` followed by
@@ -235,4 +239,5 @@ private:
     QList<QPair<ColorPickerField*, QColor*>> colorRows_;
     QList<QPair<SwitchRow*, bool*>> switches_;
     QList<QPair<QList<QPair<ChoiceChip*, QString>>, QString*>> chipRows_;
+    QList<QPair<DialNumeralsPicker*, QString*>> numeralPickers_;
 };

@@ -65,9 +65,10 @@ QStringList RoundPreviewFace::texts() const
     return result;
 }
 
-RoundPreviewFrame::RoundPreviewFrame(QWidget* parent) : QWidget(parent)
+RoundPreviewFrame::RoundPreviewFrame(QWidget* parent, int outer, int padding)
+    : QWidget(parent), outer_(outer), padding_(padding)
 {
-    setFixedSize(kOuter, kOuter);
+    setFixedSize(outer_, outer_);
     setAccessibleName(QStringLiteral("Aperçu"));
 }
 
@@ -101,7 +102,8 @@ void RoundPreviewFrame::drawLine(QPainter* painter, const RoundPreviewLine& line
     QPointF at = topLeft + QPointF(0, line.spaceBefore);
     if (line.paintBlock) {
         const QSizeF size = line.blockSize;
-        line.paintBlock(painter, QRectF(at + QPointF((width - size.width()) / 2, 0), size));
+        const qreal left = line.align & Qt::AlignLeft ? 0 : (width - size.width()) / 2;
+        line.paintBlock(painter, QRectF(at + QPointF(left, 0), size));
         return;
     }
     const Laid laid = layOut(line, width);
@@ -116,12 +118,20 @@ void RoundPreviewFrame::drawLine(QPainter* painter, const RoundPreviewLine& line
         const bool tooWide = metrics.horizontalAdvance(text) > width;
         painter->save();
         painter->setClipRect(box, Qt::IntersectClip);
-        painter->drawText(box, (tooWide ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter | Qt::TextDontClip,
+        painter->drawText(box, (tooWide ? Qt::AlignLeft : line.align) | Qt::AlignVCenter | Qt::TextDontClip,
                           text);
         painter->restore();
         at.ry() += height;
     }
     painter->restore();
+}
+
+void RoundPreviewFrame::fillRoundedBox(QPainter* painter, const QRectF& box, const QBrush& brush, qreal radius)
+{
+    QPainterPath rounded;
+    rounded.addRoundedRect(box, radius, radius);
+    painter->fillPath(rounded, brush);
+    painter->setClipPath(rounded);
 }
 
 void RoundPreviewFrame::drawColumn(QPainter* painter, const QList<RoundPreviewLine>& lines, const QRectF& box)
@@ -143,12 +153,14 @@ void RoundPreviewFrame::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
 
-    const QRectF outer((width() - kOuter) / 2.0, (height() - kOuter) / 2.0, kOuter, kOuter);
+    const qreal across = outer_;
+    const qreal face = faceSize();
+    const QRectF outer((width() - across) / 2.0, (height() - across) / 2.0, across, across);
     painter.setPen(Qt::NoPen);
     painter.setBrush(kBezel);
     painter.drawEllipse(outer);
 
-    const QRectF faceRect(outer.center() - QPointF(kFace / 2.0, kFace / 2.0), QSizeF(kFace, kFace));
+    const QRectF faceRect(outer.center() - QPointF(face / 2.0, face / 2.0), QSizeF(face, face));
     QPainterPath circle;
     circle.addEllipse(faceRect);
     painter.setClipPath(circle);
@@ -159,7 +171,7 @@ void RoundPreviewFrame::paintEvent(QPaintEvent*)
         face_.paintFace(&painter, faceRect.size());
         painter.restore();
     } else {
-        // A gradient brush is given for a face of 150 × 150 at the origin.
+        // A gradient brush is given for the face at the origin.
         painter.save();
         painter.translate(faceRect.topLeft());
         painter.fillRect(QRectF(QPointF(0, 0), faceRect.size()), face_.background);
@@ -170,6 +182,6 @@ void RoundPreviewFrame::paintEvent(QPaintEvent*)
             const qreal half = face_.borderWidth / 2;
             painter.drawEllipse(faceRect.adjusted(half, half, -half, -half));
         }
-        drawColumn(&painter, face_.lines, faceRect.adjusted(kPadding, kPadding, -kPadding, -kPadding));
+        drawColumn(&painter, face_.lines, faceRect.adjusted(padding_, padding_, -padding_, -padding_));
     }
 }

@@ -24,6 +24,7 @@ struct RoundPreviewLine {
     bool ellipsis = false;     // a cut line ends with "…"
     bool shrinkToFit = false;  // a line too wide is scaled down instead of cut
     qreal spaceBefore = 0;
+    Qt::Alignment align = Qt::AlignHCenter;  // or Qt::AlignLeft
     QSizeF blockSize{};
     std::function<void(QPainter*, const QRectF&)> paintBlock{};
     // A short description of a drawn block for tests and screen readers.
@@ -44,8 +45,8 @@ struct RoundPreviewFace {
     QStringList texts() const;
 };
 
-// A small mock-up of the round screen: a dark bezel disc of 160 × 160 around
-// a face of 150 × 150 clipped to a circle, whose background, rim and centred
+// A small mock-up of the round screen: a dark bezel disc of 160 × 160 (or the
+// size given) around a face 10 less across clipped to a circle, whose background, rim and centred
 // column of lines are given by its owner. Every text uses a line height of
 // 1.1 times its size.
 class RoundPreviewFrame : public QWidget {
@@ -56,7 +57,12 @@ public:
     static constexpr int kPadding = 18;
     static inline const QColor kBezel = QColor::fromRgba(0xFF1C1F23);
 
-    explicit RoundPreviewFrame(QWidget* parent = nullptr);
+    // `outer` across, the face 10 less, `padding` inside the face around the
+    // column.
+    explicit RoundPreviewFrame(QWidget* parent = nullptr, int outer = kOuter, int padding = kPadding);
+
+    int outer() const { return outer_; }
+    int faceSize() const { return outer_ - (kOuter - kFace); }
 
     void setFace(RoundPreviewFace face);
     const RoundPreviewFace& face() const { return face_; }
@@ -69,6 +75,9 @@ public:
     static qreal lineHeight(const RoundPreviewLine& line, qreal width);
     // Draws a line laid out `width` wide with its top left corner at `topLeft`.
     static void drawLine(QPainter* painter, const RoundPreviewLine& line, const QPointF& topLeft, qreal width);
+    // Fills `box` with `brush`, corners rounded by `radius`, and clips the
+    // painter to it (the rectangular previews of the item editors).
+    static void fillRoundedBox(QPainter* painter, const QRectF& box, const QBrush& brush, qreal radius = 8);
     // Draws the lines one under the other, centred in `box`.
     static void drawColumn(QPainter* painter, const QList<RoundPreviewLine>& lines, const QRectF& box);
 
@@ -77,4 +86,6 @@ protected:
 
 private:
     RoundPreviewFace face_;
+    int outer_;
+    int padding_;
 };

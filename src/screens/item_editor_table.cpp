@@ -1,5 +1,18 @@
 #include "screens/item_editor_table.h"
 
+#include "editors/calendar_item_dialog.h"
+#include "editors/countdown_item_dialog.h"
+#include "editors/horoscope_item_dialog.h"
+#include "editors/html_item_dialog.h"
+#include "editors/kpi_item_dialog.h"
+#include "editors/menu_item_dialog.h"
+#include "editors/qr_code_item_dialog.h"
+#include "editors/rss_item_dialog.h"
+#include "editors/text_item_dialog.h"
+#include "editors/weather_item_dialog.h"
+#include "editors/youtube_item_dialog.h"
+#include "editors/clock_item_dialog.h"
+#include "editors/info_module_launcher.h"
 #include "editors/availability_dialog.h"
 #include "editors/door_sign_dialog.h"
 #include "editors/funeral_item_dialog.h"
@@ -9,6 +22,12 @@
 #include "models/legal_board_item.h"
 #include "models/module_items.h"
 #include "editors/canva_dialog.h"
+#include "editors/google_reviews_item_dialog.h"
+#include "editors/sncf_arrivals_item_dialog.h"
+#include "editors/sncf_item_dialog.h"
+#include "editors/stock_item_dialog.h"
+#include "editors/traffic_item_dialog.h"
+#include "editors/unsplash_item_dialog.h"
 #include "editors/social_feed_dialog.h"
 #include "editors/round_item_dialog.h"
 #include "editors/round_module_dialog.h"
@@ -184,35 +203,91 @@ std::optional<ItemEditorCall> ItemEditorTable::forItem(const PlaylistItem& item)
     return forFamily(familyOf(item), item.rawType().value_or(QString()));
 }
 
-ItemEditorTable::Opener ItemEditorTable::opener(ItemEditor editor)
+ItemEditorTable::Opener ItemEditorTable::opener(ItemEditor editor, const QString& rawType)
 {
     if (const auto found = testOpeners().constFind(int(editor)); found != testOpeners().cend())
         return *found;
     // One line per editor; an empty opener means the editor does not exist
     // yet (the programme editor then says so).
     switch (editor) {
-    case ItemEditor::unsplash: return {};
-    case ItemEditor::text: return {};
-    case ItemEditor::clock: return {};
-    case ItemEditor::html: return {};
-    case ItemEditor::weather: return {};
-    case ItemEditor::googleReviews: return {};
-    case ItemEditor::rss: return {};
-    case ItemEditor::sncf: return {};
-    case ItemEditor::sncfArrivals: return {};
-    case ItemEditor::stock: return {};
-    case ItemEditor::calendar: return {};
-    case ItemEditor::youtube: return {};
+    case ItemEditor::unsplash:
+        return [](QWidget* context, std::optional<PlaylistItem>, QString) { return UnsplashItemDialog::show(context); };
+    case ItemEditor::text:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return TextItemDialog::show(context, std::move(initial));
+        };
+    case ItemEditor::clock:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return ClockItemDialog::show(context, std::move(initial));
+        };
+    case ItemEditor::html:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return HtmlItemDialog::show(context, std::move(initial));
+        };
+    case ItemEditor::weather:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return WeatherItemDialog::show(context, std::move(initial));
+        };
+    case ItemEditor::googleReviews:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return GoogleReviewsItemDialog::show(context, std::move(initial));
+        };
+    case ItemEditor::rss:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return RssItemDialog::show(context, std::move(initial));
+        };
+    case ItemEditor::sncf:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return SncfItemDialog::show(context, std::move(initial));
+        };
+    case ItemEditor::sncfArrivals:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return SncfArrivalsItemDialog::show(context, std::move(initial));
+        };
+    case ItemEditor::stock:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return StockItemDialog::show(context, std::move(initial));
+        };
+    case ItemEditor::calendar:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return CalendarItemDialog::show(context, std::move(initial));
+        };
+    case ItemEditor::youtube:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return YoutubeItemDialog::show(context, std::move(initial));
+        };
     case ItemEditor::funeral:
         return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
             return FuneralItemDialog::show(context, std::move(initial));
         };
-    case ItemEditor::countdown: return {};
-    case ItemEditor::qrCode: return {};
-    case ItemEditor::kpi: return {};
-    case ItemEditor::menu: return {};
-    case ItemEditor::traffic: return {};
-    case ItemEditor::horoscope: return {};
+    case ItemEditor::countdown:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return CountdownItemDialog::show(context, std::move(initial));
+        };
+    case ItemEditor::qrCode:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return QrCodeItemDialog::show(context, std::move(initial));
+        };
+    case ItemEditor::kpi:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return KpiItemDialog::show(context, std::move(initial));
+        };
+    case ItemEditor::menu:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return MenuItemDialog::show(context, std::move(initial));
+        };
+    case ItemEditor::traffic:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return TrafficItemDialog::show(context, std::move(initial));
+        };
+    case ItemEditor::horoscope:
+        // Edit only: the catalogue adds a horoscope item at once.
+        return [](QWidget* context, std::optional<PlaylistItem> initial,
+                  QString) -> QCoro::Task<std::optional<PlaylistItem>> {
+            if (!initial)
+                co_return std::nullopt;
+            co_return co_await HoroscopeItemDialog::show(context, std::move(*initial));
+        };
     case ItemEditor::meetingRoom:
         return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
             return MeetingRoomItemDialog::show(context, std::move(initial));
@@ -242,7 +317,12 @@ ItemEditorTable::Opener ItemEditorTable::opener(ItemEditor editor)
         return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
             return SocialFeedDialog::show(context, std::move(initial));
         };
-    case ItemEditor::infoModule: return {};
+    case ItemEditor::infoModule:
+        if (!rawType.isEmpty() && !hasInfoModuleEditor(rawType))
+            return {};
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString type) {
+            return showInfoModuleDialog(context, std::move(type), std::move(initial));
+        };
     case ItemEditor::roundItem:
         return [](QWidget* context, std::optional<PlaylistItem> initial, QString rawType) {
             return RoundItemDialog::show(context, std::move(rawType), std::move(initial));

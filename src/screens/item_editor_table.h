@@ -116,8 +116,9 @@ public:
     static std::optional<ItemEditorCall> forItem(const PlaylistItem& item);
 
     // The function that opens the editor; empty while that editor does not
-    // exist yet.
-    static Opener opener(ItemEditor editor);
+    // exist yet. Given the module type, empty too while the editor has no form
+    // for that type (an information module whose editor is still to come).
+    static Opener opener(ItemEditor editor, const QString& rawType = {});
 
     // Tests put a stand-in in place of an editor (an empty one removes it).
     static void setOpenerForTesting(ItemEditor editor, Opener opener);

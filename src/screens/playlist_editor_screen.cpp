@@ -788,7 +788,8 @@ QCoro::Task<void> PlaylistEditorScreen::addItem()
         co_return;
     }
     const std::optional<ItemEditorCall> call = ItemEditorTable::forChoice(*choice);
-    const ItemEditorTable::Opener open = call ? ItemEditorTable::opener(call->editor) : ItemEditorTable::Opener();
+    const ItemEditorTable::Opener open =
+        call ? ItemEditorTable::opener(call->editor, call->rawType) : ItemEditorTable::Opener();
     if (!open) {
         SnackBar::show(this, QStringLiteral("Bientôt disponible."));
         co_return;
@@ -885,7 +886,7 @@ QCoro::Task<void> PlaylistEditorScreen::editItem(int index)
     const std::optional<ItemEditorCall> call = ItemEditorTable::forItem(item);
     if (!call)
         co_return;
-    const ItemEditorTable::Opener open = ItemEditorTable::opener(call->editor);
+    const ItemEditorTable::Opener open = ItemEditorTable::opener(call->editor, call->rawType);
     if (!open) {
         SnackBar::show(this, QStringLiteral("Bientôt disponible."));
         co_return;

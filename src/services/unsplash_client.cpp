@@ -34,18 +34,29 @@ QCoro::Task<QList<UnsplashPhoto>> UnsplashClient::search(QString query)
     co_return parsePhotos(outcome.reply.json());
 }
 
-QCoro::Task<QByteArray> UnsplashClient::downloadBytes(UnsplashPhoto photo)
+QCoro::Task<QByteArray> UnsplashClient::fetchPicture(QString address, std::optional<std::chrono::milliseconds> send,
+                                                     std::chrono::milliseconds receive)
 {
-    const QUrl url(photo.url());
+    const QUrl url(address);
     if (!SearchSupport::isWebAddress(url))
         throw UnsplashApiException(downloadFailureMessage(QStringLiteral("adresse invalide")));
     HttpRequest request = HttpRequest::get(url);
     request.followRedirects = true;
-    SearchSupport::setTimeouts(request, std::nullopt, 20s, timeoutOverride_);
+    SearchSupport::setTimeouts(request, send, receive, timeoutOverride_);
     const SearchSupport::Outcome outcome = co_await SearchSupport::fetch(http_, std::move(request));
     if (!outcome.ok())
         throw UnsplashApiException(downloadFailureMessage(outcome.transportPart()));
     co_return outcome.reply.body;
+}
+
+QCoro::Task<QByteArray> UnsplashClient::downloadBytes(UnsplashPhoto photo)
+{
+    return fetchPicture(photo.url(), std::nullopt, 20s);
+}
+
+QCoro::Task<QByteArray> UnsplashClient::thumbnailBytes(UnsplashPhoto photo)
+{
+    return fetchPicture(photo.thumb(), 10s, 10s);
 }
 
 QCoro::Task<void> UnsplashClient::notifyDownload(UnsplashPhoto photo)

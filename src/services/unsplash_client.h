@@ -32,6 +32,8 @@ public:
     // The bytes of the photo's picture (empty when the reply has none). Only
     // http and https addresses are fetched.
     QCoro::Task<QByteArray> downloadBytes(UnsplashPhoto photo);
+    // The bytes of the photo's small image, for a thumbnail (no access key).
+    QCoro::Task<QByteArray> thumbnailBytes(UnsplashPhoto photo);
     // Reports the photo's use to the service; never fails. The access key
     // goes only to the service's own address.
     QCoro::Task<void> notifyDownload(UnsplashPhoto photo);
@@ -52,6 +54,9 @@ public:
     void overrideTimeouts(std::chrono::milliseconds timeout) { timeoutOverride_ = timeout; }
 
 private:
+    QCoro::Task<QByteArray> fetchPicture(QString address, std::optional<std::chrono::milliseconds> send,
+                                         std::chrono::milliseconds receive);
+
     HttpClient http_;
     std::optional<std::chrono::milliseconds> timeoutOverride_;
 };

@@ -37,10 +37,12 @@ QCoro::Task<void> showMessage(QWidget* parent, const QString& title, const QStri
 }
 
 QCoro::Task<std::optional<QString>> askText(QWidget* parent, const QString& title, const QString& initialText,
-                                            const QString& cancelText, const QString& okText)
+                                            const QString& cancelText, const QString& okText, int maxLength)
 {
     auto* dialog = new MessageDialog(parent, title);
     auto* field = new QLineEdit(initialText, dialog);
+    if (maxLength > 0)
+        field->setMaxLength(qMax(maxLength, int(initialText.size())));  // a longer text given is kept whole
     field->setAccessibleName(title);
     field->selectAll();
     dialog->contentLayout()->addWidget(field);

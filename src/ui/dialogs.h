@@ -27,6 +27,8 @@ QCoro::Task<void> showMessage(QWidget* parent, const QString& title, const QStri
 
 // A one-line text field holding `initialText` (focused, its text selected),
 // with `cancelText` and `okText` (filled) buttons; Enter validates. Completes
-// with the field's text when validated, nullopt otherwise.
+// with the field's text when validated, nullopt otherwise. A `maxLength`
+// above 0 stops typing at that many characters (a longer initial text is
+// kept whole).
 QCoro::Task<std::optional<QString>> askText(QWidget* parent, const QString& title, const QString& initialText,
-                                            const QString& cancelText, const QString& okText);
+                                            const QString& cancelText, const QString& okText, int maxLength = 0);

@@ -1,6 +1,6 @@
 #include "widgets/module_theme_picker.h"
 
-#include "ui/material_icons.h"
+#include "ui/segmented_choice.h"
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
@@ -12,34 +12,6 @@ namespace {
 
 const QString kDark = QStringLiteral("dark");
 const QString kLight = QStringLiteral("light");
-
-QPushButton* makeSegment(const QString& label, QWidget* parent)
-{
-    auto* button = new QPushButton(label, parent);
-    button->setCheckable(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::StrongFocus);
-    button->setAccessibleName(label);
-    button->setIconSize(QSize(18, 18));
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    return button;
-}
-
-void styleSegment(QPushButton* button, const QString& iconName, bool selected, bool first)
-{
-    const ColorScheme& s = Theme::scheme();
-    button->setChecked(selected);
-    button->setIcon(MaterialIcons::icon(iconName, selected ? s.onSecondaryContainer : s.onSurface));
-    const QString corners = first ? QStringLiteral("border-top-left-radius: 20px; border-bottom-left-radius: 20px;")
-                                  : QStringLiteral("border-top-right-radius: 20px; border-bottom-right-radius: 20px;"
-                                                   " border-left: none;");
-    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid %3; %4"
-                                         " padding: 8px 12px; min-height: 22px; }"
-                                         "QPushButton:focus { border: 2px solid %5; }")
-                              .arg(selected ? s.secondaryContainer.name() : QStringLiteral("transparent"),
-                                   selected ? s.onSecondaryContainer.name() : s.onSurface.name(), s.outline.name(),
-                                   corners, s.secondary.name()));
-}
 
 } // namespace
 
@@ -61,8 +33,8 @@ ModuleThemePicker::ModuleThemePicker(std::optional<QString> value, std::function
 
     auto* segments = new QHBoxLayout;
     segments->setSpacing(0);
-    dark_ = makeSegment(QStringLiteral("Sombre"), this);
-    light_ = makeSegment(QStringLiteral("Clair"), this);
+    dark_ = SegmentedChoice::makeSegment(QStringLiteral("Sombre"), this);
+    light_ = SegmentedChoice::makeSegment(QStringLiteral("Clair"), this);
     segments->addWidget(dark_);
     segments->addWidget(light_);
     layout->addLayout(segments);
@@ -115,6 +87,6 @@ QPushButton* ModuleThemePicker::segment(const QString& value) const
 void ModuleThemePicker::refresh()
 {
     const bool light = normalize(value_) == kLight;
-    styleSegment(dark_, QStringLiteral("dark_mode"), !light, true);
-    styleSegment(light_, QStringLiteral("light_mode"), light, false);
+    SegmentedChoice::styleSegment(dark_, QStringLiteral("dark_mode"), !light, SegmentedChoice::Place::First);
+    SegmentedChoice::styleSegment(light_, QStringLiteral("light_mode"), light, SegmentedChoice::Place::Last);
 }

@@ -6,7 +6,7 @@
 #include "editors/availability_dialog.h"
 
 #include "config/app_config.h"
-#include "editors/editor_test_support.h"
+#include "editors/service_editor_test_support.h"
 #include "editors/manual_room_dialog.h"
 #include "editors/room_pickers.h"
 #include "services/local_store.h"
@@ -31,7 +31,7 @@
 #include <gtest/gtest.h>
 
 using Json = nlohmann::ordered_json;
-using namespace editortest;
+using namespace servicetest;
 using namespace std::chrono_literals;
 
 namespace {
@@ -70,9 +70,9 @@ Json calendarRoom(const std::string& label, const std::string& id)
     return Json{{"label", label}, {"calendarId", id}, {"provider", "google"}};
 }
 
-class AvailabilityDialogTest : public EditorTest<AvailabilityDialog> {
+class AvailabilityDialogTest : public ServiceEditorTest<AvailabilityDialog> {
 protected:
-    AvailabilityDialogTest() : EditorTest("availability")
+    AvailabilityDialogTest() : ServiceEditorTest("availability")
     {
         web.reply("/ms365/status", Json{{"state", "pending"}});
     }

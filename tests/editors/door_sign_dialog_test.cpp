@@ -6,7 +6,7 @@
 #include "editors/door_sign_dialog.h"
 
 #include "config/app_config.h"
-#include "editors/editor_test_support.h"
+#include "editors/service_editor_test_support.h"
 #include "services/ms365_api.h"
 #include "support/fake_web_service.h"
 #include "support/test_platform.h"
@@ -26,7 +26,7 @@
 #include <memory>
 
 using Json = nlohmann::ordered_json;
-using namespace editortest;
+using namespace servicetest;
 using namespace std::chrono_literals;
 
 namespace {
@@ -42,9 +42,9 @@ PlaylistItem doorItem(const Json& settings, std::optional<qint64> duration = 600
     return PlaylistItem(f);
 }
 
-class DoorSignDialogTest : public EditorTest<DoorSignDialog> {
+class DoorSignDialogTest : public ServiceEditorTest<DoorSignDialog> {
 protected:
-    DoorSignDialogTest() : EditorTest("door")
+    DoorSignDialogTest() : ServiceEditorTest("door")
     {
         LinkingMachine::setSpeedupForTesting(100);
         web.reply("/ms365/status", Json{{"state", "pending"}});

@@ -1,132 +1,88 @@
 #pragma once
 
-// Small helpers shared by the item editor tests: driving a sub-dialog that a
-// click opens, and finding the visible controls of a dialog by their text.
-
-#include "support/coro_test_helpers.h"
-#include "config/app_config.h"
-#include "models/playlist_item.h"
-#include "ui/message_dialog.h"
+#include "editors/item_editor_dialog.h"
+#include "support/test_platform.h"
+#include "ui/material_button.h"
 #include "ui/ui_test_helpers.h"
 
-#include <QAbstractButton>
-#include <QApplication>
+#include <QColor>
+#include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
-#include <QPointer>
 #include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
+// What the tests of the item editors share: the fake platform (its image
+// picker, a media folder of its own), a window, and the editor under test
+// built over it.
+//
+//     class ClockItemDialogTest : public editortest::EditorTest<ClockItemDialog> {};
+//     TEST_F(ClockItemDialogTest, …) {
+//         ClockItemDialog* d = open(std::nullopt);          // the constructor's arguments, less the parent
+//         editortest::type(d->durationField(), " 12 ");
+//         const std::optional<PlaylistItem> item = save(d);  // presses the submit button
+//     }
 namespace editortest {
 
-// The calendar service account of the tests (settings of the application).
-inline constexpr const char* kServiceEmail = "agenda@vorlane-tests.iam.example";
-inline constexpr const char* kServiceKey = "-----BEGIN PRIVATE KEY-----\nMIIE\n-----END PRIVATE KEY-----\n";
-
-// Sets the calendar service account while it lives.
-struct ServiceAccountSettings {
-    ServiceAccountSettings()
-    {
-        AppConfig::setOverride("calendar_service_account_email", kServiceEmail);
-        AppConfig::setOverride("calendar_service_account_key", kServiceKey);
-    }
-    ~ServiceAccountSettings() { AppConfig::clearOverrides(); }
-};
-
-// Clicks `trigger` and, once the modal sub-dialog it opens is shown, runs
-// `action` on it; returns when the action has run and the sub-dialog has
-// closed (false when either did not happen in time).
-inline bool throughModal(QAbstractButton* trigger, const std::function<void(QWidget*)>& action)
+// Replaces the field's text as the operator would (QTest::keyClicks knows
+// ASCII only).
+inline void type(QLineEdit* field, const QString& text)
 {
-    QPointer<QWidget> seen;
-    bool ran = false;
-    uitest::whenModal([&](QWidget* modal) {
-        seen = modal;
-        action(modal);
-        ran = true;
-    });
-    QTest::mouseClick(trigger, Qt::LeftButton);
-    return waitUntil([&] { return ran && (!seen || !seen->isVisible()); });
-}
-
-// The button of a sub-dialog with that text ("OK", "Annuler").
-inline QAbstractButton* dialogButton(QWidget* modal, const QString& text)
-{
-    return uitest::buttonWithText(modal, text);
-}
-
-// Types `text` into the only (or first) line edit of a sub-dialog, replacing
-// what it held.
-inline void typeInto(QWidget* modal, const QString& text)
-{
-    auto* field = modal->findChild<QLineEdit*>();
-    ASSERT_TRUE(field);
     field->selectAll();
-    QTest::keyClick(field, Qt::Key_Delete);
-    if (!text.isEmpty())
-        QTest::keyClicks(field, text);
+    field->del();
+    field->insert(text);
 }
 
-// The visible button under `root` whose text or accessible name is `text`.
-inline QAbstractButton* visibleButton(const QWidget* root, const QString& text)
+// Writes a small picture of one colour at `path` (its format from the name,
+// PNG for a name without an extension).
+inline void writePicture(const QString& path, const QColor& color = Qt::red)
 {
-    for (QAbstractButton* b : root->findChildren<QAbstractButton*>()) {
-        if ((b->text() == text || b->accessibleName() == text) && b->isVisibleTo(root))
-            return b;
-    }
-    return nullptr;
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(color);
+    ASSERT_TRUE(image.save(path, QFileInfo(path).suffix().isEmpty() ? "PNG" : nullptr)) << path.toStdString();
 }
 
-// A test that opens one editor of type Dialog at a time, shown on screen,
-// saves it with its real button and reads the settings map it saved under
-// `settingsKey` of the item's extra.
-template <class Dialog>
+template<class Dialog>
 class EditorTest : public ::testing::Test {
 protected:
-    explicit EditorTest(const char* settingsKey) : settingsKey_(settingsKey) {}
-    // Before the fixture's members (the platform) go.
+    void SetUp() override
+    {
+        window.resize(800, 900);
+        window.show();
+    }
+
     void TearDown() override
     {
         dialog.reset();
         uitest::flushDeletes();
     }
 
-    void showDialog(std::optional<PlaylistItem> initial)
+    // Builds the editor with these arguments and the window as its parent,
+    // and shows it (the one before is closed).
+    template<class... Args>
+    Dialog* open(Args&&... args)
     {
-        dialog = std::make_unique<Dialog>(std::move(initial));
+        dialog.reset();
+        dialog = std::make_unique<Dialog>(std::forward<Args>(args)..., &window);
         dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        return dialog.get();
     }
 
-    std::optional<PlaylistItem> save()
+    // Presses the submit button and gives the item it closed the dialog with.
+    static std::optional<PlaylistItem> save(ItemEditorDialog* d)
     {
-        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        return dialog->savedItem();
+        QTest::mouseClick(d->saveButton(), Qt::LeftButton);
+        return d->savedItem();
     }
 
-    nlohmann::ordered_json savedSettings()
-    {
-        const std::optional<PlaylistItem> item = save();
-        EXPECT_TRUE(item);
-        return item ? item->extra()[settingsKey_] : nlohmann::ordered_json();
-    }
-
-    // Clicks the visible button (or switch row, or chip) with that text.
-    void click(const QString& text)
-    {
-        QAbstractButton* button = visibleButton(dialog.get(), text);
-        ASSERT_TRUE(button) << text.toStdString();
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-
+    TestPlatform platform;
+    QWidget window;
     std::unique_ptr<Dialog> dialog;
-
-private:
-    const char* settingsKey_;
 };
 
-}  // namespace editortest
+} // namespace editortest

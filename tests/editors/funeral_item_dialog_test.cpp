@@ -5,7 +5,7 @@
 #include "editors/funeral_item_dialog.h"
 
 #include "editors/availability_dialog.h"
-#include "editors/editor_test_support.h"
+#include "editors/service_editor_test_support.h"
 #include "support/test_platform.h"
 #include "ui/list_row.h"
 #include "ui/material_button.h"
@@ -22,7 +22,7 @@
 #include <gtest/gtest.h>
 
 using Json = nlohmann::ordered_json;
-using namespace editortest;
+using namespace servicetest;
 
 namespace {
 
@@ -48,9 +48,9 @@ PlaylistItem funeralItem()
     return PlaylistItem(f);
 }
 
-class FuneralItemDialogTest : public EditorTest<FuneralItemDialog> {
+class FuneralItemDialogTest : public ServiceEditorTest<FuneralItemDialog> {
 protected:
-    FuneralItemDialogTest() : EditorTest("") {}
+    FuneralItemDialogTest() : ServiceEditorTest("") {}
 
     void open(std::optional<PlaylistItem> initial = std::nullopt) { showDialog(std::move(initial)); }
     bool canSave() const { return dialog->saveButton()->isEnabled(); }

@@ -8,7 +8,7 @@
 #include "config/app_config.h"
 #include "editors/availability_dialog.h"
 #include "editors/background_photo_row.h"
-#include "editors/editor_test_support.h"
+#include "editors/service_editor_test_support.h"
 #include "editors/manual_room_dialog.h"
 #include "services/ms365_api.h"
 #include "support/fake_web_service.h"
@@ -28,7 +28,7 @@
 #include <gtest/gtest.h>
 
 using Json = nlohmann::ordered_json;
-using namespace editortest;
+using namespace servicetest;
 using namespace std::chrono_literals;
 
 namespace {
@@ -52,9 +52,9 @@ PlaylistItem roomItem(const QString& email, const QString& key)
     return PlaylistItem(f);
 }
 
-class MeetingRoomItemDialogTest : public EditorTest<MeetingRoomItemDialog> {
+class MeetingRoomItemDialogTest : public ServiceEditorTest<MeetingRoomItemDialog> {
 protected:
-    MeetingRoomItemDialogTest() : EditorTest("")
+    MeetingRoomItemDialogTest() : ServiceEditorTest("")
     {
         LinkingMachine::setSpeedupForTesting(100);
         web.reply("/ms365/status", Json{{"state", "pending"}});

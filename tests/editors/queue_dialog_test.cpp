@@ -4,7 +4,7 @@
 
 #include "editors/queue_dialog.h"
 
-#include "editors/editor_test_support.h"
+#include "editors/service_editor_test_support.h"
 #include "support/test_platform.h"
 #include "ui/choice_chip.h"
 #include "ui/list_row.h"
@@ -22,7 +22,7 @@
 #include <memory>
 
 using Json = nlohmann::ordered_json;
-using namespace editortest;
+using namespace servicetest;
 
 namespace {
 
@@ -52,9 +52,9 @@ Json desks(int count)
     return list;
 }
 
-class QueueDialogTest : public EditorTest<QueueDialog> {
+class QueueDialogTest : public ServiceEditorTest<QueueDialog> {
 protected:
-    QueueDialogTest() : EditorTest("queue") {}
+    QueueDialogTest() : ServiceEditorTest("queue") {}
 
     void open(std::optional<PlaylistItem> initial = std::nullopt) { showDialog(std::move(initial)); }
 

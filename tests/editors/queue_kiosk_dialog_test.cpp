@@ -5,7 +5,7 @@
 
 #include "editors/queue_kiosk_dialog.h"
 
-#include "editors/editor_test_support.h"
+#include "editors/service_editor_test_support.h"
 #include "services/local_store.h"
 #include "services/ticket_test_print.h"
 #include "support/tcp_sink.h"
@@ -28,7 +28,7 @@
 #include <memory>
 
 using Json = nlohmann::ordered_json;
-using namespace editortest;
+using namespace servicetest;
 using namespace std::chrono_literals;
 
 namespace {
@@ -55,9 +55,9 @@ Device player(const char* id, const char* name, const char* ip, int port)
     return d;
 }
 
-class QueueKioskDialogTest : public EditorTest<QueueKioskDialog> {
+class QueueKioskDialogTest : public ServiceEditorTest<QueueKioskDialog> {
 protected:
-    QueueKioskDialogTest() : EditorTest("kiosk") {}
+    QueueKioskDialogTest() : ServiceEditorTest("kiosk") {}
 
     void open(std::optional<PlaylistItem> initial = std::nullopt)
     {

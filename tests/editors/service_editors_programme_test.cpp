@@ -6,7 +6,7 @@
 #include "editors/door_sign_dialog.h"
 #include "editors/funeral_item_dialog.h"
 #include "editors/meeting_room_item_dialog.h"
-#include "editors/editor_test_support.h"
+#include "editors/service_editor_test_support.h"
 #include "editors/queue_dialog.h"
 #include "editors/queue_kiosk_dialog.h"
 #include "models/saved_playlist.h"
@@ -31,7 +31,7 @@
 
 using Json = nlohmann::ordered_json;
 using Reply = FakeHttpServer::Reply;
-using namespace editortest;
+using namespace servicetest;
 
 namespace {
 

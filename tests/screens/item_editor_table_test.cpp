@@ -4,6 +4,13 @@
 #include "screens/item_editor_table.h"
 
 #include "models/module_items.h"
+#include "support/coro_test_helpers.h"
+#include "ui/material_button.h"
+#include "ui/message_dialog.h"
+#include "ui/ui_test_helpers.h"
+
+#include <QLabel>
+#include <QTest>
 
 #include <QSet>
 
@@ -23,7 +30,13 @@ Call call(ItemEditor editor, const QString& rawType = {})
 
 // The editors that exist so far; every other one shows "Bientôt disponible.".
 const std::set<ItemEditor> kBuilt{ItemEditor::canva, ItemEditor::socialFeed, ItemEditor::roundItem,
-                                  ItemEditor::roundModule,
+                                  ItemEditor::roundModule, ItemEditor::text, ItemEditor::countdown,
+                                  ItemEditor::weather, ItemEditor::rss, ItemEditor::qrCode, ItemEditor::html,
+                                  ItemEditor::calendar, ItemEditor::youtube, ItemEditor::kpi,
+                                  ItemEditor::menu, ItemEditor::horoscope, ItemEditor::clock,
+                                  ItemEditor::infoModule, ItemEditor::stock, ItemEditor::unsplash,
+                                  ItemEditor::sncf, ItemEditor::sncfArrivals, ItemEditor::traffic,
+                                  ItemEditor::googleReviews,
                                   ItemEditor::availability,
                                   ItemEditor::doorSign,
                                   ItemEditor::funeral,
@@ -168,6 +181,14 @@ TEST(ItemEditorTableTest, EveryEditFamilyOpensItsEditor)
     EXPECT_EQ(families.size(), editFamilyCount);
 }
 
+TEST(ItemEditorTableTest, InformationModulesWithoutTheirEditorStayComingSoon)
+{
+    for (const char* raw : {"world_clock", "round_world_clock", "day_info", "round_day", "finance"})
+        EXPECT_TRUE(ItemEditorTable::opener(E::infoModule, QString::fromLatin1(raw))) << raw;
+    for (const char* raw : {"birthdays", "round_birthdays", "round_finance", "mystery"})
+        EXPECT_FALSE(ItemEditorTable::opener(E::infoModule, QString::fromLatin1(raw))) << raw;
+}
+
 TEST(ItemEditorTableTest, ATestStandInReplacesAnEditorUntilCleared)
 {
     ItemEditorTable::setOpenerForTesting(
@@ -177,6 +198,64 @@ TEST(ItemEditorTableTest, ATestStandInReplacesAnEditorUntilCleared)
     EXPECT_TRUE(ItemEditorTable::opener(E::clock));
     ItemEditorTable::clearTestOpeners();
     EXPECT_EQ(bool(ItemEditorTable::opener(E::clock)), built(E::clock));
+}
+
+// The everyday editors open over the programme editor with their own
+// title, for adding and for editing; cancelling gives nothing.
+TEST(ItemEditorTableTest, EverydayEditorsOpenForAddingAndEditing)
+{
+    struct Row {
+        ItemEditor editor;
+        PlaylistItemType kind;
+        const char* addTitle;  // none: edit only
+        const char* editTitle;
+    };
+    const Row rows[] = {
+        {E::text, PlaylistItemType::text, "Ajouter un texte", "Modifier le texte"},
+        {E::countdown, PlaylistItemType::countdown, "Ajouter un compte à rebours", "Modifier le compte à rebours"},
+        {E::weather, PlaylistItemType::weather, "Ajouter la météo", "Modifier la météo"},
+        {E::rss, PlaylistItemType::rss, "Ajouter des actualités", "Modifier les actualités"},
+        {E::qrCode, PlaylistItemType::qrCode, "Ajouter un QR code", "Modifier le QR code"},
+        {E::html, PlaylistItemType::html, "Ajouter une page web", "Modifier la page web"},
+        {E::calendar, PlaylistItemType::calendar, "Ajouter un calendrier", "Modifier le calendrier"},
+        {E::youtube, PlaylistItemType::youtube, "Ajouter une chaîne YouTube", "Modifier la chaîne YouTube"},
+        {E::kpi, PlaylistItemType::kpi, "Ajouter un chiffre-clé", "Modifier le chiffre-clé"},
+        {E::menu, PlaylistItemType::menu, "Ajouter un menu du jour", "Modifier le menu du jour"},
+        {E::horoscope, PlaylistItemType::horoscope, nullptr, "Modifier l'horoscope"},
+    };
+    QWidget window;
+    window.show();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.editTitle);
+        const ItemEditorTable::Opener open = ItemEditorTable::opener(row.editor);
+        ASSERT_TRUE(open);
+        for (const bool editing : {false, true}) {
+            const char* expected = editing ? row.editTitle : row.addTitle;
+            std::optional<PlaylistItem> initial;
+            if (editing)
+                initial = PlaylistItem(QStringLiteral("k"), row.kind);
+            QString title;
+            QString submit;
+            if (expected) {
+                uitest::whenModal([&title, &submit](QWidget* modal) {
+                    auto* dialog = qobject_cast<MessageDialog*>(modal);
+                    if (!dialog)
+                        return;
+                    title = dialog->titleLabel()->text();
+                    if (MaterialButton* b = dialog->button(QStringLiteral("Ajouter")))
+                        submit = b->text();
+                    if (MaterialButton* b = dialog->button(QStringLiteral("Enregistrer")))
+                        submit = b->text();
+                    dialog->button(QStringLiteral("Annuler"))->click();
+                });
+            }
+            EXPECT_EQ(runTask(open(&window, initial, QString())), std::nullopt);
+            EXPECT_EQ(title, expected ? QString::fromUtf8(expected) : QString());
+            if (expected)
+                EXPECT_EQ(submit, editing ? "Enregistrer" : "Ajouter");
+            uitest::flushDeletes();
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "screens/screen_factory.h"
 #include "ui/icon_button.h"
 #include "ui/progress_dialog.h"
+#include "widgets/add_item_catalogue.h"
 #include "widgets/batch_duration_dialog.h"
 #include "widgets/photo_batch_tile.h"
 #include "vorlane_tamblorin_app.h"
@@ -147,7 +148,27 @@ TEST_F(EditorAddingTest, AFailedCopyIsShownAndAddsNothing)
 
 TEST_F(EditorAddingTest, HoroscopeIsAddedAtOnceAndMissingEditorsSaySo)
 {
-    open(programme({textItem(QStringLiteral("t1")), photo(QStringLiteral("p1"))}));
+    // A kind whose editor is not built yet, and its catalogue entry; none
+    // once every editor is built.
+    std::optional<PlaylistItemType> missingKind;
+    for (int k = 0; k < int(PlaylistItemType::unknown) && !missingKind; ++k) {
+        const auto kind = PlaylistItemType(k);
+        const std::optional<ItemEditorCall> call = ItemEditorTable::forItem(PlaylistItem(QStringLiteral("m"), kind));
+        if (call && !ItemEditorTable::opener(call->editor))
+            missingKind = kind;
+    }
+    std::optional<AddItemEntry> missingEntry;
+    for (const AddItemCategory& category : AddItemCatalogue::ordinary()) {
+        for (const AddItemEntry& entry : category.entries) {
+            const std::optional<ItemEditorCall> call = ItemEditorTable::forChoice(entry.choice);
+            if (!missingEntry && call && !ItemEditorTable::opener(call->editor))
+                missingEntry = entry;
+        }
+    }
+
+    const PlaylistItem first = missingKind ? PlaylistItem(QStringLiteral("t1"), *missingKind)
+                                           : textItem(QStringLiteral("t1"));
+    open(programme({first, photo(QStringLiteral("p1"))}));
     addThrough(AddItemChoice::horoscope, QStringLiteral("horoscope"));
     ASSERT_TRUE(waitUntil([&] { return editor->items().size() == 3; }));
     const PlaylistItem added = editor->items().last();
@@ -155,14 +176,18 @@ TEST_F(EditorAddingTest, HoroscopeIsAddedAtOnceAndMissingEditorsSaySo)
     EXPECT_EQ(added.durationSec(), 15);
     EXPECT_FALSE(QUuid::fromString(added.id()).isNull());
 
-    addThrough(AddItemChoice::text, QStringLiteral("Texte"));
-    ASSERT_TRUE(waitUntil([&] { return snackText() == QStringLiteral("Bientôt disponible."); }));
-    SnackBar::current(window.get())->dismiss();
+    if (missingEntry) {
+        addThrough(missingEntry->choice, missingEntry->title);
+        ASSERT_TRUE(waitUntil([&] { return snackText() == QStringLiteral("Bientôt disponible."); }));
+        SnackBar::current(window.get())->dismiss();
+    }
 
-    PlaylistItemTile* tile = editor->rowViews().at(0).itemTile;
-    ASSERT_TRUE(tile->editButton() && tile->editButton()->isVisible());
-    QTest::mouseClick(tile->editButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return snackText() == QStringLiteral("Bientôt disponible."); }));
+    if (missingKind) {
+        PlaylistItemTile* tile = editor->rowViews().at(0).itemTile;
+        ASSERT_TRUE(tile->editButton() && tile->editButton()->isVisible());
+        QTest::mouseClick(tile->editButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return snackText() == QStringLiteral("Bientôt disponible."); }));
+    }
     EXPECT_EQ(editor->items().size(), 3);
 }
 

@@ -1,0 +1,77 @@
+#include "editors/sheet_item_dialog.h"
+
+#include "editors/qr_code_item_dialog.h"
+#include "editors/slide_preview.h"
+#include "utils/color_utils.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+SheetItemDialog::SheetItemDialog(std::optional<PlaylistItem> initial, QWidget* parent, Kind kind)
+    : ItemEditorDialog(parent, initial, {.title = initial ? kind.editTitle : kind.addTitle, .contentWidth = 420})
+    , kind_(std::move(kind))
+{
+    bgColor_ = colorFromHex(initial ? initial->bgColor() : std::nullopt, Qt::black);
+    textColor_ = colorFromHex(initial ? initial->textColor() : std::nullopt, Qt::white);
+
+    QWidget* owner = content();
+    preview_ = new SlidePreview(owner);
+    QFont previewFont = preview_->font();
+    previewFont.setPixelSize(20);
+    previewFont.setWeight(QFont::Bold);
+    preview_->setTextFont(previewFont);
+    preview_->setText(kind_.previewText);
+    form()->addWidget(preview_);
+
+    auto* urlCaption = new QLabel(QStringLiteral("Lien du Google Sheet publié (CSV)"), owner);
+    urlCaption->setTextFormat(Qt::PlainText);
+    url_ = new QPlainTextEdit(initial ? kind_.storedUrl(*initial).value_or(QString()) : QString(), owner);
+    url_->setPlaceholderText(QStringLiteral("https://docs.google.com/spreadsheets/d/…/pub?output=csv"));
+    url_->setInputMethodHints(Qt::ImhUrlCharactersOnly);
+    url_->setAccessibleName(urlCaption->text());
+    url_->setTabChangesFocus(true);
+    url_->setFixedHeight(url_->fontMetrics().lineSpacing() * 2 + 16);
+    urlCaption->setBuddy(url_);
+    auto* urlBox = new QVBoxLayout;
+    urlBox->setSpacing(2);
+    urlBox->addWidget(urlCaption);
+    urlBox->addWidget(url_);
+    form()->addLayout(urlBox);
+    connect(url_, &QPlainTextEdit::textChanged, this, [this] { changed(); });
+
+    label_ = addTextRow(kind_.labelField, kind_.labelHint,
+                        initial ? kind_.storedLabel(*initial).value_or(QString()) : QString());
+    addDurationRow({.label = QStringLiteral("Durée (secondes)"), .fallback = kind_.defaultDuration});
+    addBackgroundPhotoRow(kind_.photoPrefix, BackgroundPhotoRow::Look::Inline);
+    addColorRow(QStringLiteral("Couleur de fond"), &bgColor_);
+    addColorRow(QStringLiteral("Couleur du texte"), &textColor_);
+    addNote(kind_.help);
+    form()->addStretch(1);
+    changed();
+}
+
+bool SheetItemDialog::canSave() const
+{
+    return QrCodeItemDialog::isWebAddress(url_->toPlainText());
+}
+
+void SheetItemDialog::refresh()
+{
+    preview_->setBackground(bgColor_);
+    preview_->setTextColor(textColor_);
+    preview_->setPhoto(photoPath());
+}
+
+void SheetItemDialog::save()
+{
+    const QString label = label_->text().trimmed();
+    finishWith(build({.id = initialId(),
+                      .durationSec = durationSec(),
+                      .url = url_->toPlainText().trimmed(),
+                      .label = label.isEmpty() ? std::nullopt : std::optional<QString>(label),
+                      .bgColor = colorToHex(bgColor_),
+                      .textColor = colorToHex(textColor_),
+                      .localFilePath = photoPath()}));
+}

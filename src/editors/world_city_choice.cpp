@@ -1,0 +1,136 @@
+#include "editors/world_city_choice.h"
+
+#include "utils/fold_for_search.h"
+
+const QList<WorldCityChoice>& WorldCityChoice::all()
+{
+    static const QList<WorldCityChoice> rows{
+        {QStringLiteral("Paris"), QStringLiteral("France"), QStringLiteral("Europe/Paris")},
+        {QStringLiteral("Pointe-à-Pitre"), QStringLiteral("Guadeloupe"), QStringLiteral("America/Martinique")},
+        {QStringLiteral("Fort-de-France"), QStringLiteral("Martinique"), QStringLiteral("America/Martinique")},
+        {QStringLiteral("Cayenne"), QStringLiteral("Guyane"), QStringLiteral("America/Cayenne")},
+        {QStringLiteral("Saint-Denis"), QStringLiteral("La Réunion"), QStringLiteral("Asia/Dubai")},
+        {QStringLiteral("Mamoudzou"), QStringLiteral("Mayotte"), QStringLiteral("Africa/Nairobi")},
+        {QStringLiteral("Nouméa"), QStringLiteral("Nouvelle-Calédonie"), QStringLiteral("Pacific/Noumea")},
+        {QStringLiteral("Papeete"), QStringLiteral("Polynésie française"), QStringLiteral("Pacific/Tahiti")},
+        {QStringLiteral("Saint-Pierre"), QStringLiteral("Saint-Pierre-et-Miquelon"), QStringLiteral("America/Miquelon")},
+        {QStringLiteral("Londres"), QStringLiteral("Royaume-Uni"), QStringLiteral("Europe/London")},
+        {QStringLiteral("Dublin"), QStringLiteral("Irlande"), QStringLiteral("Europe/Dublin")},
+        {QStringLiteral("Lisbonne"), QStringLiteral("Portugal"), QStringLiteral("Europe/Lisbon")},
+        {QStringLiteral("Madrid"), QStringLiteral("Espagne"), QStringLiteral("Europe/Madrid")},
+        {QStringLiteral("Barcelone"), QStringLiteral("Espagne"), QStringLiteral("Europe/Madrid")},
+        {QStringLiteral("Bruxelles"), QStringLiteral("Belgique"), QStringLiteral("Europe/Brussels")},
+        {QStringLiteral("Amsterdam"), QStringLiteral("Pays-Bas"), QStringLiteral("Europe/Brussels")},
+        {QStringLiteral("Luxembourg"), QStringLiteral("Luxembourg"), QStringLiteral("Europe/Brussels")},
+        {QStringLiteral("Monaco"), QStringLiteral("Monaco"), QStringLiteral("Europe/Paris")},
+        {QStringLiteral("Genève"), QStringLiteral("Suisse"), QStringLiteral("Europe/Zurich")},
+        {QStringLiteral("Zurich"), QStringLiteral("Suisse"), QStringLiteral("Europe/Zurich")},
+        {QStringLiteral("Berlin"), QStringLiteral("Allemagne"), QStringLiteral("Europe/Berlin")},
+        {QStringLiteral("Francfort"), QStringLiteral("Allemagne"), QStringLiteral("Europe/Berlin")},
+        {QStringLiteral("Munich"), QStringLiteral("Allemagne"), QStringLiteral("Europe/Berlin")},
+        {QStringLiteral("Rome"), QStringLiteral("Italie"), QStringLiteral("Europe/Rome")},
+        {QStringLiteral("Milan"), QStringLiteral("Italie"), QStringLiteral("Europe/Rome")},
+        {QStringLiteral("Vienne"), QStringLiteral("Autriche"), QStringLiteral("Europe/Vienna")},
+        {QStringLiteral("Prague"), QStringLiteral("Tchéquie"), QStringLiteral("Europe/Prague")},
+        {QStringLiteral("Varsovie"), QStringLiteral("Pologne"), QStringLiteral("Europe/Warsaw")},
+        {QStringLiteral("Budapest"), QStringLiteral("Hongrie"), QStringLiteral("Europe/Budapest")},
+        {QStringLiteral("Copenhague"), QStringLiteral("Danemark"), QStringLiteral("Europe/Berlin")},
+        {QStringLiteral("Oslo"), QStringLiteral("Norvège"), QStringLiteral("Europe/Berlin")},
+        {QStringLiteral("Stockholm"), QStringLiteral("Suède"), QStringLiteral("Europe/Berlin")},
+        {QStringLiteral("Helsinki"), QStringLiteral("Finlande"), QStringLiteral("Europe/Helsinki")},
+        {QStringLiteral("Athènes"), QStringLiteral("Grèce"), QStringLiteral("Europe/Athens")},
+        {QStringLiteral("Bucarest"), QStringLiteral("Roumanie"), QStringLiteral("Europe/Bucharest")},
+        {QStringLiteral("Kyiv"), QStringLiteral("Ukraine"), QStringLiteral("Europe/Kyiv")},
+        {QStringLiteral("Istanbul"), QStringLiteral("Turquie"), QStringLiteral("Europe/Istanbul")},
+        {QStringLiteral("Moscou"), QStringLiteral("Russie"), QStringLiteral("Europe/Moscow")},
+        {QStringLiteral("Casablanca"), QStringLiteral("Maroc"), QStringLiteral("Africa/Casablanca")},
+        {QStringLiteral("Rabat"), QStringLiteral("Maroc"), QStringLiteral("Africa/Casablanca")},
+        {QStringLiteral("Alger"), QStringLiteral("Algérie"), QStringLiteral("Africa/Algiers")},
+        {QStringLiteral("Tunis"), QStringLiteral("Tunisie"), QStringLiteral("Africa/Tunis")},
+        {QStringLiteral("Le Caire"), QStringLiteral("Égypte"), QStringLiteral("Africa/Cairo")},
+        {QStringLiteral("Dakar"), QStringLiteral("Sénégal"), QStringLiteral("Africa/Abidjan")},
+        {QStringLiteral("Abidjan"), QStringLiteral("Côte d'Ivoire"), QStringLiteral("Africa/Abidjan")},
+        {QStringLiteral("Lagos"), QStringLiteral("Nigeria"), QStringLiteral("Africa/Lagos")},
+        {QStringLiteral("Kinshasa"), QStringLiteral("RD Congo"), QStringLiteral("Africa/Lagos")},
+        {QStringLiteral("Nairobi"), QStringLiteral("Kenya"), QStringLiteral("Africa/Nairobi")},
+        {QStringLiteral("Antananarivo"), QStringLiteral("Madagascar"), QStringLiteral("Africa/Nairobi")},
+        {QStringLiteral("Port-Louis"), QStringLiteral("Maurice"), QStringLiteral("Indian/Mauritius")},
+        {QStringLiteral("Johannesburg"), QStringLiteral("Afrique du Sud"), QStringLiteral("Africa/Johannesburg")},
+        {QStringLiteral("Le Cap"), QStringLiteral("Afrique du Sud"), QStringLiteral("Africa/Johannesburg")},
+        {QStringLiteral("New York"), QStringLiteral("États-Unis"), QStringLiteral("America/New_York")},
+        {QStringLiteral("Washington"), QStringLiteral("États-Unis"), QStringLiteral("America/New_York")},
+        {QStringLiteral("Miami"), QStringLiteral("États-Unis"), QStringLiteral("America/New_York")},
+        {QStringLiteral("Chicago"), QStringLiteral("États-Unis"), QStringLiteral("America/Chicago")},
+        {QStringLiteral("Houston"), QStringLiteral("États-Unis"), QStringLiteral("America/Chicago")},
+        {QStringLiteral("Denver"), QStringLiteral("États-Unis"), QStringLiteral("America/Denver")},
+        {QStringLiteral("Phoenix"), QStringLiteral("États-Unis"), QStringLiteral("America/Phoenix")},
+        {QStringLiteral("Los Angeles"), QStringLiteral("États-Unis"), QStringLiteral("America/Los_Angeles")},
+        {QStringLiteral("San Francisco"), QStringLiteral("États-Unis"), QStringLiteral("America/Los_Angeles")},
+        {QStringLiteral("Las Vegas"), QStringLiteral("États-Unis"), QStringLiteral("America/Los_Angeles")},
+        {QStringLiteral("Anchorage"), QStringLiteral("États-Unis (Alaska)"), QStringLiteral("America/Anchorage")},
+        {QStringLiteral("Honolulu"), QStringLiteral("États-Unis (Hawaï)"), QStringLiteral("Pacific/Honolulu")},
+        {QStringLiteral("Montréal"), QStringLiteral("Canada"), QStringLiteral("America/Toronto")},
+        {QStringLiteral("Québec"), QStringLiteral("Canada"), QStringLiteral("America/Toronto")},
+        {QStringLiteral("Toronto"), QStringLiteral("Canada"), QStringLiteral("America/Toronto")},
+        {QStringLiteral("Vancouver"), QStringLiteral("Canada"), QStringLiteral("America/Vancouver")},
+        {QStringLiteral("Mexico"), QStringLiteral("Mexique"), QStringLiteral("America/Mexico_City")},
+        {QStringLiteral("La Havane"), QStringLiteral("Cuba"), QStringLiteral("America/Havana")},
+        {QStringLiteral("Panama"), QStringLiteral("Panama"), QStringLiteral("America/Panama")},
+        {QStringLiteral("Bogota"), QStringLiteral("Colombie"), QStringLiteral("America/Bogota")},
+        {QStringLiteral("Lima"), QStringLiteral("Pérou"), QStringLiteral("America/Lima")},
+        {QStringLiteral("Caracas"), QStringLiteral("Venezuela"), QStringLiteral("America/Caracas")},
+        {QStringLiteral("São Paulo"), QStringLiteral("Brésil"), QStringLiteral("America/Sao_Paulo")},
+        {QStringLiteral("Rio de Janeiro"), QStringLiteral("Brésil"), QStringLiteral("America/Sao_Paulo")},
+        {QStringLiteral("Buenos Aires"), QStringLiteral("Argentine"), QStringLiteral("America/Argentina/Buenos_Aires")},
+        {QStringLiteral("Santiago"), QStringLiteral("Chili"), QStringLiteral("America/Santiago")},
+        {QStringLiteral("Jérusalem"), QStringLiteral("Israël"), QStringLiteral("Asia/Jerusalem")},
+        {QStringLiteral("Tel Aviv"), QStringLiteral("Israël"), QStringLiteral("Asia/Jerusalem")},
+        {QStringLiteral("Beyrouth"), QStringLiteral("Liban"), QStringLiteral("Asia/Beirut")},
+        {QStringLiteral("Riyad"), QStringLiteral("Arabie saoudite"), QStringLiteral("Asia/Riyadh")},
+        {QStringLiteral("Doha"), QStringLiteral("Qatar"), QStringLiteral("Asia/Qatar")},
+        {QStringLiteral("Dubaï"), QStringLiteral("Émirats arabes unis"), QStringLiteral("Asia/Dubai")},
+        {QStringLiteral("Abou Dabi"), QStringLiteral("Émirats arabes unis"), QStringLiteral("Asia/Dubai")},
+        {QStringLiteral("Téhéran"), QStringLiteral("Iran"), QStringLiteral("Asia/Tehran")},
+        {QStringLiteral("Karachi"), QStringLiteral("Pakistan"), QStringLiteral("Asia/Karachi")},
+        {QStringLiteral("New Delhi"), QStringLiteral("Inde"), QStringLiteral("Asia/Kolkata")},
+        {QStringLiteral("Bombay"), QStringLiteral("Inde"), QStringLiteral("Asia/Kolkata")},
+        {QStringLiteral("Katmandou"), QStringLiteral("Népal"), QStringLiteral("Asia/Kathmandu")},
+        {QStringLiteral("Dacca"), QStringLiteral("Bangladesh"), QStringLiteral("Asia/Dhaka")},
+        {QStringLiteral("Bangkok"), QStringLiteral("Thaïlande"), QStringLiteral("Asia/Bangkok")},
+        {QStringLiteral("Hô Chi Minh-Ville"), QStringLiteral("Viêt Nam"), QStringLiteral("Asia/Ho_Chi_Minh")},
+        {QStringLiteral("Hanoï"), QStringLiteral("Viêt Nam"), QStringLiteral("Asia/Bangkok")},
+        {QStringLiteral("Singapour"), QStringLiteral("Singapour"), QStringLiteral("Asia/Singapore")},
+        {QStringLiteral("Kuala Lumpur"), QStringLiteral("Malaisie"), QStringLiteral("Asia/Singapore")},
+        {QStringLiteral("Jakarta"), QStringLiteral("Indonésie"), QStringLiteral("Asia/Jakarta")},
+        {QStringLiteral("Manille"), QStringLiteral("Philippines"), QStringLiteral("Asia/Manila")},
+        {QStringLiteral("Pékin"), QStringLiteral("Chine"), QStringLiteral("Asia/Shanghai")},
+        {QStringLiteral("Shanghai"), QStringLiteral("Chine"), QStringLiteral("Asia/Shanghai")},
+        {QStringLiteral("Hong Kong"), QStringLiteral("Chine"), QStringLiteral("Asia/Hong_Kong")},
+        {QStringLiteral("Taipei"), QStringLiteral("Taïwan"), QStringLiteral("Asia/Taipei")},
+        {QStringLiteral("Séoul"), QStringLiteral("Corée du Sud"), QStringLiteral("Asia/Seoul")},
+        {QStringLiteral("Tokyo"), QStringLiteral("Japon"), QStringLiteral("Asia/Tokyo")},
+        {QStringLiteral("Perth"), QStringLiteral("Australie"), QStringLiteral("Australia/Perth")},
+        {QStringLiteral("Adélaïde"), QStringLiteral("Australie"), QStringLiteral("Australia/Adelaide")},
+        {QStringLiteral("Brisbane"), QStringLiteral("Australie"), QStringLiteral("Australia/Brisbane")},
+        {QStringLiteral("Sydney"), QStringLiteral("Australie"), QStringLiteral("Australia/Sydney")},
+        {QStringLiteral("Melbourne"), QStringLiteral("Australie"), QStringLiteral("Australia/Melbourne")},
+        {QStringLiteral("Auckland"), QStringLiteral("Nouvelle-Zélande"), QStringLiteral("Pacific/Auckland")},
+    };
+    return rows;
+}
+
+QList<WorldCityChoice> WorldCityChoice::search(const QString& query, int limit)
+{
+    QList<WorldCityChoice> found;
+    const QString q = foldForSearch(query);
+    if (q.isEmpty())
+        return found;
+    for (const WorldCityChoice& row : all()) {
+        if (foldForSearch(row.city).contains(q) || foldForSearch(row.country).contains(q)) {
+            found.append(row);
+            if (found.size() >= limit)
+                break;
+        }
+    }
+    return found;
+}
