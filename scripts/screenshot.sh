@@ -4,6 +4,8 @@
 #   scripts/screenshot.sh editor [file]       the programme editor (/tmp/editor.png)
 #   scripts/screenshot.sh programmes [file]   the programmes tab (/tmp/programmes.png)
 #   scripts/screenshot.sh round [folder]      the round-screen dialogs (/tmp/round_shots)
+#   scripts/screenshot.sh layout [folder]     sheets, add-player tabs, queue counter, zone editor,
+#                                             slot sheet, face choice, outlined buttons (/tmp/layout_shots)
 set -eu
 cd "$(dirname "$0")/.."
 ROOT="$(pwd)"
@@ -28,8 +30,14 @@ round)
     RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/widgets_round_item_dialog_test' --gtest_filter='*Screenshots' && \
 VT_SCREENSHOT_DIR='$OUT' '$BUILD/widgets_round_module_dialog_test' --gtest_filter='*Screenshots'"
     ;;
+layout)
+    OUT="${2:-/tmp/layout_shots}"
+    mkdir -p "$OUT"
+    TARGETS="screens_layout_screenshot_test"
+    RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/screens_layout_screenshot_test'"
+    ;;
 *)
-    echo "usage: $0 editor|programmes|round [output]" >&2
+    echo "usage: $0 editor|programmes|round|layout [output]" >&2
     exit 2
     ;;
 esac
