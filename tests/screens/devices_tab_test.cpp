@@ -18,6 +18,7 @@
 #include "widgets/device_tile.h"
 #include "widgets/status_badge.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDateTime>
 #include <QLabel>
@@ -498,6 +499,31 @@ TEST_F(DevicesTabTest, AddAndDetailScreensComeFromTheFactoryAndReloadTheList)
     stack->back();
     ASSERT_TRUE(waitUntil([&] { return loads.count() == 2; }));
     EXPECT_EQ(tileTitles(), QStringList({"Hall renommé", "Nouveau <b>"}));
+}
+
+TEST_F(DevicesTabTest, ATileOpensByEnterAndByItsAccessiblePressAction)
+{
+    FakePlayer player;
+    store({makeDevice("a", "Hall", player.playerPort())});
+    int opened = 0;
+    ScreenFactory::setDeviceDetail([&](const Device&) {
+        ++opened;
+        return new QWidget;
+    });
+    open();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(tileOf("a"));
+    ASSERT_TRUE(iface && iface->actionInterface());
+    EXPECT_EQ(iface->role(), QAccessible::Button);
+    EXPECT_EQ(iface->text(QAccessible::Name), "Hall");
+    ASSERT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(waitUntil([&] { return opened == 1 && stack->depth() == 2; }));
+    stack->back();
+    ASSERT_TRUE(waitUntil([&] { return stack->depth() == 1 && tileOf("a"); }));
+
+    tileOf("a")->setFocus();
+    QTest::keyClick(tileOf("a"), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return opened == 2 && stack->depth() == 2; }));
 }
 
 }  // namespace
