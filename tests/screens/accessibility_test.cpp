@@ -8,6 +8,7 @@
 #include "screens/door_control_screen.h"
 #include "screens/queue_agent_screen.h"
 #include "screens/schedule_screen.h"
+#include "screens/zone_editor_screen.h"
 #include "screens/screen_factory.h"
 #include "services/local_store.h"
 #include "support/accessibility_probe.h"
@@ -290,6 +291,15 @@ TEST_F(AccessibilityTeardownTest, EveryMainScreenNamesItsControlsAndTicksByTheTo
     auto* queue = ScreenFactory::queueAgent(device, true);
     pushAndWait(stack(), queue, [&] { return !static_cast<QueueAgentScreen*>(queue)->isBusy(); });
     expectUsable(window, "queue counter");
+    stack()->back();
+
+    auto* zones = ScreenFactory::zoneEditor(device);
+    pushAndWait(stack(), zones, [&] { return !static_cast<ZoneEditorScreen*>(zones)->isLoading(); });
+    expectUsable(window, "zone editor");
+    stack()->back();
+    auto* editor = ScreenFactory::playlistEditor(std::nullopt, device);
+    pushAndWait(stack(), editor, [&] { return editor->isVisible(); });
+    expectUsable(window, "programme editor");
     stack()->back();
 
     auto* schedule = ScreenFactory::schedule(device);

@@ -515,6 +515,9 @@ TEST_F(DevicesTabTest, ATileOpensByEnterAndByItsAccessiblePressAction)
     ASSERT_TRUE(iface && iface->actionInterface());
     EXPECT_EQ(iface->role(), QAccessible::Button);
     EXPECT_EQ(iface->text(QAccessible::Name), "Hall");
+    ASSERT_TRUE(waitUntil([&] { return tab->statusOf("a") == DeviceStatus::online; }));
+    iface = QAccessible::queryAccessibleInterface(tileOf("a"));
+    EXPECT_EQ(iface->text(QAccessible::Description), FakePlayer::address() + " · En ligne");
     ASSERT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_TRUE(waitUntil([&] { return opened == 1 && stack->depth() == 2; }));
