@@ -43,7 +43,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -163,11 +162,14 @@ QAbstractButton* visibleButton(QWidget* root, const QString& text)
     return nullptr;
 }
 
-// Whether a bottom sheet is shown over the window.
-bool sheetShown(QWidget* window)
+// The bottom sheet shown over the window, nullptr when none.
+BottomSheet* shownSheet(QWidget* window)
 {
-    const auto sheets = window->findChildren<BottomSheet*>();
-    return std::any_of(sheets.begin(), sheets.end(), [](BottomSheet* sheet) { return sheet->isVisible(); });
+    for (BottomSheet* sheet : window->findChildren<BottomSheet*>()) {
+        if (sheet->isVisible())
+            return sheet;
+    }
+    return nullptr;
 }
 
 TEST_F(AccessibilityTeardownTest, DoorPlateOpenedFromTheDetailScreenThenTheQueueCounter)
@@ -185,7 +187,7 @@ TEST_F(AccessibilityTeardownTest, DoorPlateOpenedFromTheDetailScreenThenTheQueue
         ASSERT_TRUE(waitUntil([&] { return door && !door->isBusy(); }, 10s));
         // A state chosen through its sheet, then back to the detail screen.
         door->stateButton(QStringLiteral("busy"))->click();
-        ASSERT_TRUE(waitUntil([&] { return sheetShown(window); }, 10s));
+        ASSERT_TRUE(waitUntil([&] { return shownSheet(window); }, 10s));
         for (BottomSheet* sheet : window->findChildren<BottomSheet*>()) {
             if (sheet->isVisible())
                 sheet->findChild<ListRow*>()->click();
@@ -305,12 +307,18 @@ TEST_F(AccessibilityTeardownTest, EveryMainScreenNamesItsControlsAndTicksByTheTo
     auto* schedule = ScreenFactory::schedule(device);
     pushAndWait(stack(), schedule, [&] { return !static_cast<ScheduleScreen*>(schedule)->isLoading(); });
     expectUsable(window, "schedule screen");
-    // A programme added through its sheet (the slot sheet has its own test).
+    // A programme added through its sheet, then a new slot in its sheet.
     static_cast<ScheduleScreen*>(schedule)->addProgramButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return visibleButton(window, QStringLiteral("Matinée")); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return shownSheet(window) && uitest::buttonWithText(shownSheet(window), "Matinée"); }, 10s));
     expectUsable(window, "programme choice sheet");
-    visibleButton(window, QStringLiteral("Matinée"))->click();
-    ASSERT_TRUE(waitUntil([&] { return !sheetShown(window); }, 10s));
+    QTest::mouseClick(uitest::buttonWithText(shownSheet(window), "Matinée"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !shownSheet(window); }, 10s));
+    processEventsFor(100ms);
+    QTest::mouseClick(static_cast<ScheduleScreen*>(schedule)->addSlotButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return shownSheet(window) && uitest::buttonWithText(shownSheet(window), "Enregistrer"); }, 10s));
+    expectUsable(window, "slot sheet");
+    shownSheet(window)->reject();
+    ASSERT_TRUE(waitUntil([&] { return !shownSheet(window); }, 10s));
     stack()->back();
     stack()->back();
     ASSERT_TRUE(waitUntil([&] { return stack()->depth() == 1; }, 10s));
