@@ -211,6 +211,7 @@ QCoro::Task<std::optional<DiscoveredDevice>> LocalNetworkScanner::probe(QString 
     request.connectTimeout = limits.step;
     request.sendTimeout = limits.step;
     request.receiveTimeout = limits.step;
+    request.bodyTimeout = limits.step;  // the whole body, however it trickles in
     request.maxResponseBytes = limits.maxBodyBytes;
     request.cancelToken = stop;
 

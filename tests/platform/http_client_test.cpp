@@ -3,6 +3,8 @@
 #include "support/coro_test_helpers.h"
 #include "support/fake_http_server.h"
 #include "support/full_backlog_listener.h"
+#include "support/live_heap.h"
+#include "support/raw_http_peer.h"
 #include "support/test_tls.h"
 
 #include <QCryptographicHash>
@@ -14,15 +16,9 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#if __has_include(<sanitizer/allocator_interface.h>)
-#include <sanitizer/allocator_interface.h>
-#else
-// GCC's packages leave out the sanitizer headers; the runtime has the function.
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
-#endif
+#include <functional>
 
+#include <sys/socket.h>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -86,15 +82,6 @@ BigFile writeBigFile(const QString& path, qint64 size)
         written += n;
     }
     return {path, size, hash.result().toHex()};
-}
-
-qint64 liveHeapBytes()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return qint64(__sanitizer_get_current_allocated_bytes());
-#else
-    return 0;
-#endif
 }
 
 class HttpClientTest : public ::testing::Test {
@@ -387,21 +374,56 @@ TEST_F(HttpClientTest, ConnectionFailuresHaveTheirKinds)
     EXPECT_EQ(failureOf(client, HttpRequest::get(QUrl(QStringLiteral("http://127.0.0.1:%1/info").arg(closedPort())))),
               Kind::ConnectionRefused);
 
-    // A server that closes the connection without answering.
-    QTcpServer rude;
-    ASSERT_TRUE(rude.listen(QHostAddress::LocalHost, 0));
-    QObject::connect(&rude, &QTcpServer::newConnection, &rude, [&rude] {
-        QTcpSocket* socket = rude.nextPendingConnection();
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->abort(); });
-    });
-    const QUrl url(QStringLiteral("http://127.0.0.1:%1/info").arg(rude.serverPort()));
-    try {
-        runTask(client.get(url));
-        ADD_FAILURE() << "no failure";
-    } catch (const HttpException& e) {
-        EXPECT_EQ(e.kind(), Kind::Network);
-        EXPECT_STREQ(e.what(), "erreur réseau");
-        EXPECT_EQ(QByteArray(e.what()).indexOf("127.0.0.1"), -1);
+    // Servers that break off the exchange, each failure with its own French text.
+    struct Case {
+        const char* what;
+        std::function<void(QTcpSocket*)> onRequest;
+        Kind kind;
+        const char* text;
+    } cases[] = {
+        {"reset",
+         [](QTcpSocket* socket) {
+             const linger hard{1, 0};  // close with a reset, not a graceful end
+             ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+             socket->abort();
+         },
+         Kind::ConnectionReset,
+         "connexion interrompue par l'appareil distant"},
+        {"closed", [](QTcpSocket* socket) { socket->disconnectFromHost(); }, Kind::ClosedWithoutReply,
+         "connexion fermée par l'appareil distant sans réponse"},
+        {"cut short",
+         [](QTcpSocket* socket) {
+             socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort");
+             socket->disconnectFromHost();
+         },
+         Kind::IncompleteReply, "réponse interrompue avant la fin"},
+        {"not HTTP",
+         [](QTcpSocket* socket) {
+             socket->write("SSH-2.0-OpenSSH\r\n\r\n");
+             socket->disconnectFromHost();
+         },
+         Kind::InvalidReply, "réponse HTTP invalide"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTcpServer rude;
+        ASSERT_TRUE(rude.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&rude, &QTcpServer::newConnection, &rude, [&rude, &c] {
+            QTcpSocket* socket = rude.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, &c] {
+                if (socket->readAll().contains("\r\n\r\n"))
+                    c.onRequest(socket);
+            });
+        });
+        const QUrl url(QStringLiteral("http://127.0.0.1:%1/info").arg(rude.serverPort()));
+        try {
+            runTask(client.get(url));
+            ADD_FAILURE() << "no failure";
+        } catch (const HttpException& e) {
+            EXPECT_EQ(e.kind(), c.kind);
+            EXPECT_STREQ(e.what(), c.text);
+            EXPECT_EQ(QByteArray(e.what()).indexOf("127.0.0.1"), -1);
+        }
     }
 }
 
@@ -564,6 +586,75 @@ TEST_F(HttpClientTest, SendsMultipartPartsInOrder)
     }
     EXPECT_EQ(seen.parts[0].data, manifest);
     EXPECT_FALSE(seen.parts[1].dataKept);  // larger than what the fake keeps inline
+}
+
+// Many files, of every size from nothing to several read blocks, go out as
+// exactly the multipart body a player reads: each part's head, its bytes and
+// the closing boundary, with a Content-Length that matches.
+TEST_F(HttpClientTest, ManyFilesGoOutByteForByte)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RawHttpPeer player;
+    HttpRequest request = HttpRequest::post(QUrl(QStringLiteral("http://127.0.0.1:%1/playlist").arg(player.port())));
+    const QByteArray manifest = R"({"items":[]})";
+    request.multipart.push_back(HttpFormPart::field("manifest", manifest, "application/json; charset=utf-8",
+                                                    "manifest.json"));
+    QList<QByteArray> contents;
+    const qint64 sizes[] = {0, 1, 2, 1000, 65535, 65536, 262143, 262144, 262145, 700001};
+    for (int i = 0; i < 120; ++i) {
+        const qint64 size = sizes[i % std::size(sizes)];
+        const QString name = QStringLiteral("média %1.jpg").arg(i);
+        const BigFile file = writeBigFile(dir.filePath(QStringLiteral("f%1").arg(i)), size);
+        ASSERT_EQ(file.size, size);
+        QFile written(file.path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        contents.append(written.readAll());
+        request.multipart.push_back(HttpFormPart::file(name, file.path, name, "image/jpeg"));
+    }
+    qint64 lastSent = 0;
+    qint64 lastTotal = 0;
+    request.onUploadProgress = [&](qint64 sent, qint64 total) {
+        EXPECT_GE(sent, lastSent);
+        lastSent = sent;
+        lastTotal = total;
+    };
+    EXPECT_EQ(runTask(client.send(request)).json()["status"], "ok");
+
+    ASSERT_EQ(player.heads.size(), 1);
+    const QByteArray head = player.heads[0];
+    const qsizetype at = head.indexOf("boundary=");
+    ASSERT_GT(at, 0);
+    const QByteArray boundary = head.mid(at + 9).split('\r').first();
+    EXPECT_TRUE(head.contains("Content-Type: multipart/form-data; boundary=" + boundary));
+    QByteArray expected = "--" + boundary +
+        "\r\nContent-Disposition: form-data; name=\"manifest\"; filename=\"manifest.json\"\r\n"
+        "Content-Type: application/json; charset=utf-8\r\n\r\n" + manifest + "\r\n";
+    for (int i = 0; i < contents.size(); ++i) {
+        const QByteArray name = QStringLiteral("média %1.jpg").arg(i).toUtf8();
+        expected += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"; filename=\"" +
+                    name + "\"\r\nContent-Type: image/jpeg\r\n\r\n" + contents[i] + "\r\n";
+    }
+    expected += "--" + boundary + "--\r\n";
+    EXPECT_TRUE(player.bodies[0] == expected) << "the body differs from the expected multipart layout";
+    EXPECT_TRUE(head.contains("Content-Length: " + QByteArray::number(expected.size())));
+    EXPECT_EQ(lastSent, expected.size());
+    EXPECT_EQ(lastTotal, expected.size());
+}
+
+// A player that reads an upload whole and closes without answering gets it
+// once: the request fails, it is not sent again on a new connection.
+TEST_F(HttpClientTest, ADroppedUploadIsNotSentAgain)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const BigFile file = writeBigFile(dir.filePath("clip.mp4"), 3 << 20);
+    RawHttpPeer player(RawHttpPeer::Drop::Close);
+    HttpRequest request = HttpRequest::post(QUrl(QStringLiteral("http://127.0.0.1:%1/playlist").arg(player.port())));
+    request.multipart.push_back(HttpFormPart::file("clip.mp4", file.path, "clip.mp4"));
+    EXPECT_EQ(failureOf(client, request), Kind::ClosedWithoutReply);
+    processEventsFor(300ms);
+    EXPECT_EQ(player.bodies.size(), 1);
 }
 
 TEST_F(HttpClientTest, UnreadableFileFailsBeforeSending)

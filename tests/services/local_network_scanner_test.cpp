@@ -333,6 +333,12 @@ TEST_F(PlayerProbeTest, NoHostHoldsAProbeLongerThanItsLimits)
     EXPECT_FALSE(probe());
     EXPECT_LT(clock.elapsed(), 2000);
 
+    // The body as a whole has one step, even when the whole probe has room.
+    answer(dripping);
+    clock.restart();
+    EXPECT_FALSE(probe({400ms, 10000ms, 64 * 1024})) << "a body that trickles in for three seconds";
+    EXPECT_LT(clock.elapsed(), 2000);
+
     answer(FakeHttpServer::Reply::json({{"id", "x"}, {"padding", std::string(5000, 'p')}}));
     EXPECT_FALSE(probe({200ms, 600ms, 1000})) << "a body over the size limit";
     EXPECT_TRUE(probe({200ms, 600ms, 10000}));
