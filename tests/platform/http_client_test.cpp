@@ -319,6 +319,10 @@ TEST_F(HttpClientTest, EachStallEndsWithItsOwnKindOfTimeout)
     stalledBody.chunkSize = 1000;
     stalledBody.chunkInterval = 800ms;  // headers at once, then a long pause
     server.setReply("GET", "/stalled-body", stalledBody);
+    FakeHttpServer::Reply trickle = FakeHttpServer::Reply::text(QByteArray(8000, 't'));
+    trickle.chunkSize = 1000;
+    trickle.chunkInterval = 100ms;  // never idle for long, 800 ms in all
+    server.setReply("GET", "/trickle", trickle);
 
     auto limited = [](QUrl url, QByteArray method = "GET", QByteArray body = {}) {
         HttpRequest request;
@@ -330,6 +334,8 @@ TEST_F(HttpClientTest, EachStallEndsWithItsOwnKindOfTimeout)
         request.receiveTimeout = 250ms;
         return request;
     };
+    HttpRequest whole = limited(server.url("/trickle"));
+    whole.totalTimeout = 400ms;
     const struct {
         const char* what;
         HttpRequest request;
@@ -341,6 +347,7 @@ TEST_F(HttpClientTest, EachStallEndsWithItsOwnKindOfTimeout)
         {"request never answered", limited(server.url("/silent"), "POST", "{}"), Kind::ReceiveTimeout},
         {"answer too late", limited(server.url("/late")), Kind::ReceiveTimeout},
         {"body stalls", limited(server.url("/stalled-body")), Kind::ReceiveTimeout},
+        {"body trickles past the whole limit", whole, Kind::TotalTimeout},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -348,6 +355,8 @@ TEST_F(HttpClientTest, EachStallEndsWithItsOwnKindOfTimeout)
         elapsed.start();
         EXPECT_EQ(failureOf(client, c.request), c.expected);
         EXPECT_LT(elapsed.elapsed(), 3000);
+        // Precise timers: a limit never ends a request early.
+        EXPECT_GE(elapsed.elapsed(), c.expected == Kind::TotalTimeout ? 400 : 250);
     }
     EXPECT_EQ(unread.connectionCount(), 1);
     EXPECT_EQ(unread.requestCount(), 0);
