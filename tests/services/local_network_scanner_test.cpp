@@ -305,6 +305,10 @@ TEST_F(PlayerProbeTest, TakesOnlyObjectsWithATextId)
          std::nullopt},
         {"status 404", FakeHttpServer::Reply::json({{"id", "x"}}, 404), std::nullopt},
         {"status 204", FakeHttpServer::Reply::json({{"id", "x"}}, 204), std::nullopt},
+        {"nested too deep",
+         FakeHttpServer::Reply::text("{\"id\":\"x\",\"d\":" + QByteArray(20000, '[') + QByteArray(20000, ']') + "}",
+                                     200, "application/json"),
+         std::nullopt},
     };
     for (const Case& c : cases) {
         answer(c.reply);
