@@ -185,13 +185,15 @@ struct HttpClient::Driver {
     }
 
     // Takes a transfer out of curl, now or as soon as curl returns.
-    void remove(CURL* easy)
+    // Returns false when the removal waits until curl returns.
+    bool remove(CURL* easy)
     {
         if (depth > 0) {
             pendingRemovals.push_back(easy);
-            return;
+            return false;
         }
         curl_multi_remove_handle(multi, easy);
+        return true;
     }
 
     // Forgets a pending removal (the transfer is removed at once by its owner).
@@ -323,22 +325,23 @@ struct HttpClient::Exchange {
         curl_slist_free_all(headerList);
     }
 
+    // Takes the transfer out of curl at once (never called from inside curl).
     void detachNow()
     {
         if (!driver)
             return;
-        // A removal still pending is done here instead (the driver is not inside curl now).
+        // A removal still pending is done here instead.
         driver->takePending(easy);
         curl_multi_remove_handle(driver->multi, easy);
         driver = nullptr;
     }
 
+    // Takes the transfer out of curl, now or as soon as curl returns (until
+    // then `driver` stays set, so that detachNow() can still finish the job).
     void detach()
     {
-        if (!driver)
-            return;
-        driver->remove(easy);
-        driver = nullptr;
+        if (driver && driver->remove(easy))
+            driver = nullptr;
     }
 
     // The connection is up: the request is about to go out.
@@ -522,8 +525,13 @@ void HttpClient::Driver::act(curl_socket_t socket, int events)
     curl_multi_socket_action(multi, socket, events, &running);
     --depth;
     collectFinished();
-    for (CURL* easy : std::exchange(pendingRemovals, {}))
+    for (CURL* easy : std::exchange(pendingRemovals, {})) {
+        Exchange* exchange = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &exchange);
         curl_multi_remove_handle(multi, easy);
+        if (exchange)
+            exchange->driver = nullptr;
+    }
 }
 
 void HttpClient::Driver::collectFinished()

@@ -481,6 +481,32 @@ TEST_F(HttpClientTest, CallerCancelsAtAnyTime)
     EXPECT_EQ(runTask(std::move(second)).body, "done");
 }
 
+// The upload's own progress report may cancel it (as a Cancel button does
+// while the body goes out): the request ends as cancelled, nothing more.
+TEST_F(HttpClientTest, CancelFromTheProgressReport)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const BigFile file = writeBigFile(dir.filePath("clip.mp4"), 8 << 20);
+    server.setReply("POST", "/playlist", FakeHttpServer::Reply::json({{"status", "ok"}}));
+    CancelToken token;
+    HttpRequest request = HttpRequest::post(server.url("/playlist"));
+    request.multipart.push_back(HttpFormPart::file("clip.mp4", file.path, "clip.mp4"));
+    request.cancelToken = token;
+    int reportsAfterCancel = 0;
+    request.onUploadProgress = [&](qint64 sent, qint64) {
+        if (token.isCancelled())
+            ++reportsAfterCancel;
+        else if (sent > (1 << 20))
+            token.cancel();
+    };
+    EXPECT_EQ(failureOf(client, request), Kind::Cancelled);
+    EXPECT_EQ(reportsAfterCancel, 0);
+    EXPECT_EQ(client.requestsInFlight(), 0);
+    processEventsFor(100ms);
+    EXPECT_EQ(server.requestCount(), 0);  // never read whole
+}
+
 TEST_F(HttpClientTest, DestroyingTheClientCancelsItsRequests)
 {
     FakeHttpServer::Reply silent;
