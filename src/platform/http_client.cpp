@@ -661,6 +661,7 @@ QCoro::Task<HttpResponse> HttpClient::transfer(const HttpRequest& request)
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Mozilla/5.0");  // as before; a request's own field wins
     // Each request has a connection of its own, closed after it: a connection
     // is never reused, so the transport never sends a request a second time
     // after the other end dropped a reused connection.
