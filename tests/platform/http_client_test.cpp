@@ -701,6 +701,27 @@ TEST_F(HttpClientTest, UnreadableFileFailsBeforeSending)
     EXPECT_EQ(server.connectionCount(), 0);
 }
 
+// A file cut short after the request was made ends the upload as a local
+// file failure, instead of a body shorter than the length announced.
+TEST_F(HttpClientTest, AFileCutShortWhileSentFails)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const BigFile file = writeBigFile(dir.filePath("clip.mp4"), 4 << 20);
+    server.setReply("POST", "/playlist", FakeHttpServer::Reply::json({{"status", "ok"}}));
+    HttpRequest request = HttpRequest::post(server.url("/playlist"));
+    request.multipart.push_back(HttpFormPart::file("clip.mp4", file.path, "clip.mp4"));
+    auto sending = client.send(request);  // the body's sizes are taken now
+    ASSERT_TRUE(QFile::resize(file.path, 1000));
+    try {
+        runTask(std::move(sending));
+        ADD_FAILURE() << "no failure";
+    } catch (const HttpException& e) {
+        EXPECT_EQ(e.kind(), Kind::LocalFile);
+    }
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
 // A 200 MB file goes out from disk: it arrives whole while the live heap stays
 // far below its size, and the progress reports reach the total.
 TEST_F(HttpClientTest, StreamsALargeFileUpload)
