@@ -43,10 +43,12 @@ struct HttpTimeouts {
 //    (headers or body data); every piece restarts it;
 //  - total: from send() to the end of the reply, whatever comes in between
 //    (for each request of a redirect chain).
-// Time-outs are measured with precise timers. A time-out of zero means no limit. Requests run independently; any number
-// may be in flight at once. A client and its requests belong to the thread
-// that made the client; the upload progress callback runs there too, as the
-// body goes out, and never after send() has ended.
+// Time-outs are measured with precise timers; zero means no limit. Requests
+// run independently; any number may be in flight at once. A client and its
+// requests belong to the thread that made the client; the upload progress
+// callback runs there too, as the body goes out, and never after send() has
+// ended. It may cancel the request (through its token) but must not destroy
+// the client.
 //
 // Destroying the client (or cancelAll()) aborts its requests in flight: each
 // awaiting coroutine resumes later from the event loop with HttpException
@@ -63,8 +65,9 @@ public:
     void setDefaultTimeouts(const Timeouts& defaults) { defaults_ = defaults; }
 
     // Sends the request and waits for the whole reply. A file of a multipart
-    // body that cannot be opened fails at once with LocalFile; a token already
-    // cancelled fails at once with Cancelled.
+    // body that cannot be opened fails at once with LocalFile (so does one cut
+    // short while it is sent); a token already cancelled fails at once with
+    // Cancelled.
     QCoro::Task<HttpResponse> send(HttpRequest request);
 
     // A GET of `url` with the given header fields and the default settings.
