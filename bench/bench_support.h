@@ -5,11 +5,16 @@
 
 #include "support/fake_http_server.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QString>
 #include <QThread>
 #include <QUrl>
 
 #include <chrono>
+#include <exception>
+#include <optional>
+#include <string>
 
 // Creates the QCoreApplication the benchmarks need, once.
 void ensureBenchApplication();
@@ -39,3 +44,48 @@ private:
     FakeHttpServer* server_ = nullptr;
     bool listening_ = false;
 };
+
+// What came of a task run to its end: its value, or the text of what it threw.
+template <typename T>
+struct BenchOutcome {
+    std::optional<T> value;
+    std::string failure;
+    bool ok() const { return value.has_value(); }
+};
+
+template <typename T>
+QCoro::Task<BenchOutcome<T>> catchingTask(QCoro::Task<T> task)
+{
+    BenchOutcome<T> outcome;
+    try {
+        outcome.value.emplace(co_await std::move(task));
+    } catch (const std::exception& failure) {
+        outcome.failure = failure.what();
+    } catch (...) {
+        outcome.failure = "unknown failure";
+    }
+    co_return outcome;
+}
+
+inline QCoro::Task<BenchOutcome<bool>> catchingTask(QCoro::Task<void> task)
+{
+    BenchOutcome<bool> outcome;
+    try {
+        co_await std::move(task);
+        outcome.value = true;
+    } catch (const std::exception& failure) {
+        outcome.failure = failure.what();
+    } catch (...) {
+        outcome.failure = "unknown failure";
+    }
+    co_return outcome;
+}
+
+// Runs the task to its end. QCoro::waitFor alone never returns when the
+// awaited task throws: the failure is caught inside and comes back here, so
+// that a benchmark reports it instead of hanging.
+template <typename Task>
+auto waitForOutcome(Task task)
+{
+    return QCoro::waitFor(catchingTask(std::move(task)));
+}

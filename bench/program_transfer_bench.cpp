@@ -83,14 +83,22 @@ void BM_ProgramTransfer(benchmark::State& state)
         settle();
         QElapsedTimer timer;
         timer.start();
-        QCoro::waitFor(ProgramTransfer::prepare(program).writeTo(target));
+        const auto exported = waitForOutcome(ProgramTransfer::prepare(program).writeTo(target));
         exportSeconds += double(timer.nsecsElapsed()) / 1e9;
+        if (!exported.ok()) {
+            state.SkipWithError(exported.failure.c_str());
+            break;
+        }
 
         settle();
         timer.restart();
-        const int copied = QCoro::waitFor(importedFileCount(target));
+        const auto copied = waitForOutcome(importedFileCount(target));
         importSeconds += double(timer.nsecsElapsed()) / 1e9;
-        if (copied != fileCount) {
+        if (!copied.ok()) {
+            state.SkipWithError(copied.failure.c_str());
+            break;
+        }
+        if (*copied.value != fileCount) {
             state.SkipWithError("the import did not copy every file");
             break;
         }

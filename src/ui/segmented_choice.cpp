@@ -17,9 +17,8 @@ SegmentedChoice::SegmentedChoice(QList<Segment> segments, QWidget* parent)
         QPushButton* button = makeSegment(s.label, this);
         row->addWidget(button);
         buttons_.append(button);
-        // The segment flips its own check state (click, key or the
-        // accessible "Toggle" action, which clicks nothing): refresh() puts
-        // the chosen one back.
+        // The segment flips its own check state (a click, a key or the
+        // accessible "Toggle" action): refresh() puts the chosen one back.
         connect(button, &QPushButton::toggled, this, [this, value = s.value] {
             value_ = value;
             refresh();
@@ -86,7 +85,6 @@ void SegmentedChoice::refresh()
             : i == 0                             ? Place::First
             : i == buttons_.size() - 1           ? Place::Last
                                                  : Place::Middle;
-        // Showing the value is no choice of the operator's.
         const QSignalBlocker quiet(buttons_.at(i));
         styleSegment(buttons_.at(i), segments_.at(i).iconName, segments_.at(i).value == value_, place);
     }
