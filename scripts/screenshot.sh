@@ -8,6 +8,7 @@
 #   scripts/screenshot.sh everyday [folder]   the everyday item editors (/tmp/everyday_shots)
 #   scripts/screenshot.sh birthdays [folder]  the birthdays editor and its dialogs (/tmp/birthday_shots)
 #   scripts/screenshot.sh legal [folder]      the legal board editor's four tabs (/tmp/legal_shots)
+#   scripts/screenshot.sh business [folder]   the queue, kiosk, door sign and room editors (/tmp/business_shots)
 set -eu
 cd "$(dirname "$0")/.."
 ROOT="$(pwd)"
@@ -58,8 +59,19 @@ legal)
     TARGETS="editors_legal_board_legal_board_screenshot_test"
     RUN="VT_LEGAL_SCREENSHOT_DIR='$OUT' '$BUILD/editors_legal_board_legal_board_screenshot_test'"
     ;;
+business)
+    OUT="${2:-/tmp/business_shots}"
+    mkdir -p "$OUT"
+    TARGETS=""
+    RUN=""
+    for t in queue_dialog queue_kiosk_dialog door_sign_dialog meeting_room_item_dialog availability_dialog \
+             funeral_item_dialog; do
+        TARGETS="$TARGETS editors_${t}_test"
+        RUN="$RUN${RUN:+ && }VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_${t}_test' --gtest_filter='*Screenshots'"
+    done
+    ;;
 *)
-    echo "usage: $0 editor|programmes|round|editors|everyday|birthdays|legal [output]" >&2
+    echo "usage: $0 editor|programmes|round|editors|everyday|birthdays|legal|business [output]" >&2
     exit 2
     ;;
 esac

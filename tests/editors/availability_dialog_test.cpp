@@ -497,4 +497,23 @@ TEST_F(AvailabilityDialogTest, AMicrosoft365RoomTypedByHandNeedsAnOrganisationAn
     delete manual;
 }
 
+// Pictures for a person to look at (scripts/screenshot.sh business).
+TEST_F(AvailabilityDialogTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
+    open();
+    saveScreenshots(dialog.get(), folder, "availability_new");
+    Json rooms = Json::array({calendarRoom("Salle Panoramique", "panoramique@group.calendar.google.com"),
+                              Json{{"label", "Salle du conseil"}, {"calendarId", "conseil@mairie-de-saint-martin.fr"},
+                                   {"provider", "ms365"}, {"email", "ms365:ancien"}, {"arrow", "ne"}},
+                              Json{{"label", "Bureau 12"}, {"deviceId", "d1"}, {"host", "192.168.1.20"},
+                                   {"port", 8080}, {"screenName", "Tablette du bureau 12"}, {"arrow", "s"}}});
+    open(summaryItem(Json{{"kind", "meeting"}, {"title", "Nos salles"}, {"rooms", rooms}}));
+    saveScreenshots(dialog.get(), folder, "availability_meeting");
+    open(std::nullopt, QStringLiteral("funeral"));
+    saveScreenshots(dialog.get(), folder, "availability_funeral");
+}
+
 }  // namespace
