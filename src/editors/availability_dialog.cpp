@@ -9,6 +9,7 @@
 #include "services/media_store.h"
 #include "services/ms365_api.h"
 #include "ui/choice_chip.h"
+#include "ui/elided_label.h"
 #include "ui/icon_button.h"
 #include "ui/list_row.h"
 #include "ui/material_button.h"
@@ -220,10 +221,19 @@ void AvailabilityDialog::rebuildRows()
     }
     for (int i = 0; i < rooms_.size(); ++i) {
         const Json& room = rooms_.at(i);
-        auto* row = new ListRow(QString(), text(room, "label"), sourceOf(room), content());
+        const QString source = sourceOf(room);
+        auto* row = new ListRow(QString(), text(room, "label"), source, content());
         row->setTitleBold(true);
-        if (row->subtitleLabel())
-            row->subtitleLabel()->setWordWrap(false);
+        row->setAccessibleDescription(source);
+        // The source line stays on one line, cut with an ellipsis.
+        auto* sourceLine = new ElidedLabel(source, row);
+        sourceLine->setObjectName(QStringLiteral("sourceLine"));
+        sourceLine->setAttribute(Qt::WA_TransparentForMouseEvents);
+        sourceLine->setStyleSheet(row->subtitleLabel()->styleSheet());
+        if (QLayoutItem* replaced = row->layout()->replaceWidget(row->subtitleLabel(), sourceLine)) {
+            delete replaced;
+            row->subtitleLabel()->hide();
+        }
         auto* trailing = new QWidget(row);
         auto* buttons = new QHBoxLayout(trailing);
         buttons->setContentsMargins(0, 0, 0, 0);

@@ -16,6 +16,7 @@
 #include "support/test_platform.h"
 #include "ui/bottom_sheet.h"
 #include "ui/choice_chip.h"
+#include "ui/elided_label.h"
 #include "ui/list_row.h"
 #include "ui/material_button.h"
 #include "ui/snack_bar.h"
@@ -267,6 +268,13 @@ TEST_F(AvailabilityDialogTest, StoredSettingsReadBackAndUnknownKeysSurvive)
     EXPECT_EQ(AvailabilityDialog::sourceOf(dialog->rooms().at(2)), "agenda Google · c@group");
     EXPECT_EQ(AvailabilityDialog::sourceOf(Json{{"provider", "ms365"}, {"calendarId", "s@m"}, {"email", "ms365site:o"}}),
               "Microsoft 365 · s@m");
+    // A source line longer than the row stays on one line, cut with an ellipsis.
+    const auto* line = dialog->roomRows().at(0)->findChild<ElidedLabel*>();
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), AvailabilityDialog::sourceOf(dialog->rooms().at(0)));
+    EXPECT_TRUE(line->shownText().endsWith(QChar(0x2026))) << line->shownText().toStdString();
+    EXPECT_EQ(dialog->roomRows().at(0)->accessibleDescription(), line->text());
     EXPECT_EQ(dialog->durationField()->text(), "45");
     const std::optional<PlaylistItem> item = save();
     ASSERT_TRUE(item);
