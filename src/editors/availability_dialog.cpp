@@ -253,6 +253,10 @@ void AvailabilityDialog::rebuildRows()
         arrow->setFixedSize(36, 36);
         arrow->setToolTip(QStringLiteral("Flèche"));
         arrow->setAccessibleName(QStringLiteral("Flèche"));
+        QString direction = arrowName(jsonTextMember(room, "arrow"));
+        if (const std::optional<QString> hint = jsonTextMember(room, "hint"); hint && !hint->isEmpty())
+            direction += QStringLiteral(" · ") + *hint;
+        arrow->setAccessibleDescription(direction);
         auto* badge = new ArrowBadge(jsonTextMember(room, "arrow"), 32, arrow);
         badge->setAttribute(Qt::WA_TransparentForMouseEvents);
         badge->move(2, 2);

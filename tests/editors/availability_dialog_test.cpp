@@ -346,6 +346,10 @@ TEST_F(AvailabilityDialogTest, RoomsAreRenamedMovedAndGivenAnArrow)
               Json({{"label", "Salle Panoramique du dernier"}, {"calendarId", "c2"}, {"provider", "google"}, {"arrow", "ne"},
                     {"hint", "Couloir gauche"}})
                   .dump());
+    // A screen reader hears the direction and the note of the arrow button.
+    ASSERT_TRUE(waitUntil([&] { return visibleButton(dialog->roomRows().first(), "Flèche"); }));
+    EXPECT_EQ(visibleButton(dialog->roomRows().first(), "Flèche")->accessibleDescription(), "Nord-est · Couloir gauche");
+    EXPECT_EQ(visibleButton(dialog->roomRows().at(1), "Flèche")->accessibleDescription(), "Aucune");
 }
 
 TEST_F(AvailabilityDialogTest, AnOccupantLogoTravelsWithTheItemUntilRemoved)
