@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
 #include <QToolButton>
@@ -46,6 +48,21 @@ QString text(const Json& room, const char* key)
 bool isScreenRoom(const Json& room)
 {
     return room.contains("deviceId") || room.contains("host");
+}
+
+// The occupant's logo fitted inside 40 × 28, with curved corners.
+QPixmap roundedLogo(const QPixmap& picture)
+{
+    const QPixmap fitted = picture.scaled(40, 28, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap rounded(fitted.size());
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rounded.rect()), 6, 6);
+    painter.setClipPath(clip);
+    painter.drawPixmap(0, 0, fitted);
+    return rounded;
 }
 
 }  // namespace
@@ -244,7 +261,7 @@ void AvailabilityDialog::rebuildRows()
             logo->setAlignment(Qt::AlignCenter);
             const QPixmap picture(files_.value(text(room, "logo")));
             if (!picture.isNull())
-                logo->setPixmap(picture.scaled(40, 28, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                logo->setPixmap(roundedLogo(picture));
             logo->setAccessibleName(QStringLiteral("Logo de l’occupant"));
             buttons->addWidget(logo);
         }

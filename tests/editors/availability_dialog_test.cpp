@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -362,6 +363,10 @@ TEST_F(AvailabilityDialogTest, AnOccupantLogoTravelsWithTheItemUntilRemoved)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("png bytes");
     }
+    // The first logo is a real picture, shown in its row.
+    QImage red(80, 56, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(picked, "PNG"));
     open(summaryItem({{"rooms", Json::array({calendarRoom("A", "c1"), calendarRoom("B", "c2")})}},
                      Json{{"old.png", "/media/old.png"}}));
     platform.filePicker().enqueueImagePath(picked);
@@ -377,6 +382,19 @@ TEST_F(AvailabilityDialogTest, AnOccupantLogoTravelsWithTheItemUntilRemoved)
               "Logo ajouté pour aujourd’hui : il s’affiche pendant l’occupation de la salle et se retire dès qu’elle "
               "est libre (au plus tard demain). Pensez à envoyer le programme.");
     EXPECT_TRUE(menuTexts(0).contains("Retirer le logo"));
+    // Fitted inside 40 × 28, with curved corners.
+    const auto occupantLogo = [&]() -> QLabel* {
+        for (QLabel* label : dialog->roomRows().first()->findChildren<QLabel*>()) {
+            if (label->accessibleName() == "Logo de l’occupant")
+                return label;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return occupantLogo(); }));
+    const QImage shown = occupantLogo()->pixmap().toImage();
+    EXPECT_EQ(shown.size(), QSize(40, 28));
+    EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0);
+    EXPECT_EQ(QColor(shown.pixel(20, 14)), QColor(Qt::red));
     // A file without an extension: ".png" for the name and for the copy.
     platform.filePicker().enqueueImagePath(bare);
     trigger(1, "Logo de l’occupant…");
