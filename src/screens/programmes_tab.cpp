@@ -33,7 +33,6 @@
 #include "widgets/send_chain.h"
 #include "widgets/send_checks.h"
 
-#include <QAccessibleWidget>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -121,37 +120,6 @@ public:
     }
 };
 
-// A programme card as assistive technology sees it: a button whose press
-// opens the actions, as a click or Enter does.
-class ProgrammeCardAccessible : public QAccessibleWidget {
-public:
-    explicit ProgrammeCardAccessible(QWidget* card) : QAccessibleWidget(card, QAccessible::Button) {}
-
-    QStringList actionNames() const override
-    {
-        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
-    }
-
-    void doAction(const QString& name) override
-    {
-        if (name == pressAction()) {
-            if (auto* card = qobject_cast<Card*>(widget()))
-                emit card->clicked();
-            return;
-        }
-        QAccessibleWidget::doAction(name);
-    }
-};
-
-const QString kCardName = QStringLiteral("programmeCard");
-
-QAccessibleInterface* programmeCardAccessible(const QString&, QObject* object)
-{
-    if (object && object->objectName() == kCardName && qobject_cast<Card*>(object))
-        return new ProgrammeCardAccessible(static_cast<QWidget*>(object));
-    return nullptr;
-}
-
 // Stores the copy of a sent programme: the player, the version sent and the
 // time; the programme's own round flag stays as it was.
 QCoro::Task<void> recordSending(std::shared_ptr<LocalStore> store, SavedPlaylist playlist, Device device,
@@ -167,12 +135,6 @@ QCoro::Task<void> recordSending(std::shared_ptr<LocalStore> store, SavedPlaylist
 ProgrammesTab::ProgrammesTab(QWidget* parent)
     : QWidget(parent), store_(std::make_shared<LocalStore>()), api_(std::make_shared<DeviceApi>())
 {
-    static const bool accessibleCards = [] {
-        QAccessible::installFactory(programmeCardAccessible);
-        return true;
-    }();
-    Q_UNUSED(accessibleCards);
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -345,7 +307,7 @@ void ProgrammesTab::buildCard(const SavedPlaylist& playlist)
     const QString name = shownText(displayName(playlist));
     CardView view;
     view.card = new Card(content);
-    view.card->setObjectName(kCardName);
+    view.card->setObjectName(QStringLiteral("programmeCard"));
     view.card->setRadius(16);
     view.card->setClickable(true);
     view.card->setAccessibleName(name);
