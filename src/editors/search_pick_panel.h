@@ -121,6 +121,8 @@ class PickedCard : public QWidget {
 public:
     PickedCard(const QString& icon, QWidget* parent = nullptr);
     void setEntry(const QString& title, const QString& subtitle = {});
+    // On: the name stays on one line, cut with an ellipsis when too long.
+    void setSingleLineTitle(bool on);
     QLabel* titleLabel() const { return title_; }
     QLabel* subtitleLabel() const { return subtitle_; }
     QWidget* changeButton() const { return change_; }
