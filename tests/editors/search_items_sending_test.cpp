@@ -22,6 +22,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace searchtest;
 
@@ -199,6 +201,16 @@ TEST_F(SearchItemsSendingTest, Screenshots)
             "crypto": ["BTC"], "bg": "#224466"}})")});
     fin = new FinanceDialog(finance, &window);
     shoot(fin, "finance_edit", [] {});
+    fin = new FinanceDialog(finance, &window);
+    shoot(fin, "finance_edit_end", [&] {
+        processEventsFor(std::chrono::milliseconds(100));
+        QScrollBar* bar = fin->scrollArea()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    });
+    server.setReply("GET", "/symbol_search", Reply::json(Json::parse(R"({"status": "ok", "data": [
+        {"symbol": "AIR", "instrument_name": "Airbus SE", "exchange": "Euronext", "country": "France"}]})")));
+    fin = new FinanceDialog(finance, &window);
+    shoot(fin, "finance_results", [&] { search(fin->searchPanel(), "airbus"); });
 
     auto* photo = new UnsplashItemDialog(&window);
     shoot(photo, "unsplash_grid", [&] {
