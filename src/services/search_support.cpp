@@ -15,6 +15,8 @@ QString SearchSupport::Outcome::transportPart() const { return SearchSupport::tr
 
 QCoro::Task<SearchSupport::Outcome> SearchSupport::fetch(HttpClient& http, HttpRequest request)
 {
+    if (!request.maxResponseBytes)
+        request.maxResponseBytes = kMaxReplyBytes;
     Outcome outcome;
     try {
         outcome.reply = co_await http.send(std::move(request));
@@ -40,6 +42,8 @@ QString SearchSupport::transportPart(std::optional<HttpException::Kind> kind)
         return QStringLiteral("serveur introuvable");
     case Kind::TlsError:
         return QStringLiteral("certificat refusé");
+    case Kind::ResponseTooLarge:
+        return QStringLiteral("réponse trop grande");
     default:
         return QStringLiteral("erreur réseau");
     }

@@ -25,12 +25,17 @@ public:
         QString transportPart() const;
     };
 
+    // The longest reply body taken from a search service, unless the request
+    // sets its own limit.
+    static constexpr qint64 kMaxReplyBytes = 4 * 1024 * 1024;
+
     // Sends the request; transport failures and statuses outside 200–299
-    // come back in the outcome, any other exception passes through.
+    // come back in the outcome, any other exception passes through. A reply
+    // over the request's limit (kMaxReplyBytes by default) is a failure.
     static QCoro::Task<Outcome> fetch(HttpClient& http, HttpRequest request);
 
     // "délai dépassé", "connexion refusée", "serveur introuvable",
-    // "certificat refusé", otherwise "erreur réseau". Made from the kind of
+    // "certificat refusé", "réponse trop grande", otherwise "erreur réseau". Made from the kind of
     // failure alone: the transport's own texts may hold the address and its
     // key.
     static QString transportPart(std::optional<HttpException::Kind> kind);

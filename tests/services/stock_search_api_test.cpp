@@ -1,3 +1,4 @@
+#include "services/search_support.h"
 #include "services/stock_search_api.h"
 
 #include "search_service_fixture.h"
@@ -105,6 +106,8 @@ TEST_F(StockSearchApiService, Failures)
         {Failure::Reply, Reply::json({{"code", 401}}, 401), invalidKey.arg(401)},
         {Failure::Reply, Reply::json({{"code", 403}}, 403), invalidKey.arg(403)},
         {Failure::Reply, Reply::text("oops", 500), "Recherche impossible (code 500)" + other.arg("erreur réseau")},
+        {Failure::Reply, Reply::text(QByteArray(SearchSupport::kMaxReplyBytes + 1, ' '), 200, "application/json"),
+         "Recherche impossible" + other.arg("réponse trop grande")},
         {Failure::Refused, {}, "Recherche impossible" + other.arg("connexion refusée")},
         {Failure::Timeout, {}, "Recherche impossible" + other.arg("délai dépassé")},
     };
