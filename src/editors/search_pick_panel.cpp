@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <nlohmann/json.hpp>
+
 #include <exception>
 
 namespace {
@@ -184,6 +186,10 @@ QCoro::Task<void> SearchPickPanel::search()
     std::optional<QString> failure;
     try {
         answer = co_await search_(query);
+    } catch (const nlohmann::json::exception&) {
+        // A reply the client could not read: its parser's text is no
+        // message for the operator.
+        failure = QStringLiteral("Recherche impossible : réponse illisible du service.");
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     } catch (...) {

@@ -199,6 +199,11 @@ TEST_F(SearchEditors, EmptyAnswersFailuresAndOneSearchAtATime)
         << panel->errorLabel()->text().toStdString();
     expectNoKey(panel->errorLabel()->text());
     EXPECT_EQ(panel->resultRows().size(), 3);
+    // A reply that is no JSON at all: a French sentence, not the parser's.
+    server.setReply("GET", kStockPath, Reply::text("<html>", 200));
+    search(panel, "illisible");
+    EXPECT_EQ(panel->errorLabel()->text(), "Recherche impossible : réponse illisible du service.");
+    EXPECT_EQ(panel->resultRows().size(), 3);
 
     // While a search runs the button turns and is disabled; Enter starts no
     // second request, and the earlier results stay meanwhile.
