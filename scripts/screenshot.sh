@@ -11,6 +11,7 @@
 #   scripts/screenshot.sh layout [folder]     sheets, add-player tabs, queue counter, zone editor,
 #                                             slot sheet, face choice, outlined buttons (/tmp/layout_shots)
 #   scripts/screenshot.sh business [folder]   the queue, kiosk, door sign and room editors (/tmp/business_shots)
+#   scripts/screenshot.sh search [folder]     the finance, stock, photo, train, traffic and reviews editors (/tmp/search_shots)
 set -eu
 cd "$(dirname "$0")/.."
 ROOT="$(pwd)"
@@ -78,8 +79,14 @@ business)
         RUN="$RUN${RUN:+ && }VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_${t}_test' --gtest_filter='*Screenshots'"
     done
     ;;
+search)
+    OUT="${2:-/tmp/search_shots}"
+    mkdir -p "$OUT"
+    TARGETS="editors_search_items_sending_test"
+    RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_search_items_sending_test' --gtest_filter='*Screenshots'"
+    ;;
 *)
-    echo "usage: $0 editor|programmes|round|editors|everyday|birthdays|legal|layout|business [output]" >&2
+    echo "usage: $0 editor|programmes|round|editors|everyday|birthdays|legal|layout|business|search [output]" >&2
     exit 2
     ;;
 esac

@@ -242,6 +242,7 @@ FinanceDialog::FinanceDialog(std::optional<PlaylistItem> initial, QWidget* paren
             changed();
         },
         owner);
+    header_->lineUpWithFields();
     form()->addWidget(header_);
     addSwitch(QStringLiteral("Couleur de fond personnalisée"), QString(), &customBg_);
     bgSection_ = beginSection();
@@ -358,7 +359,9 @@ void FinanceDialog::showStocks()
     }
     for (int i = 0; i < stocks_.size(); ++i) {
         auto* row = new ListRow(QStringLiteral("show_chart"), stocks_[i].label, stocks_[i].symbol, stockRows_);
+        row->setAccessibleDescription(stocks_[i].symbol);
         auto* remove = new IconButton(QStringLiteral("close"), QStringLiteral("Retirer"), row);
+        remove->setAccessibleDescription(stocks_[i].label);
         row->setTrailingWidget(remove);
         connect(row, &QAbstractButton::clicked, this, [this, i] { rename(i); });
         connect(remove, &QAbstractButton::clicked, this, [this, i] {
@@ -382,6 +385,7 @@ void FinanceDialog::refresh()
 {
     stocksHeading_->setText(QStringLiteral("Bourse (%1 sur %2)").arg(stocks_.size()).arg(kMaxStocks));
     showStocks();
+    stockRows_->setVisible(!stocks_.isEmpty());
     panel_->setVisible(stocks_.size() < kMaxStocks);
 
     int listed = 0;

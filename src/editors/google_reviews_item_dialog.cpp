@@ -56,7 +56,7 @@ GoogleReviewsItemDialog::GoogleReviewsItemDialog(std::optional<PlaylistItem> ini
     auto* heading = new QLabel(QStringLiteral("Avis affichés à la fois"), owner);
     heading->setTextFormat(Qt::PlainText);
     QFont font = heading->font();
-    font.setPointSize(13);
+    font.setPixelSize(13);
     font.setWeight(QFont::DemiBold);
     heading->setFont(font);
     form()->addWidget(heading);

@@ -33,11 +33,7 @@ HeaderOptions* InfoModuleDialog::addHeaderOptions()
             changed();
         },
         content());
-    // Lined up with the other rows of the column.
-    if (QLayout* layout = headerOptions_->layout())
-        layout->setContentsMargins(0, 0, 0, 0);
-    headerOptions_->logoRow()->setContentPadding(0);
-    headerOptions_->clockRow()->setContentPadding(0);
+    headerOptions_->lineUpWithFields();
     form()->addWidget(headerOptions_);
     return headerOptions_;
 }

@@ -6,6 +6,8 @@
 #include "ui/material_icons.h"
 
 #include <QAccessible>
+#include <QPainter>
+#include <QStyle>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <nlohmann/json.hpp>
+
 #include <exception>
 
 namespace {
@@ -21,6 +25,40 @@ namespace {
 constexpr int kListMaxHeight = 220;
 const QColor kErrorRed = QColor::fromRgb(0xC6, 0x28, 0x28);
 const QColor kPaleBlue = QColor::fromRgb(0xE3, 0xF2, 0xFD);
+
+// The name on a card: wrapped, or on one line cut with an ellipsis, its text
+// (and so its accessible name) staying whole.
+class TitleLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    void setSingleLine(bool on)
+    {
+        singleLine_ = on;
+        setWordWrap(!on);
+        // Whatever width is left to it, not the whole name's.
+        setSizePolicy(on ? QSizePolicy::Ignored : QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+        updateGeometry();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!singleLine_) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+        style()->drawItemText(&painter, area, int(QStyle::visualAlignment(layoutDirection(), alignment())), palette(),
+                              isEnabled(), shown, foregroundRole());
+    }
+
+private:
+    bool singleLine_ = false;
+};
 
 }  // namespace
 
@@ -93,7 +131,7 @@ QLabel* SearchPickPanel::makeErrorLabel(QWidget* parent)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     QFont small = label->font();
-    small.setPointSize(12);
+    small.setPixelSize(12);
     label->setFont(small);
     QPalette red = label->palette();
     red.setColor(QPalette::WindowText, kErrorRed);
@@ -148,6 +186,10 @@ QCoro::Task<void> SearchPickPanel::search()
     std::optional<QString> failure;
     try {
         answer = co_await search_(query);
+    } catch (const nlohmann::json::exception&) {
+        // A reply the client could not read: its parser's text is no
+        // message for the operator.
+        failure = QStringLiteral("Recherche impossible : réponse illisible du service.");
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     } catch (...) {
@@ -181,6 +223,7 @@ void SearchPickPanel::showResults()
     QWidget* inner = area_->widget();
     for (int i = 0; i < shown; ++i) {
         auto* row = new ListRow(options_.icon, results_[i].title, results_[i].subtitle, inner);
+        row->setAccessibleDescription(results_[i].subtitle);
         connect(row, &QAbstractButton::clicked, this, [this, i] {
             if (i < results_.size())
                 emit picked(i);
@@ -211,7 +254,7 @@ PickedCard::PickedCard(const QString& icon, QWidget* parent) : QWidget(parent)
     row->addWidget(icon_, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    title_ = new QLabel(this);
+    title_ = new TitleLabel(this);
     title_->setTextFormat(Qt::PlainText);
     title_->setWordWrap(true);
     QFont bold = title_->font();
@@ -236,4 +279,11 @@ void PickedCard::setEntry(const QString& title, const QString& subtitle)
     subtitle_->setText(subtitle);
     subtitle_->setVisible(!subtitle.isEmpty());
     setAccessibleName(title);
+    // Two cards may show a "Changer" each: say which entry it changes.
+    change_->setAccessibleDescription(subtitle.isEmpty() ? title : subtitle + QStringLiteral(" : ") + title);
+}
+
+void PickedCard::setSingleLineTitle(bool on)
+{
+    static_cast<TitleLabel*>(title_)->setSingleLine(on);
 }

@@ -27,7 +27,8 @@ class QVBoxLayout;
 //   disabled, and the previous results stay.
 // - An answer replaces the results; an empty answer shows the editor's own
 //   sentence instead of a list. A failure shows its French message (the
-//   exception's what()) and leaves the results as they were.
+//   exception's what(); a reply the client could not read has a sentence of
+//   its own) and leaves the results as they were.
 // - The answer is applied only while the panel is still shown.
 //
 // The search function runs the query and returns the rows with what each
@@ -121,6 +122,8 @@ class PickedCard : public QWidget {
 public:
     PickedCard(const QString& icon, QWidget* parent = nullptr);
     void setEntry(const QString& title, const QString& subtitle = {});
+    // On: the name stays on one line, cut with an ellipsis when too long.
+    void setSingleLineTitle(bool on);
     QLabel* titleLabel() const { return title_; }
     QLabel* subtitleLabel() const { return subtitle_; }
     QWidget* changeButton() const { return change_; }

@@ -80,6 +80,7 @@ StockItemDialog::StockItemDialog(std::optional<PlaylistItem> initial, QWidget* p
             changed();
         },
         owner);
+    header_->lineUpWithFields();
     form()->addWidget(header_);
 
     addSwitch(QStringLiteral("Couleur de fond personnalisée"),

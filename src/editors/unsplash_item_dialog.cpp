@@ -9,15 +9,18 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QBuffer>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 using namespace std::chrono_literals;
@@ -27,6 +30,8 @@ namespace {
 constexpr int kColumns = 3;
 constexpr int kGap = 6;
 constexpr int kGridMaxHeight = 300;
+constexpr int kColumnWidth = 420;
+constexpr int kCardThumbnail = 40;
 
 // Draws `image` cropped to fill `rect`, its corners rounded by `radius`.
 void paintCover(QPainter& painter, const QRect& rect, const QImage& image, int radius)
@@ -45,13 +50,36 @@ void paintCover(QPainter& painter, const QRect& rect, const QImage& image, int r
     painter.drawImage(rect, fitted, source);
 }
 
+// The small image of a photo, or a null image when its bytes are not a
+// picture of reasonable dimensions (the bytes are bounded by the client; the
+// dimensions bound the decoding done on the window's thread).
 QImage decodeSmall(const QByteArray& bytes)
 {
-    if (bytes.isEmpty() || bytes.size() > UnsplashClient::kMaxThumbnailBytes)
+    constexpr int kMaxSide = 2048;
+    if (bytes.isEmpty())
         return {};
-    QImage image;
-    image.loadFromData(bytes);
-    return image;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide)
+        return {};
+    return reader.read();
+}
+
+// Fetches and decodes the photo's small image; a null image when it cannot be
+// had.
+QCoro::Task<QImage> fetchThumbnail(UnsplashPhoto photo)
+{
+    QByteArray bytes;
+    try {
+        UnsplashClient client;
+        bytes = co_await client.thumbnailBytes(photo);
+    } catch (const std::exception&) {
+        co_return QImage();
+    }
+    co_return decodeSmall(bytes);
 }
 
 // One square cell of the grid: the photo's small image, fetched the first
@@ -66,6 +94,7 @@ public:
                                                             : photo_.altDescription());
     }
 
+    const QImage& image() const { return image_; }
     QSize sizeHint() const override { return {120, 120}; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return width; }
@@ -101,17 +130,11 @@ private:
     QCoro::Task<void> load()
     {
         QPointer<PhotoCell> self(this);
-        QByteArray bytes;
-        try {
-            UnsplashClient client;
-            bytes = co_await client.thumbnailBytes(photo_);
-        } catch (const std::exception&) {
-            // A thumbnail that cannot be fetched stays a grey square.
-            co_return;
-        }
+        QImage image = co_await fetchThumbnail(photo_);
+        // A thumbnail that cannot be fetched stays a grey square.
         if (!self)
             co_return;
-        image_ = decodeSmall(bytes);
+        image_ = std::move(image);
         update();
     }
 
@@ -130,7 +153,7 @@ QCoro::Task<std::optional<PlaylistItem>> UnsplashItemDialog::show(QWidget* conte
 UnsplashItemDialog::UnsplashItemDialog(QWidget* parent)
     : ItemEditorDialog(parent, std::nullopt,
                        {.title = QStringLiteral("Photo Unsplash"), .submitText = QStringLiteral("Ajouter"),
-                        .contentWidth = 420})
+                        .contentWidth = kColumnWidth})
 {
     QWidget* owner = form()->parentWidget();
     panel_ = new SearchPickPanel({.label = QStringLiteral("Rechercher"),
@@ -160,7 +183,8 @@ UnsplashItemDialog::UnsplashItemDialog(QWidget* parent)
 
     chosenSection_ = beginSection();
     card_ = new PickedCard(QStringLiteral("image"), form()->parentWidget());
-    card_->iconLabel()->setFixedSize(40, 40);
+    card_->iconLabel()->setFixedSize(kCardThumbnail, kCardThumbnail);
+    card_->setSingleLineTitle(true);
     connect(card_, &PickedCard::changeRequested, this, [this] {
         if (downloading_)
             return;
@@ -205,22 +229,47 @@ void UnsplashItemDialog::showGrid()
     QWidget* grid = gridArea_->widget();
     for (int i = 0; i < panel_->resultCount(); ++i) {
         auto* cell = new PhotoCell(panel_->resultAt<UnsplashPhoto>(i), i, grid);
-        connect(cell, &QAbstractButton::clicked, this, [this, i] {
+        connect(cell, &QAbstractButton::clicked, this, [this, i, cell] {
             if (downloading_ || i >= panel_->resultCount())
                 return;
-            selected_ = panel_->resultAt<UnsplashPhoto>(i);
-            panel_->clearResults();
-            changed();
+            choose(panel_->resultAt<UnsplashPhoto>(i), cell->image());
         });
         gridLayout_->addWidget(cell, i / kColumns, i % kColumns);
         cells_.append(cell);
     }
-    const int side = (420 - (kColumns - 1) * kGap) / kColumns;
+    // Three square cells to a row across the column; once the rows overflow
+    // the height, the scroll bar takes its share of the width.
     const int rows = (int(cells_.size()) + kColumns - 1) / kColumns;
+    int width = kColumnWidth;
+    int side = (width - (kColumns - 1) * kGap) / kColumns;
+    if (rows * (side + kGap) - kGap > kGridMaxHeight) {
+        width -= gridArea_->verticalScrollBar()->sizeHint().width() + kGap;
+        side = (width - (kColumns - 1) * kGap) / kColumns;
+    }
     for (QAbstractButton* cell : std::as_const(cells_))
         cell->setFixedSize(side, side);
     gridArea_->setFixedHeight(std::min(rows * (side + kGap), kGridMaxHeight));
     gridArea_->setVisible(!cells_.isEmpty());
+}
+
+void UnsplashItemDialog::choose(const UnsplashPhoto& photo, const QImage& thumbnail)
+{
+    selected_ = photo;
+    selectedThumbnail_ = thumbnail;
+    panel_->clearResults();
+    changed();
+    if (thumbnail.isNull())
+        loadChosenThumbnail(photo);
+}
+
+QCoro::Task<void> UnsplashItemDialog::loadChosenThumbnail(UnsplashPhoto photo)
+{
+    QPointer<UnsplashItemDialog> self(this);
+    QImage image = co_await fetchThumbnail(photo);
+    if (!self || !self->isOpen() || !selected_ || selected_->id() != photo.id() || image.isNull())
+        co_return;
+    selectedThumbnail_ = std::move(image);
+    changed();
 }
 
 void UnsplashItemDialog::refresh()
@@ -231,9 +280,16 @@ void UnsplashItemDialog::refresh()
     if (selected_) {
         const QString text = selected_->altDescription().isEmpty() ? QStringLiteral("Photo sélectionnée")
                                                                    : selected_->altDescription();
-        const QFontMetrics metrics(card_->titleLabel()->font());
-        card_->setEntry(metrics.elidedText(text, Qt::ElideRight, 280));
-        card_->setAccessibleName(text);
+        card_->setEntry(text);
+        const qreal ratio = devicePixelRatioF();
+        QPixmap thumbnail(QSize(kCardThumbnail, kCardThumbnail) * ratio);
+        thumbnail.setDevicePixelRatio(ratio);
+        thumbnail.fill(Qt::transparent);
+        QPainter painter(&thumbnail);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintCover(painter, QRect(0, 0, kCardThumbnail, kCardThumbnail), selectedThumbnail_, 4);
+        painter.end();
+        card_->iconLabel()->setPixmap(thumbnail);
     }
     card_->changeButton()->setEnabled(!downloading_);
     durationField()->setEnabled(!downloading_);

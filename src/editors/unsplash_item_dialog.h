@@ -3,6 +3,8 @@
 #include "editors/item_editor_dialog.h"
 #include "models/unsplash_photo.h"
 
+#include <QImage>
+
 class CircularProgress;
 class QAbstractButton;
 class PickedCard;
@@ -17,7 +19,6 @@ class SearchPickPanel;
 class UnsplashItemDialog : public ItemEditorDialog {
     Q_OBJECT
 public:
-
     static QCoro::Task<std::optional<PlaylistItem>> show(QWidget* context);
     using QWidget::show;
 
@@ -41,10 +42,15 @@ protected:
 
 private:
     void showGrid();
+    // Makes `photo` the chosen one; `thumbnail` is its small image when the
+    // grid had it already, else it is fetched for the card.
+    void choose(const UnsplashPhoto& photo, const QImage& thumbnail);
+    QCoro::Task<void> loadChosenThumbnail(UnsplashPhoto photo);
     QCoro::Task<void> confirm();
     void setError(std::optional<QString> error);
 
     std::optional<UnsplashPhoto> selected_;
+    QImage selectedThumbnail_;
     bool downloading_ = false;
     std::optional<QString> error_text_;
     SearchPickPanel* panel_;

@@ -4,6 +4,8 @@
 #include "config/endpoints.h"
 #include "services/search_support.h"
 
+#include <QTimer>
+
 #include <nlohmann/json.hpp>
 
 using nlohmann::ordered_json;
@@ -38,7 +40,8 @@ QCoro::Task<QList<UnsplashPhoto>> UnsplashClient::search(QString query)
 }
 
 QCoro::Task<QByteArray> UnsplashClient::fetchPicture(QString address, std::optional<std::chrono::milliseconds> send,
-                                                     std::chrono::milliseconds receive, qint64 maxBytes)
+                                                     std::chrono::milliseconds receive, qint64 maxBytes,
+                                                     std::chrono::milliseconds total)
 {
     const QUrl url(address);
     if (!SearchSupport::isWebAddress(url))
@@ -47,7 +50,20 @@ QCoro::Task<QByteArray> UnsplashClient::fetchPicture(QString address, std::optio
     request.followRedirects = true;
     request.maxResponseBytes = maxBytes;
     SearchSupport::setTimeouts(request, send, receive, timeoutOverride_);
-    const SearchSupport::Outcome outcome = co_await SearchSupport::fetch(http_, std::move(request));
+    // A reply that keeps trickling in never trips the receive time-out: the
+    // whole transfer has its own limit.
+    CancelToken deadline;
+    request.cancelToken = deadline;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [deadline]() mutable { deadline.cancel(); });
+    timer.start(totalTimeOverride_.value_or(total));
+    SearchSupport::Outcome outcome = co_await SearchSupport::fetch(http_, std::move(request));
+    timer.stop();
+    if (outcome.transportFailure == HttpException::Kind::Cancelled && deadline.isCancelled())
+        outcome.transportFailure = HttpException::Kind::ReceiveTimeout;
+    if (outcome.transportFailure == HttpException::Kind::ResponseTooLarge)
+        throw UnsplashApiException(downloadFailureMessage(QStringLiteral("photo trop grande")));
     if (!outcome.ok())
         throw UnsplashApiException(downloadFailureMessage(outcome.transportPart()));
     co_return outcome.reply.body;
@@ -55,12 +71,12 @@ QCoro::Task<QByteArray> UnsplashClient::fetchPicture(QString address, std::optio
 
 QCoro::Task<QByteArray> UnsplashClient::downloadBytes(UnsplashPhoto photo)
 {
-    return fetchPicture(photo.url(), std::nullopt, 20s, kMaxPhotoBytes);
+    return fetchPicture(photo.url(), std::nullopt, 20s, kPhotoMaxBytes, kPhotoTotalTime);
 }
 
 QCoro::Task<QByteArray> UnsplashClient::thumbnailBytes(UnsplashPhoto photo)
 {
-    return fetchPicture(photo.thumb(), 10s, 10s, kMaxThumbnailBytes);
+    return fetchPicture(photo.thumb(), 10s, 10s, kThumbnailMaxBytes, kThumbnailTotalTime);
 }
 
 QCoro::Task<void> UnsplashClient::notifyDownload(UnsplashPhoto photo)

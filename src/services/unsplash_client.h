@@ -24,9 +24,12 @@ public:
 // Stock photos (Unsplash): search, download, and the report of a photo's use.
 class UnsplashClient {
 public:
-    // The largest picture and thumbnail fetched; a longer reply is a failure.
-    static constexpr qint64 kMaxPhotoBytes = 40 * 1024 * 1024;
-    static constexpr qint64 kMaxThumbnailBytes = 4 * 1024 * 1024;
+    // The largest picture accepted, and the longest a picture may take to
+    // arrive whole (its receive time-out only bounds each wait for data).
+    static constexpr qint64 kPhotoMaxBytes = 40 * 1024 * 1024;
+    static constexpr qint64 kThumbnailMaxBytes = 4 * 1024 * 1024;
+    static constexpr std::chrono::milliseconds kPhotoTotalTime{120'000};
+    static constexpr std::chrono::milliseconds kThumbnailTotalTime{30'000};
 
     UnsplashClient() = default;
 
@@ -34,9 +37,11 @@ public:
     // blank query.
     QCoro::Task<QList<UnsplashPhoto>> search(QString query);
     // The bytes of the photo's picture (empty when the reply has none). Only
-    // http and https addresses are fetched.
+    // http and https addresses are fetched; a picture over kPhotoMaxBytes or
+    // slower than kPhotoTotalTime fails.
     QCoro::Task<QByteArray> downloadBytes(UnsplashPhoto photo);
-    // The bytes of the photo's small image, for a thumbnail (no access key).
+    // The bytes of the photo's small image, for a thumbnail (no access key),
+    // within kThumbnailMaxBytes and kThumbnailTotalTime.
     QCoro::Task<QByteArray> thumbnailBytes(UnsplashPhoto photo);
     // Reports the photo's use to the service; never fails. The access key
     // goes only to the service's own address.
@@ -56,11 +61,15 @@ public:
 
     // Tests: every send and receive time-out of the calls becomes `timeout`.
     void overrideTimeouts(std::chrono::milliseconds timeout) { timeoutOverride_ = timeout; }
+    // Tests: the whole time a picture may take.
+    void overrideTotalTime(std::chrono::milliseconds total) { totalTimeOverride_ = total; }
 
 private:
     QCoro::Task<QByteArray> fetchPicture(QString address, std::optional<std::chrono::milliseconds> send,
-                                         std::chrono::milliseconds receive, qint64 maxBytes);
+                                         std::chrono::milliseconds receive, qint64 maxBytes,
+                                         std::chrono::milliseconds total);
 
     HttpClient http_;
     std::optional<std::chrono::milliseconds> timeoutOverride_;
+    std::optional<std::chrono::milliseconds> totalTimeOverride_;
 };

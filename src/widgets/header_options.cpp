@@ -53,6 +53,12 @@ HeaderOptions::HeaderOptions(bool logo, bool clock, std::function<void(bool)> on
     layout->addWidget(clockRow_);
 }
 
+void HeaderOptions::lineUpWithFields()
+{
+    logoRow_->setContentPadding(0);
+    clockRow_->setContentPadding(0);
+}
+
 bool HeaderOptions::logo() const
 {
     return logoRow_->isChecked();

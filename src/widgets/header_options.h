@@ -38,6 +38,9 @@ public:
     void setLogo(bool logo);
     void setClock(bool clock);
 
+    // Lines the two switches up with the other rows of an editor's column.
+    void lineUpWithFields();
+
     SwitchRow* logoRow() const { return logoRow_; }
     SwitchRow* clockRow() const { return clockRow_; }
 

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLayout>
 
 using namespace searchtest;
 
@@ -68,6 +69,8 @@ TEST_F(FinanceDialogTest, NewItemDefaultsAndWireForm)
     EXPECT_EQ(d->saveButton()->text(), "Enregistrer");
     EXPECT_EQ(d->textField("Titre")->text(), "Marchés du jour");
     EXPECT_EQ(d->stocksHeading()->text(), "Bourse (0 sur 4)");
+    EXPECT_FALSE(d->stockRows()->isVisible());  // no empty gap under the heading
+    EXPECT_EQ(d->headerOptions()->logoRow()->layout()->contentsMargins().left(), 0);
     EXPECT_EQ(d->currenciesHeading()->text(), "Devises (4 sur 6)");
     EXPECT_EQ(d->cryptoHeading()->text(), "Cryptomonnaies (3 sur 6)");
     EXPECT_EQ(d->baseBox()->currentData().toString(), "EUR");
@@ -241,6 +244,8 @@ TEST_F(FinanceDialogTest, QuotesFromTheSymbolSearch)
     const QList<IconButton*> removes = d->stockRows()->findChildren<IconButton*>();
     ASSERT_EQ(removes.size(), 4);
     EXPECT_EQ(removes[0]->accessibleName(), "Retirer");
+    EXPECT_EQ(removes[0]->accessibleDescription(), "MC");
+    EXPECT_EQ(d->stockRows()->findChildren<ListRow*>()[1]->accessibleDescription(), "X24");
     QTest::mouseClick(removes[1], Qt::LeftButton);
     EXPECT_EQ(d->stocks().size(), 3);
     EXPECT_EQ(d->stocks()[1].symbol, "AIR");

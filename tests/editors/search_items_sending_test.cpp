@@ -22,6 +22,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace searchtest;
 
@@ -135,6 +137,121 @@ TEST_F(SearchItemsSendingTest, EveryKindReachesThePlayerInItsWireForm)
     ASSERT_EQ(manifest["items"].size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(manifest["items"][i].dump(), expected[i].dump());
+}
+
+// Pictures of the editors for a person to look at (scripts/screenshot.sh
+// search).
+TEST_F(SearchItemsSendingTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
+    const std::string base = QStringLiteral("http://127.0.0.1:%1").arg(server.port()).toStdString();
+    server.setReply("GET", "/symbol_search", Reply::json(Json::parse(R"({"status": "ok", "data": [
+        {"symbol": "AIR", "instrument_name": "Airbus SE", "exchange": "Euronext", "country": "France"},
+        {"symbol": "AIR.DE", "instrument_name": "Airbus SE", "exchange": "XETR", "country": "Germany"},
+        {"symbol": "AIRI", "instrument_name": "Air Industries Group", "exchange": "NYSE"}]})")));
+    server.setReply("GET", "/v1/coverage/sncf/places", Reply::json(Json::parse(R"j({"places": [
+        {"id": "stop_area:SNCF:87471003", "name": "Rennes (Rennes)", "embedded_type": "stop_area"},
+        {"id": "stop_area:SNCF:87686006", "name": "Paris Gare de Lyon (Paris)", "embedded_type": "stop_area"}]})j")));
+    server.setReply("POST", "/v1/places:searchText", Reply::json(Json::parse(R"({"places": [
+        {"id": "p-1", "displayName": {"text": "Boulangerie Voubrelle"}, "formattedAddress": "12 rue Mercière, 69002 Lyon"},
+        {"id": "p-2", "displayName": {"text": "Gare Part-Dieu"}, "formattedAddress": "5 place Béraudier, 69003 Lyon"}]})")));
+    Json photos = Json::array();
+    const QColor colours[] = {Qt::darkCyan, Qt::darkYellow, Qt::darkMagenta, Qt::darkGreen, Qt::darkBlue, Qt::darkRed};
+    for (int i = 0; i < 24; ++i) {
+        const std::string id = "p" + std::to_string(i);
+        photos.push_back({{"id", id},
+                          {"urls", {{"thumb", base + "/t/" + id}, {"regular", base + "/r/" + id}}},
+                          {"alt_description", i == 1 ? "" : "Montagne enneigée au lever du soleil, vue " + std::to_string(i)}});
+        QImage image(QSize(200, 130), QImage::Format_RGB32);
+        image.fill(colours[i % 6]);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        server.setReply("GET", QString::fromStdString("/t/" + id), Reply::text(bytes, 200, "image/png"));
+    }
+    server.setReply("GET", "/search/photos", Reply::json({{"results", photos}}));
+
+    auto shoot = [&](ItemEditorDialog* d, const QString& name, auto fill) {
+        std::unique_ptr<ItemEditorDialog> owner(d);
+        d->show();
+        d->resize(d->sizeHint().width(), 1000);
+        fill();
+        processEventsFor(std::chrono::milliseconds(300));
+        EXPECT_TRUE(d->grab().save(folder + "/" + name + ".png"));
+    };
+    auto* stock = new StockItemDialog(std::nullopt, &window);
+    shoot(stock, "stock_results", [&] { search(stock->searchPanel(), "airbus"); });
+    stock = new StockItemDialog(PlaylistItem::stock({.id = "s", .durationSec = 30, .bgColor = "#123456",
+                                                     .stockSymbol = "MC.PA", .stockLabel = "LVMH", .theme = "light"}),
+                                &window);
+    shoot(stock, "stock_picked", [] {});
+    server.setReply("GET", "/symbol_search", Reply::json({{"status", "ok"}, {"data", Json::array()}}));
+    stock = new StockItemDialog(std::nullopt, &window);
+    shoot(stock, "stock_empty", [&] { search(stock->searchPanel(), "zzz"); });
+
+    auto* fin = new FinanceDialog(std::nullopt, &window);
+    shoot(fin, "finance_new", [] {});
+    const PlaylistItem finance(PlaylistItem::Fields{
+        .id = "f", .type = PlaylistItemType::unknown, .rawType = "finance", .durationSec = 30,
+        .extra = Json::parse(R"({"finance": {"title": "Bourse", "stocks": [{"symbol": "AIR", "label": "Airbus"},
+            {"symbol": "MC", "label": "LVMH"}], "currencies": ["EUR", "GBP", "XYZ"], "base": "USD",
+            "crypto": ["BTC"], "bg": "#224466"}})")});
+    fin = new FinanceDialog(finance, &window);
+    shoot(fin, "finance_edit", [] {});
+    fin = new FinanceDialog(finance, &window);
+    shoot(fin, "finance_edit_end", [&] {
+        processEventsFor(std::chrono::milliseconds(100));
+        QScrollBar* bar = fin->scrollArea()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    });
+    server.setReply("GET", "/symbol_search", Reply::json(Json::parse(R"({"status": "ok", "data": [
+        {"symbol": "AIR", "instrument_name": "Airbus SE", "exchange": "Euronext", "country": "France"}]})")));
+    fin = new FinanceDialog(finance, &window);
+    shoot(fin, "finance_results", [&] { search(fin->searchPanel(), "airbus"); });
+
+    auto* photo = new UnsplashItemDialog(&window);
+    shoot(photo, "unsplash_grid", [&] {
+        search(photo->searchPanel(), "montagne");
+        waitUntil([&] { return server.requestCount() >= 10; });
+    });
+    photo = new UnsplashItemDialog(&window);
+    shoot(photo, "unsplash_picked", [&] {
+        search(photo->searchPanel(), "montagne");
+        processEventsFor(std::chrono::milliseconds(300));
+        QTest::mouseClick(photo->cells().first(), Qt::LeftButton);
+    });
+
+    auto* sncf = new SncfItemDialog(std::nullopt, &window);
+    shoot(sncf, "sncf_results", [&] { search(sncf->searchPanel(), "gare"); });
+    auto* arrivals = new SncfArrivalsItemDialog(PlaylistItem::sncfArrivals({.id = "a", .durationSec = 20,
+                                                                           .stopAreaId = "stop_area:1",
+                                                                           .stationLabel = "Rennes (Rennes)"}),
+                                                &window);
+    shoot(arrivals, "sncf_arrivals_picked", [] {});
+
+    auto* traffic = new TrafficItemDialog(PlaylistItem::traffic({.id = "t", .durationSec = 12,
+                                                                 .trafficDestinationPlaceId = "d",
+                                                                 .trafficDestinationLabel = "Gare Part-Dieu"}),
+                                          &window);
+    shoot(traffic, "traffic_start_search", [&] { search(traffic->searchPanel(), "lyon"); });
+    traffic = new TrafficItemDialog(PlaylistItem::traffic({.id = "t", .durationSec = 12,
+                                                           .trafficOriginPlaceId = "o",
+                                                           .trafficOriginLabel = "Boulangerie Voubrelle",
+                                                           .trafficDestinationPlaceId = "d",
+                                                           .trafficDestinationLabel = "Gare Part-Dieu"}),
+                                    &window);
+    shoot(traffic, "traffic_both", [] {});
+
+    auto* reviews = new GoogleReviewsItemDialog(std::nullopt, &window);
+    shoot(reviews, "reviews_new", [] {});
+    reviews = new GoogleReviewsItemDialog(std::nullopt, &window);
+    shoot(reviews, "reviews_picked", [&] {
+        search(reviews->searchPanel(), "boulangerie");
+        QTest::mouseClick(reviews->searchPanel()->resultRows().first(), Qt::LeftButton);
+    });
 }
 
 }  // namespace

@@ -11,8 +11,11 @@
 #include "widgets/header_options.h"
 #include "widgets/module_theme_picker.h"
 
+#include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
+
+#include <algorithm>
 
 using namespace searchtest;
 
@@ -76,7 +79,11 @@ TEST_F(SearchEditors, StockNewItemSearchPickAndSave)
     EXPECT_EQ(panel->field()->placeholderText(), "Ex. LVMH, Total, Apple");
     EXPECT_EQ(d->durationField()->text(), "10");
     EXPECT_TRUE(d->themePicker()->segment("dark")->isChecked());
+    EXPECT_EQ(d->themePicker()->noteLabel()->font().pixelSize(), 11);
     EXPECT_FALSE(d->textField("Couleur de fond"));
+    // The header switches line up with the other rows.
+    EXPECT_EQ(d->headerOptions()->logoRow()->layout()->contentsMargins().left(), 0);
+    EXPECT_EQ(d->headerOptions()->clockRow()->layout()->contentsMargins().left(), 0);
 
     // Typing alone never searches; a blank query does nothing.
     type(panel->field(), "Airbus");
@@ -92,6 +99,7 @@ TEST_F(SearchEditors, StockNewItemSearchPickAndSave)
     EXPECT_EQ(panel->resultRows()[0]->subtitle(), "AIR — France");
     EXPECT_EQ(panel->resultRows()[1]->subtitle(), "AIRI — NYSE");
     EXPECT_EQ(panel->resultRows()[2]->subtitle(), "ZZ — ");
+    EXPECT_EQ(panel->resultRows()[0]->accessibleDescription(), "AIR — France");
 
     QTest::mouseClick(panel->resultRows()[0], Qt::LeftButton);
     EXPECT_FALSE(panel->isVisible());
@@ -176,6 +184,7 @@ TEST_F(SearchEditors, EmptyAnswersFailuresAndOneSearchAtATime)
     EXPECT_EQ(panel->errorLabel()->text(), "Aucun titre trouvé pour cette recherche.");
     EXPECT_TRUE(panel->errorLabel()->isVisible());
     EXPECT_EQ(panel->errorLabel()->accessibleName(), "Aucun titre trouvé pour cette recherche.");
+    EXPECT_EQ(panel->errorLabel()->font().pixelSize(), 12);
     EXPECT_FALSE(panel->resultsArea()->isVisible());
 
     server.setReply("GET", kStockPath, Reply::json(quotes()));
@@ -189,6 +198,11 @@ TEST_F(SearchEditors, EmptyAnswersFailuresAndOneSearchAtATime)
     EXPECT_TRUE(panel->errorLabel()->text().startsWith("Recherche impossible (code 500)"))
         << panel->errorLabel()->text().toStdString();
     expectNoKey(panel->errorLabel()->text());
+    EXPECT_EQ(panel->resultRows().size(), 3);
+    // A reply that is no JSON at all: a French sentence, not the parser's.
+    server.setReply("GET", kStockPath, Reply::text("<html>", 200));
+    search(panel, "illisible");
+    EXPECT_EQ(panel->errorLabel()->text(), "Recherche impossible : réponse illisible du service.");
     EXPECT_EQ(panel->resultRows().size(), 3);
 
     // While a search runs the button turns and is disabled; Enter starts no
@@ -330,6 +344,9 @@ TEST_F(SearchEditors, TrafficPicksTheStartThenTheArrival)
     EXPECT_EQ(d->origin()->id(), "place-1");
     EXPECT_FALSE(panel->isVisible());
     EXPECT_TRUE(d->saveButton()->isEnabled());
+    // Each "Changer" tells which place it changes.
+    EXPECT_EQ(d->originCard()->changeButton()->accessibleDescription(), "Départ : Lieu 1");
+    EXPECT_EQ(d->destinationCard()->changeButton()->accessibleDescription(), "Arrivée : Arrivée");
 
     // "Changer" on the start: its own text comes back, and the next pick is
     // the start again although the arrival is set.
@@ -384,7 +401,16 @@ TEST_F(SearchEditors, ReviewsPickChipsAndStoredValues)
     server.setReply("POST", kPlacesPath, Reply::json(places(2)));
     auto* d = open<GoogleReviewsItemDialog>(std::nullopt);
     EXPECT_EQ(d->windowTitle(), "Ajouter les avis Google");
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    processEventsFor(std::chrono::milliseconds(50));
     EXPECT_FALSE(d->searchPanel()->field()->hasFocus());
+    const auto headings = d->findChildren<QLabel*>();
+    const auto heading = std::find_if(headings.begin(), headings.end(),
+                                      [](QLabel* l) { return l->text() == "Avis affichés à la fois"; });
+    ASSERT_NE(heading, headings.end());
+    EXPECT_EQ((*heading)->font().pixelSize(), 13);
+    EXPECT_EQ((*heading)->font().weight(), QFont::DemiBold);
     EXPECT_EQ(d->durationField()->text(), "12");
     const QList<ChoiceChip*> chips = d->perPageChips();
     ASSERT_EQ(chips.size(), 3);

@@ -194,4 +194,59 @@ TEST_F(UnsplashDialogTest, FailedOrEmptyDownloadsStoreNothingAndKeepTheChoice)
     }
 }
 
+TEST_F(UnsplashDialogTest, AGridTallerThanItsAreaKeepsItsThreeColumnsInView)
+{
+    const std::string base = QStringLiteral("http://127.0.0.1:%1").arg(server.port()).toStdString();
+    Json results = Json::array();
+    for (int i = 0; i < 12; ++i)
+        results.push_back({{"id", "p" + std::to_string(i)},
+                           {"urls", {{"thumb", base + "/t/a"}, {"regular", base + "/r/a"}}}});
+    server.setReply("GET", "/search/photos", Reply::json({{"results", results}}));
+    auto* d = open<UnsplashItemDialog>();
+    search(d->searchPanel(), "chat");
+    ASSERT_EQ(d->cells().size(), 12);
+    processEventsFor(std::chrono::milliseconds(50));
+    EXPECT_LE(d->grid()->height(), 300);
+    QWidget* viewport = d->grid()->viewport();
+    for (QAbstractButton* cell : d->cells()) {
+        EXPECT_EQ(cell->width(), cell->height());
+        EXPECT_LE(cell->mapTo(viewport, QPoint(cell->width(), 0)).x(), viewport->width());
+    }
+}
+
+TEST_F(UnsplashDialogTest, TheChosenPhotoShowsItsSmallImageAndOneLine)
+{
+    const std::string base = QStringLiteral("http://127.0.0.1:%1").arg(server.port()).toStdString();
+    Reply late = Reply::text(png(Qt::red), 200, "image/png");
+    late.delay = std::chrono::milliseconds(200);
+    server.setReply("GET", "/t/long", late);
+    const std::string description = "Une très longue description de photo de montagne enneigée au lever du soleil "
+                                    "sur les crêtes, avec des nuages et un lac gelé au premier plan";
+    server.setReply("GET", "/search/photos",
+                    Reply::json({{"results",
+                                  {{{"id", "long"},
+                                    {"urls", {{"thumb", base + "/t/long"}, {"regular", base + "/r/a"}}},
+                                    {"alt_description", description}}}}}));
+    auto* d = open<UnsplashItemDialog>();
+    search(d->searchPanel(), "montagne");
+    ASSERT_EQ(d->cells().size(), 1);
+    // Chosen before its thumbnail came: the card fetches it.
+    QTest::mouseClick(d->cells()[0], Qt::LeftButton);
+    QLabel* thumbnail = d->pickedCard()->iconLabel();
+    EXPECT_EQ(thumbnail->size(), QSize(40, 40));
+    EXPECT_TRUE(waitUntil([thumbnail] {
+        const QImage image = thumbnail->pixmap().toImage();
+        return !image.isNull() && image.pixelColor(image.width() / 2, image.height() / 2) == QColor(Qt::red);
+    }));
+    const QPixmap shown = thumbnail->pixmap();
+    EXPECT_EQ(shown.deviceIndependentSize().toSize(), QSize(40, 40));
+
+    QLabel* title = d->pickedCard()->titleLabel();
+    EXPECT_EQ(title->text(), QString::fromStdString(description));
+    processEventsFor(std::chrono::milliseconds(50));
+    EXPECT_FALSE(title->wordWrap());
+    EXPECT_EQ(d->content()->width(), 420);
+    EXPECT_LE(d->pickedCard()->width(), 420);
+}
+
 }  // namespace

@@ -1,3 +1,4 @@
+#include "services/search_support.h"
 #include "services/stock_search_api.h"
 
 #include "search_service_fixture.h"

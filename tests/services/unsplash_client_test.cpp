@@ -153,6 +153,31 @@ TEST_F(UnsplashClientService, DownloadFailures)
     }
 }
 
+TEST_F(UnsplashClientService, PicturesAreBoundedInSizeAndTime)
+{
+    const QByteArray big(UnsplashClient::kPhotoMaxBytes + 1, 'x');
+    server.setReply("GET", "/big", Reply::text(big, 200, "image/jpeg"));
+    server.setReply("GET", "/big-thumb",
+                    Reply::text(QByteArray(UnsplashClient::kThumbnailMaxBytes + 1, 'x'), 200, "image/jpeg"));
+    Reply trickle = Reply::text(QByteArray(40, 'x'), 200, "image/jpeg");
+    trickle.chunkSize = 1;
+    trickle.chunkInterval = std::chrono::milliseconds(100);
+    server.setReply("GET", "/trickle", trickle);
+
+    UnsplashClient client;
+    EXPECT_EQ(failureOf<UnsplashApiException>(client.downloadBytes(photo(server.url("/big").toString(), ""))),
+              "Téléchargement de la photo impossible : photo trop grande.");
+    const UnsplashPhoto bigThumb("a", server.url("/big-thumb").toString(), "r", "", "");
+    EXPECT_EQ(failureOf<UnsplashApiException>(client.thumbnailBytes(bigThumb)),
+              "Téléchargement de la photo impossible : photo trop grande.");
+
+    // Each piece comes well within the receive time-out, the whole does not
+    // within the total time.
+    client.overrideTotalTime(std::chrono::milliseconds(500));
+    EXPECT_EQ(failureOf<UnsplashApiException>(client.downloadBytes(photo(server.url("/trickle").toString(), ""))),
+              "Téléchargement de la photo impossible : délai dépassé.");
+}
+
 TEST_F(UnsplashClientService, NotifyDownloadSendsTheKeyOnlyToTheService)
 {
     FakeHttpServer other;
