@@ -4,7 +4,9 @@
 #   scripts/screenshot.sh editor [file]       the programme editor (/tmp/editor.png)
 #   scripts/screenshot.sh programmes [file]   the programmes tab (/tmp/programmes.png)
 #   scripts/screenshot.sh round [folder]      the round-screen dialogs (/tmp/round_shots)
+#   scripts/screenshot.sh editors [folder]    the clock, world clock and day editors (/tmp/editor_shots)
 #   scripts/screenshot.sh everyday [folder]   the everyday item editors (/tmp/everyday_shots)
+#   scripts/screenshot.sh birthdays [folder]  the birthdays editor and its dialogs (/tmp/birthday_shots)
 set -eu
 cd "$(dirname "$0")/.."
 ROOT="$(pwd)"
@@ -29,14 +31,28 @@ round)
     RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_round_item_dialog_test' --gtest_filter='*Screenshots' && \
 VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_round_module_dialog_test' --gtest_filter='*Screenshots'"
     ;;
+editors)
+    OUT="${2:-/tmp/editor_shots}"
+    mkdir -p "$OUT"
+    TARGETS="editors_clock_item_dialog_test editors_world_clock_dialog_test editors_day_info_dialog_test"
+    RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_clock_item_dialog_test' --gtest_filter='*Screenshots' && \
+VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_world_clock_dialog_test' --gtest_filter='*Screenshots' && \
+VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_day_info_dialog_test' --gtest_filter='*Screenshots'"
+    ;;
 everyday)
     OUT="${2:-/tmp/everyday_shots}"
     mkdir -p "$OUT"
     TARGETS="editors_everyday_items_sending_test"
     RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_everyday_items_sending_test' --gtest_filter='*Screenshots'"
     ;;
+birthdays)
+    OUT="${2:-/tmp/birthday_shots}"
+    mkdir -p "$OUT"
+    TARGETS="editors_birthdays_dialog_test"
+    RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_birthdays_dialog_test' --gtest_filter='*Screenshots'"
+    ;;
 *)
-    echo "usage: $0 editor|programmes|round|everyday [output]" >&2
+    echo "usage: $0 editor|programmes|round|editors|everyday|birthdays [output]" >&2
     exit 2
     ;;
 esac

@@ -145,7 +145,8 @@ QCoro::Task<void> BackgroundPhotoRow::pick()
     if (!self)
         co_return;
     picking_ = false;
-    if (copy && isVisible())
+    // The dialog closed meanwhile: the copy stays unused.
+    if (copy && window()->isVisible())
         setPath(copy);
 }
 

@@ -2,6 +2,7 @@
 
 #include "editors/round_preview_frame.h"
 #include "ui/choice_chip.h"
+#include "ui/flow_layout.h"
 #include "ui/material_button.h"
 #include "ui/switch_row.h"
 #include "utils/color_utils.h"
@@ -188,10 +189,11 @@ ClockItemDialog::ClockItemDialog(std::optional<PlaylistItem> initial, QWidget* p
     endSection();
 
     digitalRows_ = beginSection();
-    auto* chips = new QHBoxLayout;
-    chips->setSpacing(8);
+    auto* chipBox = new QWidget(content());
+    auto* chips = new FlowLayout(chipBox, 8, 8);
+    chips->setContentsMargins(0, 0, 0, 0);
     for (const Preset& preset : presets()) {
-        auto* chip = new ChoiceChip(preset.label, QString(), content());
+        auto* chip = new ChoiceChip(preset.label, QString(), chipBox);
         chip->setAccessibleName(preset.label);
         const QString pattern = preset.pattern;
         connect(chip, &QAbstractButton::clicked, this, [this, pattern] {
@@ -202,8 +204,7 @@ ClockItemDialog::ClockItemDialog(std::optional<PlaylistItem> initial, QWidget* p
         chips->addWidget(chip);
         presetChips_.append(chip);
     }
-    chips->addStretch(1);
-    form()->addLayout(chips);
+    form()->addWidget(chipBox);
     advanced_ = new MaterialButton(QString(), MaterialButton::Kind::Text, content());
     connect(advanced_, &QPushButton::clicked, this, [this] {
         showAdvancedFormat_ = !showAdvancedFormat_;
@@ -253,18 +254,9 @@ QString ClockItemDialog::previewText() const
 
 QStringList ClockItemDialog::previewDetails() const
 {
-    QStringList texts;
-    if (style_ != kAnalog || !details_)
-        return texts;
-    const QString label = labelField_->text().trimmed();
-    if (!label.isEmpty())
-        texts.append(label.toUpper());
-    texts.append(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm")));
-    texts.append(frenchLongDate(QDate::currentDate()));
-    const QString message = messageField_->text().trimmed();
-    if (!message.isEmpty())
-        texts.append(message);
-    return texts;
+    QStringList texts = preview_->accessibleDescription().split(QLatin1Char('\n'));
+    texts.removeFirst();  // the dial
+    return style_ == kAnalog ? texts : QStringList();
 }
 
 bool ClockItemDialog::canSave() const
@@ -288,24 +280,20 @@ void ClockItemDialog::refresh()
     textRow_->setVisible(!analog);
 
     ClockPreview::Look look{.background = bg_, .ink = text_, .analog = analog, .numerals = numerals_};
-    if (analog) {
-        const QStringList texts = previewDetails();
+    if (analog && details_) {
         const QString label = labelField_->text().trimmed();
-        int i = 0;
+        const QString message = messageField_->text().trimmed();
         if (!label.isEmpty())
-            look.details.append({.text = texts[i++], .font = RoundPreviewFrame::font(10, 900, 1.5), .color = kAmber,
-                                 .ellipsis = true, .align = Qt::AlignLeft});
-        if (!texts.isEmpty()) {
-            look.details.append(
-                {.text = texts[i++], .font = RoundPreviewFrame::font(30, 900), .color = text_, .align = Qt::AlignLeft});
-            look.details.append({.text = texts[i++], .font = RoundPreviewFrame::font(11), .color = text_,
+            look.details.append({.text = label.toUpper(), .font = RoundPreviewFrame::font(10, 900, 1.5),
+                                 .color = kAmber, .ellipsis = true, .align = Qt::AlignLeft});
+        look.details.append({.text = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm")),
+                             .font = RoundPreviewFrame::font(30, 900), .color = text_, .align = Qt::AlignLeft});
+        look.details.append({.text = frenchLongDate(QDate::currentDate()), .font = RoundPreviewFrame::font(11),
+                             .color = text_, .maxLines = 2, .ellipsis = true, .align = Qt::AlignLeft});
+        if (!message.isEmpty())
+            look.details.append({.text = message, .font = RoundPreviewFrame::font(10), .color = withOpacity(text_, 0.8),
                                  .maxLines = 2, .ellipsis = true, .align = Qt::AlignLeft});
-        }
-        if (i < texts.size())
-            look.details.append({.text = texts[i], .font = RoundPreviewFrame::font(10),
-                                 .color = withOpacity(text_, 0.8), .maxLines = 2, .ellipsis = true,
-                                 .align = Qt::AlignLeft});
-    } else {
+    } else if (!analog) {
         look.invalid = !isValidDatePattern(format_->text());
         look.digitalText = previewText();
     }

@@ -174,12 +174,16 @@ QCheckBox* DayInfoDialog::addBlock(const QString& text, const QString& subtitle,
         *target = on;
         changed();
     });
-    form()->addWidget(box);
+    auto* group = new QVBoxLayout;
+    group->setSpacing(2);
+    // As wide as its box and text, so that a click beside them does nothing.
+    group->addWidget(box, 0, Qt::AlignLeft);
     if (!subtitle.isEmpty()) {
         QLabel* below = makeNote(subtitle, content());
         below->setContentsMargins(26, 0, 0, 0);
-        form()->addWidget(below);
+        group->addWidget(below);
     }
+    form()->addLayout(group);
     blocks_.append({box, target});
     return box;
 }
@@ -250,30 +254,22 @@ void DayInfoDialog::refresh()
     Palette palette = paletteOf(theme_);
     if (customBg_)
         palette.background = bg_;
-    const QStringList texts = previewTexts();
     QList<RoundPreviewLine> lines;
     const Qt::Alignment align = isRound() ? Qt::AlignHCenter : Qt::AlignLeft;
-    for (const QString& text : texts) {
-        RoundPreviewLine line{.text = text, .shrinkToFit = isRound(), .align = align};
-        if (text == texts[0]) {
-            line.font = RoundPreviewFrame::font(9, 900, 2);
-            line.color = palette.accent;
-        } else if (text == texts[1]) {
-            line.font = RoundPreviewFrame::font(16, 900);
-            line.color = palette.text;
-        } else if (text == QLatin1String("Fête du jour")) {
-            line.font = RoundPreviewFrame::font(13, 700);
-            line.color = palette.saint;
-        } else if (text == QLatin1String("Le saviez-vous ?")) {
-            line.font = RoundPreviewFrame::font(10, 700);
-            line.color = palette.accent;
-        } else {
-            line.font = RoundPreviewFrame::font(11);
-            line.font.setItalic(true);
-            line.color = palette.text;
-        }
-        lines.append(line);
+    const auto add = [&](const QString& text, QFont font, const QColor& color) {
+        lines.append({.text = text, .font = std::move(font), .color = color, .shrinkToFit = isRound(), .align = align});
+    };
+    add(QStringLiteral("AUJOURD'HUI"), RoundPreviewFrame::font(9, 900, 2), palette.accent);
+    add(frenchLongDate(QDate::currentDate()), RoundPreviewFrame::font(16, 900), palette.text);
+    if (fete_)
+        add(QStringLiteral("Fête du jour"), RoundPreviewFrame::font(13, 700), palette.saint);
+    if (quote_) {
+        QFont italic = RoundPreviewFrame::font(11);
+        italic.setItalic(true);
+        add(QStringLiteral("« Une citation… »"), italic, palette.text);
     }
+    if (fact_ && (!isRound() || !quote_))
+        add(QStringLiteral("Le saviez-vous ?"), RoundPreviewFrame::font(10, 700), palette.accent);
     if (!isRound()) {
         static_cast<DayPreview*>(preview_)->setLook(palette, std::move(lines));
         return;

@@ -1,6 +1,7 @@
 #include "editors/info_module_dialog.h"
 
 #include "models/module_items.h"
+#include "ui/switch_row.h"
 #include "widgets/header_options.h"
 
 #include <QVBoxLayout>
@@ -32,6 +33,11 @@ HeaderOptions* InfoModuleDialog::addHeaderOptions()
             changed();
         },
         content());
+    // Lined up with the other rows of the column.
+    if (QLayout* layout = headerOptions_->layout())
+        layout->setContentsMargins(0, 0, 0, 0);
+    headerOptions_->logoRow()->setContentPadding(0);
+    headerOptions_->clockRow()->setContentPadding(0);
     form()->addWidget(headerOptions_);
     return headerOptions_;
 }

@@ -1,5 +1,6 @@
 #include "editors/info_module_launcher.h"
 
+#include "editors/birthdays_dialog.h"
 #include "editors/day_info_dialog.h"
 #include "editors/finance_dialog.h"
 #include "editors/world_clock_dialog.h"
@@ -29,6 +30,10 @@ const QHash<QString, Opener>& editors()
         {QStringLiteral("finance"),
          [](QWidget* context, std::optional<PlaylistItem> initial, bool) {
              return FinanceDialog::show(context, std::move(initial));
+         }},
+        {QStringLiteral("birthdays"),
+         [](QWidget* context, std::optional<PlaylistItem> initial, bool round) {
+             return BirthdaysDialog::show(context, std::move(initial), round);
          }},
     };
     return table;

@@ -2,6 +2,7 @@
 
 #include "ui/choice_chip.h"
 #include "ui/dialogs.h"
+#include "ui/flow_layout.h"
 #include "ui/material_button.h"
 #include "ui/switch_row.h"
 #include "ui/theme.h"
@@ -36,9 +37,14 @@ ItemEditorDialog::ItemEditorDialog(QWidget* parent, std::optional<PlaylistItem> 
 
     content_ = new QWidget;
     content_->setFixedWidth(frame.contentWidth);
-    form_ = new QVBoxLayout(content_);
-    form_->setContentsMargins(0, 0, 0, 0);
+    // The rows stay at the top of a column taller than they are.
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    form_ = new QVBoxLayout;
     form_->setSpacing(12);
+    column->addLayout(form_);
+    column->addStretch(1);
 
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -269,9 +275,11 @@ SwitchRow* ItemEditorDialog::addSwitch(const QString& title, const QString& subt
 
 QList<ChoiceChip*> ItemEditorDialog::addChips(const QList<QPair<QString, QString>>& chips, QString* target)
 {
-    QWidget* owner = form_->parentWidget();
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
+    // A row that wraps when the chips do not fit the column.
+    auto* box = new QWidget(form_->parentWidget());
+    auto* row = new FlowLayout(box, 8, 8);
+    row->setContentsMargins(0, 0, 0, 0);
+    QWidget* owner = box;
     QList<QPair<ChoiceChip*, QString>> bound;
     QList<ChoiceChip*> made;
     for (const auto& [label, value] : chips) {
@@ -286,8 +294,7 @@ QList<ChoiceChip*> ItemEditorDialog::addChips(const QList<QPair<QString, QString
         bound.append({chip, value});
         made.append(chip);
     }
-    row->addStretch(1);
-    form_->addLayout(row);
+    form_->addWidget(box);
     chipRows_.append({bound, target});
     return made;
 }

@@ -24,6 +24,5 @@ RoundDialogBase::RoundDialogBase(QWidget* parent, const QString& title, std::opt
                     .fallback = kDefaultDuration,
                     .rule = DurationRule::InfoModule,
                     .start = startDuration});
-    column->addStretch(1);
     setForm(rows);
 }

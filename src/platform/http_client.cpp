@@ -83,6 +83,57 @@ bool isStatusError(QNetworkReply::NetworkError error)
     }
 }
 
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    const auto defaultPort = [](const QUrl& url) { return url.scheme() == QLatin1String("https") ? 443 : 80; };
+    return a.scheme().toLower() == b.scheme().toLower() && a.host().toLower() == b.host().toLower()
+        && a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+// Where a reply sends the request on, when it is a redirect that can be followed.
+std::optional<QUrl> redirectTarget(const HttpRequest& request, const HttpResponse& response)
+{
+    switch (response.statusCode) {
+    case 301: case 302: case 303: case 307: case 308: break;
+    default: return std::nullopt;
+    }
+    const std::optional<QByteArray> location = response.header("Location");
+    if (!location || location->trimmed().isEmpty())
+        return std::nullopt;
+    const QUrl from = request.fullUrl();
+    const QUrl target = from.resolved(QUrl::fromEncoded(location->trimmed()));
+    const QString scheme = target.scheme().toLower();
+    if (!target.isValid() || target.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return std::nullopt;
+    if (from.scheme().toLower() == QLatin1String("https") && scheme == QLatin1String("http"))
+        throw HttpException(Kind::InsecureRedirect);
+    return target;
+}
+
+// The request that follows a redirect to `target`: a 303 (and a 301 or 302 of
+// a POST) goes on as a GET without body, as browsers do; header fields go only
+// to the first request's origin.
+HttpRequest redirected(HttpRequest request, int status, const QUrl& target)
+{
+    const QByteArray method = request.method.toUpper();
+    if ((status == 303 && method != "HEAD") || ((status == 301 || status == 302) && method == "POST")) {
+        request.method = "GET";
+        request.body.clear();
+        request.contentType.clear();
+        request.multipart.clear();
+        request.headers.removeIf([](const auto& field) {
+            const QByteArray name = field.first.toLower();
+            return name == "content-type" || name == "content-length";
+        });
+    }
+    if (!sameOrigin(request.fullUrl(), target))
+        request.headers.clear();
+    request.url = target;
+    request.query.clear();
+    return request;
+}
+
 }  // namespace
 
 // The state of one request in flight. It lives as long as the coroutine that
@@ -275,6 +326,25 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     if (request.cancelToken && request.cancelToken->isCancelled())
         throw HttpException(Kind::Cancelled);
 
+    // From here on `this` may be destroyed while we wait: only `self` is used.
+    QPointer<HttpClient> self(this);
+    HttpResponse response = co_await transfer(request);
+    for (int redirects = 0; request.followRedirects;) {
+        const std::optional<QUrl> target = redirectTarget(request, response);
+        if (!target)
+            break;
+        if (++redirects > request.maxRedirects)
+            throw HttpException(Kind::TooManyRedirects);
+        request = redirected(std::move(request), response.statusCode, *target);
+        if (!self)
+            throw HttpException(Kind::Cancelled);
+        response = co_await self->transfer(request);
+    }
+    co_return response;
+}
+
+QCoro::Task<HttpResponse> HttpClient::transfer(const HttpRequest& request)
+{
     QNetworkRequest networkRequest(request.fullUrl());
     HttpHeaders headers = request.headers;
     const bool multipart = !request.multipart.empty();
@@ -288,9 +358,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         const QByteArray earlier = networkRequest.rawHeader(name);
         networkRequest.setRawHeader(name, earlier.isEmpty() ? value : earlier + ", " + value);
     }
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                request.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
-                                                        : QNetworkRequest::ManualRedirectPolicy);
+    // Redirects are followed by send() itself, which decides what goes on.
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -304,7 +373,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     exchange->sendLimit = request.sendTimeout.value_or(defaults_.send);
     exchange->receiveLimit = request.receiveTimeout.value_or(defaults_.receive);
     exchange->maxBytes = request.maxResponseBytes;
-    exchange->progress = std::move(request.onUploadProgress);
+    exchange->progress = request.onUploadProgress;
 
     const QByteArray method = request.method.toUpper();
     QNetworkReply* reply = nullptr;
@@ -343,20 +412,20 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     connect(reply, &QObject::destroyed, context, [ex] { ex->fail(Kind::Cancelled); });
 
     int cancelId = 0;
-    if (request.cancelToken)
-        cancelId = request.cancelToken->addCallback([ex] { ex->fail(Kind::Cancelled); });
+    std::optional<CancelToken> token = request.cancelToken;
+    if (token)
+        cancelId = token->addCallback([ex] { ex->fail(Kind::Cancelled); });
 
     inFlight_.insert(exchange);
     exchange->start(request.connectTimeout.value_or(defaults_.connect));
 
-    // From here on `this` may be destroyed while we wait: only `self` is used.
     QPointer<HttpClient> self(this);
     co_await Exchange::Wait{ex};
 
     if (self)
         self->inFlight_.erase(exchange);
     if (cancelId != 0)
-        request.cancelToken->removeCallback(cancelId);
+        token->removeCallback(cancelId);
 
     if (exchange->reply)
         exchange->reply->deleteLater();

@@ -74,6 +74,9 @@ public:
 private:
     struct Exchange;
 
+    // One request and its reply, without following redirects.
+    QCoro::Task<HttpResponse> transfer(const HttpRequest& request);
+
     QNetworkAccessManager* manager_;
     Timeouts defaults_;
     std::set<std::shared_ptr<Exchange>> inFlight_;

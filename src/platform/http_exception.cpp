@@ -35,6 +35,10 @@ const char* HttpException::describe(Kind kind) noexcept
         return "réponse trop volumineuse";
     case Kind::LocalFile:
         return "fichier local illisible";
+    case Kind::TooManyRedirects:
+        return "trop de redirections";
+    case Kind::InsecureRedirect:
+        return "redirection vers une adresse non chiffrée refusée";
     case Kind::Network:
         break;
     }

@@ -21,6 +21,8 @@ public:
         TlsError,          // TLS handshake failed or the certificate was refused
         ResponseTooLarge,  // the reply body exceeded the request's maxResponseBytes
         LocalFile,         // a file of a multipart body could not be opened or read
+        TooManyRedirects,  // more redirects than the request allows
+        InsecureRedirect,  // a redirect from https to http
         Network,           // any other transport failure (connection closed early, bad reply, …)
     };
 

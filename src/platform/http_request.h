@@ -59,7 +59,13 @@ struct HttpRequest {
 
     Progress onUploadProgress;  // bytes of the body sent so far and the body's total size
     std::optional<CancelToken> cancelToken;
-    bool followRedirects = false;  // off: a 3xx reply is returned as it is
+    // Off: a 3xx reply is returned as it is. On: 301, 302, 303, 307 and 308
+    // with a Location are followed, at most maxRedirects times (one more fails
+    // with TooManyRedirects), never from https to http (InsecureRedirect). A
+    // 303, or a 301/302 of a POST, goes on as a GET without body. Header
+    // fields of `headers` go only to the request's own origin.
+    bool followRedirects = false;
+    int maxRedirects = 20;
 
     static HttpRequest get(const QUrl& url);
     static HttpRequest post(const QUrl& url);

@@ -397,6 +397,11 @@ void TableFile::writeCsvFile(const QString& path, const QList<QStringList>& rows
         throw TableFileException("Écriture du fichier impossible");
 }
 
+QString TableFile::trimmedCell(QStringView text)
+{
+    return trimmed(text);
+}
+
 std::optional<QDateTime> TableFile::excelSerialToDate(const QString& text)
 {
     QString number = trimmed(text);

@@ -59,6 +59,10 @@ public:
     // the earlier file intact. Throws TableFileException on failure.
     static void writeCsvFile(const QString& path, const QList<QStringList>& rows);
 
+    // A cell trimmed as the readers trim it: Unicode white space (no-break
+    // spaces included) and the byte order mark.
+    static QString trimmedCell(QStringView text);
+
     // The date (UTC, at midnight) of a spreadsheet serial day number from 1 to
     // 80000 (a comma stands for the decimal point; the fraction is dropped).
     static std::optional<QDateTime> excelSerialToDate(const QString& text);

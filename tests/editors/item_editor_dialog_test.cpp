@@ -1,5 +1,6 @@
 #include "editors/background_photo_row.h"
 #include "editors/item_editor_dialog.h"
+#include "editor_test_support.h"
 #include "services/media_store.h"
 #include "support/coro_test_helpers.h"
 #include "support/test_platform.h"
@@ -26,6 +27,7 @@
 
 namespace {
 
+using editortest::type;
 using Rule = ItemEditorDialog::DurationRule;
 
 // The smallest editor: one required name, a switch, two chips, a colour, the
@@ -92,22 +94,13 @@ protected:
         return dialog.get();
     }
 
-    static void type(QLineEdit* field, const QString& text)
-    {
-        field->selectAll();
-        field->del();
-        field->insert(text);
-    }
-
     // A picture file named `name` in a folder whose name holds a dot.
     QString picture(const QString& name)
     {
         const QString folder = files.path() + QStringLiteral("/photos.v2");
         QDir().mkpath(folder);
         const QString path = folder + QLatin1Char('/') + name;
-        QImage image(8, 8, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        EXPECT_TRUE(image.save(path, "PNG"));
+        editortest::writePicture(path);
         return path;
     }
 
@@ -192,6 +185,17 @@ TEST_F(ItemEditorDialogTest, BoundRowsChangeTheirMembersAndShowThem)
     EXPECT_EQ(d->choice, "two");
     EXPECT_FALSE(d->chips[0]->isSelected());
     EXPECT_TRUE(d->chips[1]->isSelected());
+
+    // By keyboard: Space on a focused chip or switch.
+    d->chips[0]->setFocus();
+    QTest::keyClick(d->chips[0], Qt::Key_Space);
+    EXPECT_EQ(d->choice, "one");
+    EXPECT_TRUE(d->chips[0]->isSelected());
+    d->onRow->setFocus();
+    QTest::keyClick(d->onRow, Qt::Key_Space);
+    EXPECT_TRUE(d->on);
+    EXPECT_EQ(d->chips[0]->accessibleName(), "Un");
+    EXPECT_EQ(d->photoRow()->thumbnail()->accessibleName(), "Choisir une photo");
 
     d->section->hide();
     EXPECT_FALSE(d->onRow->isVisibleTo(d));
@@ -321,6 +325,18 @@ TEST_F(ItemEditorDialogTest, ClosingWhileThePickerIsOpenLeavesTheCopyUnused)
     ASSERT_TRUE(waitUntil([this] { return platform.filePicker().imageRequests().size() == 1; }));
     QTest::qWait(50);
     EXPECT_TRUE(QDir(platform.mediaDir()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ItemEditorDialogTest, PictureCopiedAfterTheDialogClosedStaysUnused)
+{
+    ProbeEditor* d = open();
+    platform.filePicker().enqueueImagePath(picture(QStringLiteral("late.png")));
+    QTest::mouseClick(d->photoRow()->chooseButton(), Qt::LeftButton);
+    d->reject();
+    ASSERT_TRUE(waitUntil([this] { return QDir(platform.mediaDir()).entryList(QDir::Files).size() == 1; }));
+    QTest::qWait(50);
+    EXPECT_FALSE(d->photoRow()->path());
+    EXPECT_FALSE(d->savedItem());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/app_config.h"
+#include "editor_test_support.h"
 #include "models/playlist_item.h"
 #include "ui/material_button.h"
 #include "ui/ui_test_helpers.h"
@@ -35,14 +36,7 @@ inline PlaylistItem stored(const QString& rawType, const Json& settings, std::op
                                              .durationSec = duration, .transition = "iris", .extra = extra});
 }
 
-// Replaces the field's text as the operator would (QTest::keyClicks knows
-// ASCII only).
-inline void type(QLineEdit* field, const QString& text)
-{
-    field->selectAll();
-    field->del();
-    field->insert(text);
-}
+using editortest::type;
 
 template<class Dialog>
 class DialogTest : public ::testing::Test {

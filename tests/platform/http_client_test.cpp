@@ -3,6 +3,7 @@
 #include "support/coro_test_helpers.h"
 #include "support/fake_http_server.h"
 #include "support/full_backlog_listener.h"
+#include "support/test_tls.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -206,6 +207,88 @@ TEST_F(HttpClientTest, FollowsRedirectsOnlyWhenAsked)
     // Qt now and then sends the redirected GET twice before following it, so
     // only the last request is pinned down.
     EXPECT_EQ(server.requests().back().path, "/new");
+}
+
+TEST_F(HttpClientTest, FollowsAtMostTheAllowedRedirects)
+{
+    // /hop/N redirects to /hop/N-1 (relative), /hop/0 answers.
+    for (int n = 0; n <= 8; ++n) {
+        FakeHttpServer::Reply reply = FakeHttpServer::Reply::text("end");
+        if (n > 0) {
+            reply = FakeHttpServer::Reply::text("moved", n % 2 ? 302 : 307);
+            reply.headers.append({QByteArray("Location"), QByteArray::number(n - 1)});
+        }
+        server.setReply("GET", QStringLiteral("/hop/%1").arg(n), reply);
+    }
+    struct Case {
+        int hops;
+        int maxRedirects;
+        bool succeeds;
+    } cases[] = {{0, 0, true}, {1, 0, false}, {5, 5, true}, {6, 5, false}, {8, 20, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hops << " hops, at most " << c.maxRedirects);
+        server.clearRequests();
+        HttpRequest request = HttpRequest::get(server.url(QStringLiteral("/hop/%1").arg(c.hops)));
+        request.followRedirects = true;
+        request.maxRedirects = c.maxRedirects;
+        if (c.succeeds) {
+            EXPECT_EQ(runTask(client.send(request)).body, "end");
+            EXPECT_EQ(server.requestCount(), c.hops + 1);
+        } else {
+            EXPECT_EQ(failureOf(client, request), Kind::TooManyRedirects);
+            EXPECT_EQ(server.requestCount(), c.maxRedirects + 1);
+        }
+    }
+}
+
+TEST_F(HttpClientTest, RedirectsKeepHeadersToTheirOriginOnly)
+{
+    FakeHttpServer other;  // another port: another origin
+    ASSERT_TRUE(other.listen());
+    other.setReply("GET", "/there", FakeHttpServer::Reply::text("there"));
+    server.setReply("GET", "/here", FakeHttpServer::Reply::text("here"));
+    FakeHttpServer::Reply away = FakeHttpServer::Reply::text("", 302);
+    away.headers.append({"Location", other.url("/there").toEncoded()});
+    server.setReply("GET", "/away", away);
+    FakeHttpServer::Reply near = FakeHttpServer::Reply::text("", 303);
+    near.headers.append({QByteArray("Location"), QByteArray("/here")});
+    server.setReply("POST", "/near", near);
+
+    HttpRequest toOther = HttpRequest::get(server.url("/away"));
+    toOther.followRedirects = true;
+    toOther.addHeader("Authorization", "Bearer secret").addHeader("X-Key", "k");
+    EXPECT_EQ(runTask(client.send(toOther)).body, "there");
+    ASSERT_EQ(other.requestCount(), 1);
+    EXPECT_FALSE(other.requests()[0].header("Authorization"));
+    EXPECT_FALSE(other.requests()[0].header("X-Key"));
+
+    // A 303 of a POST goes on as a GET without body, to the same origin with its headers.
+    server.clearRequests();
+    HttpRequest post = HttpRequest::post(server.url("/near"));
+    post.followRedirects = true;
+    post.addHeader("Authorization", "Bearer secret");
+    post.setJsonBody({{"a", 1}});
+    EXPECT_EQ(runTask(client.send(post)).body, "here");
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].method, "GET");
+    EXPECT_EQ(requests[1].bodySize, 0);
+    EXPECT_EQ(requests[1].header("Authorization"), "Bearer secret");
+
+    // Never from https down to http.
+    test_tls::trustAuthority();
+    FakeHttpServer secure;
+    ASSERT_TRUE(secure.listen());
+    secure.useTls(test_tls::serverCertificate(), test_tls::serverKey());
+    FakeHttpServer::Reply down = FakeHttpServer::Reply::text("", 301);
+    down.headers.append({"Location", server.url("/here").toEncoded()});
+    secure.setReply("GET", "/down", down);
+    server.clearRequests();
+    HttpRequest insecure = HttpRequest::get(secure.url("/down"));
+    insecure.followRedirects = true;
+    EXPECT_EQ(failureOf(client, insecure), Kind::InsecureRedirect);
+    EXPECT_EQ(secure.requestCount(), 1);
+    EXPECT_EQ(server.requestCount(), 0);
 }
 
 TEST_F(HttpClientTest, CapsTheResponseBody)

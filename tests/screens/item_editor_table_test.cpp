@@ -150,6 +150,7 @@ TEST(ItemEditorTableTest, EveryEditFamilyOpensItsEditor)
         {module("queue"), EditFamily::queue, call(E::queue)},
         {module("world_clock"), EditFamily::infoModule, call(E::infoModule, "world_clock")},
         {module("finance"), EditFamily::infoModule, call(E::infoModule, "finance")},
+        {module("birthdays"), EditFamily::infoModule, call(E::infoModule, "birthdays")},
         // The round information modules go to their own editor in its round form.
         {module("round_day"), EditFamily::infoModule, call(E::infoModule, "round_day")},
         {module("round_world_clock"), EditFamily::infoModule, call(E::infoModule, "round_world_clock")},
@@ -177,9 +178,10 @@ TEST(ItemEditorTableTest, EveryEditFamilyOpensItsEditor)
 
 TEST(ItemEditorTableTest, InformationModulesWithoutTheirEditorStayComingSoon)
 {
-    for (const char* raw : {"world_clock", "round_world_clock", "day_info", "round_day", "finance"})
+    for (const char* raw : {"world_clock", "round_world_clock", "day_info", "round_day", "finance", "birthdays",
+                            "round_birthdays"})
         EXPECT_TRUE(ItemEditorTable::opener(E::infoModule, QString::fromLatin1(raw))) << raw;
-    for (const char* raw : {"birthdays", "round_birthdays", "round_finance", "mystery"})
+    for (const char* raw : {"round_finance", "mystery"})
         EXPECT_FALSE(ItemEditorTable::opener(E::infoModule, QString::fromLatin1(raw))) << raw;
 }
 

@@ -165,3 +165,70 @@ TEST(MiniDialPainterTest, RepaintsForALookChangeOnly)
 }
 
 } // namespace
+
+namespace {
+
+// The brightest ink-like pixel around `angle` and `distance` (radii) on a
+// dial of `size`: how much of a thin line covers the spot.
+int brightestAround(const QImage& image, int size, qreal angle, qreal distance, int reach = 1)
+{
+    const qreal r = size / 2.0;
+    const qreal a = qDegreesToRadians(angle);
+    const QPoint p(qRound(r + distance * r * qSin(a)), qRound(r - distance * r * qCos(a)));
+    int best = 0;
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx)
+            best = qMax(best, image.pixelColor(p + QPoint(dx, dy)).lightness());
+    return best;
+}
+
+bool accentAround(const QImage& image, int size, qreal angle, qreal distance)
+{
+    const qreal r = size / 2.0;
+    const qreal a = qDegreesToRadians(angle);
+    const QPoint p(qRound(r + distance * r * qSin(a)), qRound(r - distance * r * qCos(a)));
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const QColor c = image.pixelColor(p + QPoint(dx, dy));
+            if (c.red() > 180 && c.green() > 110 && c.blue() < 120)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+// The sizes of the round dialog (150) and a large one: the same dial.
+TEST(MiniDialPainterTest, SameDialAtTwoSizes)
+{
+    for (const int size : {150, 400}) {
+        SCOPED_TRACE(size);
+        const int reach = qMax(3, size / 50);  // about the width of a numeral's stroke gap
+        const auto draw = [size](const char* numerals, bool seconds) {
+            return render(MiniDialPainter({.background = QColor(Qt::black), .ink = kInk, .accent = kAccent,
+                                           .numerals = numerals, .showSeconds = seconds}),
+                          QSize(size, size));
+        };
+        const QImage plain = draw("none", true);
+        EXPECT_GT(brightestAround(plain, size, 304, 0.35), 200) << "hour hand";
+        EXPECT_GT(brightestAround(plain, size, 48, 0.6), 200) << "minute hand";
+        EXPECT_TRUE(accentAround(plain, size, 192, 0.7)) << "second hand";
+        EXPECT_GT(brightestAround(plain, size, 90, 0.87), 200) << "hour tick";
+        EXPECT_LT(brightestAround(plain, size, 3, 0.84), 40) << "minute ticks start further out";
+        EXPECT_LT(brightestAround(plain, size, 60, 0.64, reach), 40) << "no numeral";
+
+        const QImage still = draw("none", false);
+        EXPECT_FALSE(accentAround(still, size, 192, 0.7)) << "no second hand";
+        EXPECT_TRUE(accentAround(still, size, 0, 0)) << "the hub stays";
+
+        const QImage quarters = draw("quarters", false);
+        EXPECT_GT(brightestAround(quarters, size, 0, 0.64, reach), 200) << "12";
+        EXPECT_GT(brightestAround(quarters, size, 90, 0.64, reach), 200) << "3";
+        EXPECT_LT(brightestAround(quarters, size, 60, 0.64, reach), 40) << "no 2";
+
+        const QImage roman = draw("roman", false);
+        EXPECT_GT(brightestAround(roman, size, 0, 0.64, reach), 200) << "XII";
+        EXPECT_GT(brightestAround(roman, size, 60, 0.64, reach), 200) << "II";
+        EXPECT_GT(brightestAround(roman, size, 150, 0.64, reach), 200) << "V";
+    }
+}

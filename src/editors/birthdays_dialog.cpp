@@ -1,0 +1,395 @@
+#include "editors/birthdays_dialog.h"
+
+#include "editors/birthday_avatar.h"
+#include "editors/birthday_import_dialog.h"
+#include "editors/birthday_person_dialog.h"
+#include "models/birthday_table.h"
+#include "models/birthdays_settings.h"
+#include "platform/file_selector.h"
+#include "platform/plugin_registry.h"
+#include "services/birthday_list_io.h"
+#include "services/birthday_photos.h"
+#include "ui/busy_dialog.h"
+#include "ui/card.h"
+#include "ui/dialogs.h"
+#include "ui/icon_button.h"
+#include "ui/list_row.h"
+#include "ui/material_button.h"
+#include "ui/snack_bar.h"
+#include "ui/theme.h"
+#include "utils/exception_text.h"
+#include "utils/french_date.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+QLabel* plainLabel(const QString& text, QWidget* parent, int pixelSize = 0, const QColor& color = {})
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (pixelSize > 0) {
+        QFont font = label->font();
+        font.setPixelSize(pixelSize);
+        label->setFont(font);
+    }
+    if (color.isValid())
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    return label;
+}
+
+// The row of one person: avatar, name in bold, department, year in a lighter
+// grey, then the date and the remove button.
+ListRow* personRow(const BirthdayEntry& person, const QPixmap& picture, QWidget* parent, IconButton** remove)
+{
+    const ColorScheme& s = Theme::scheme();
+    auto* row = new ListRow(QString(), QString(), QString(), parent);
+    auto* leading = new QWidget(row);
+    auto* layout = new QHBoxLayout(leading);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto* avatar = new QLabel(leading);
+    avatar->setFixedSize(32, 32);
+    avatar->setPixmap(picture);
+    layout->addWidget(avatar);
+    auto* name = plainLabel(person.fullName(), leading);
+    name->setWordWrap(false);
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    layout->addWidget(name);
+    QString accessible = person.fullName();
+    if (!person.team.isEmpty()) {
+        auto* team = plainLabel(QStringLiteral(" · ") + person.team, leading);
+        team->setWordWrap(false);
+        layout->addWidget(team);
+        accessible += QStringLiteral(" · ") + person.team;
+    }
+    if (person.year) {
+        auto* year = plainLabel(QStringLiteral(" · ") + QString::number(*person.year), leading, 0, s.outline);
+        year->setWordWrap(false);
+        layout->addWidget(year);
+        accessible += QStringLiteral(" · ") + QString::number(*person.year);
+    }
+    row->setLeadingWidget(leading);
+
+    auto* trailing = new QWidget(row);
+    auto* end = new QHBoxLayout(trailing);
+    end->setContentsMargins(0, 0, 0, 0);
+    end->setSpacing(4);
+    const QString date = frenchShortDayMonth(person.day, person.month);
+    end->addWidget(plainLabel(date, trailing));
+    *remove = new IconButton(QStringLiteral("close"), QStringLiteral("Retirer"), trailing);
+    end->addWidget(*remove);
+    row->setTrailingWidget(trailing);
+    row->setAccessibleName(accessible + QStringLiteral(", ") + date);
+    return row;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<PlaylistItem>> BirthdaysDialog::show(QWidget* context, std::optional<PlaylistItem> initial,
+                                                               bool round)
+{
+    return run(new BirthdaysDialog(std::move(initial), round, dialogParent(context)));
+}
+
+BirthdaysDialog::BirthdaysDialog(std::optional<PlaylistItem> initial, bool round, QWidget* parent)
+    : ItemEditorDialog(parent, initial,
+                       {.title = (initial ? QString() : QStringLiteral("Ajouter : "))
+                            + (round ? QStringLiteral("Anniversaires (rond)") : QStringLiteral("Anniversaires")),
+                        .submitText = QStringLiteral("Enregistrer"),
+                        .contentWidth = kContentWidth}),
+      round_(round)
+{
+    const ColorScheme& s = Theme::scheme();
+    cfg_ = initial ? initial->moduleConfig() : Json::object();
+    const BirthdaysSettings stored = BirthdaysSettings::read(
+        cfg_, initial ? BirthdayPhotos::usable(BirthdaysSettings::storedFiles(*initial)) : QHash<QString, QString>());
+    people_ = stored.people;
+    weekend_ = stored.weekend;
+    nameStyle_ = stored.nameStyle;
+    yearStyle_ = stored.yearStyle;
+    bg_ = stored.background;
+
+    QWidget* owner = content();
+    form()->addWidget(plainLabel(
+        QStringLiteral("Le jour J, l'écran affiche le prénom, le service et votre petit mot. Les autres jours, "
+                       "l'élément est simplement sauté. L’année de naissance est facultative et ne s’affiche que si "
+                       "vous le choisissez ; avec l’accord des personnes concernées."),
+        owner, 12, s.onSurfaceVariant));
+
+    // The card of the file round trip.
+    auto* card = new Card(owner);
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(16, 12, 16, 8);
+    cardLayout->setSpacing(6);
+    auto* cardTitle = plainLabel(QStringLiteral("Beaucoup de personnes ?"), card);
+    QFont bold = cardTitle->font();
+    bold.setBold(true);
+    cardTitle->setFont(bold);
+    cardLayout->addWidget(cardTitle);
+    cardLayout->addWidget(plainLabel(QStringLiteral("1. Enregistrez le fichier modèle (Prénom, Nom, Date, Service).\n"
+                                                    "2. Remplissez-le dans Excel ou Google Sheets.\n"
+                                                    "3. Importez-le : la liste se remplit, et reste modifiable ici."),
+                                     card, 12));
+    auto* cardButtons = new QHBoxLayout;
+    export_ = new MaterialButton(QStringLiteral("Fichier modèle"), MaterialButton::Kind::Text, card);
+    export_->setIconName(QStringLiteral("download"));
+    connect(export_, &QPushButton::clicked, this, [this] { exportList(); });
+    import_ = new MaterialButton(QStringLiteral("Importer"), MaterialButton::Kind::Text, card);
+    import_->setIconName(QStringLiteral("upload"));
+    import_->setAccessibleName(import_->text());
+    connect(import_, &QPushButton::clicked, this, [this] { importList(); });
+    cardButtons->addWidget(export_);
+    cardButtons->addWidget(import_);
+    cardButtons->addStretch(1);
+    cardLayout->addLayout(cardButtons);
+    form()->addWidget(card);
+
+    count_ = plainLabel(QString(), owner, 12, s.onSurfaceVariant);
+    form()->addWidget(count_);
+    empty_ = plainLabel(QStringLiteral("Aucune personne pour l’instant."), owner);
+    QFont italic = empty_->font();
+    italic.setItalic(true);
+    empty_->setFont(italic);
+    form()->addWidget(empty_);
+    rowsBox_ = new QWidget(owner);
+    rowsLayout_ = new QVBoxLayout(rowsBox_);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(0);
+    form()->addWidget(rowsBox_);
+
+    addPerson_ = new MaterialButton(QStringLiteral("Ajouter une personne"), MaterialButton::Kind::Text, owner);
+    addPerson_->setIconName(QStringLiteral("person_add"));
+    addPerson_->setAccessibleName(addPerson_->text());
+    connect(addPerson_, &QPushButton::clicked, this, [this] { edit(); });
+    form()->addWidget(addPerson_, 0, Qt::AlignLeft);
+
+    addCaption(QStringLiteral("Nom affiché"));
+    addChips({{QStringLiteral("Prénom"), QStringLiteral("first")},
+              {QStringLiteral("Prénom + initiale"), QStringLiteral("initial")},
+              {QStringLiteral("Prénom et nom"), QStringLiteral("full")}},
+             &nameStyle_);
+
+    auto* messageCaption = plainLabel(QStringLiteral("Petit mot"), owner);
+    form()->addWidget(messageCaption);
+    message_ = new QPlainTextEdit(stored.message, owner);
+    message_->setAccessibleName(QStringLiteral("Petit mot"));
+    message_->setTabChangesFocus(true);
+    message_->setFixedHeight(message_->fontMetrics().lineSpacing() * 2 + 16);
+    connect(message_, &QPlainTextEdit::textChanged, this, [this] {
+        // At most 90 characters: what goes past is cut.
+        const QString text = message_->toPlainText();
+        if (text.size() > kMessageMaxLength) {
+            const QSignalBlocker block(message_);
+            message_->setPlainText(text.left(kMessageMaxLength));
+            message_->moveCursor(QTextCursor::End);
+        }
+        changed();
+    });
+    form()->addWidget(message_);
+    messageCounter_ = plainLabel(QString(), owner, 11, s.onSurfaceVariant);
+    messageCounter_->setAlignment(Qt::AlignRight);
+    form()->addWidget(messageCounter_);
+
+    addCaption(QStringLiteral("Année de naissance à l’écran"));
+    addChips({{QStringLiteral("Ne pas l’afficher"), QStringLiteral("none")},
+              {QStringLiteral("L’âge (30 ans)"), QStringLiteral("age")},
+              {QStringLiteral("L’année (1995)"), QStringLiteral("year")}},
+             &yearStyle_);
+    addNote(QStringLiteral("Seulement pour les personnes dont l’année est indiquée ; par défaut, jamais affichée."));
+
+    addSwitch(QStringLiteral("Week-end : fêter le vendredi"),
+              QStringLiteral("Les anniversaires du samedi et du dimanche s’affichent le vendredi, avec leur jour "
+                             "(« samedi 8 »)."),
+              &weekend_);
+    addColorRow(QStringLiteral("Fond"), &bg_);
+    addDurationRow({.label = QStringLiteral("Durée d'affichage (secondes)"),
+                    .fallback = BirthdaysSettings::kDefaultDurationSec,
+                    .rule = DurationRule::InfoModule});
+    rebuildRows();
+    changed();
+}
+
+bool BirthdaysDialog::canSave() const
+{
+    return !people_.isEmpty();
+}
+
+void BirthdaysDialog::refresh()
+{
+    export_->setText(people_.isEmpty() ? QStringLiteral("Fichier modèle") : QStringLiteral("Exporter la liste"));
+    export_->setAccessibleName(export_->text());
+    export_->setEnabled(!busy_);
+    import_->setEnabled(!busy_);
+    count_->setText(QStringLiteral("Personnes (") + QString::number(people_.size()) + u')');
+    empty_->setVisible(people_.isEmpty());
+    messageCounter_->setText(QStringLiteral("%1/%2").arg(message_->toPlainText().size()).arg(kMessageMaxLength));
+}
+
+void BirthdaysDialog::rebuildRows()
+{
+    for (ListRow* row : std::as_const(rows_))
+        row->deleteLater();
+    rows_.clear();
+    for (qsizetype i = 0; i < people_.size(); ++i) {
+        IconButton* remove = nullptr;
+        ListRow* row = personRow(people_[i], avatar(people_[i]), rowsBox_, &remove);
+        connect(row, &QAbstractButton::clicked, this, [this, i] { edit(i); });
+        connect(remove, &QAbstractButton::clicked, this, [this, i] { this->remove(i); });
+        rowsLayout_->addWidget(row);
+        rows_.append(row);
+    }
+}
+
+QPixmap BirthdaysDialog::avatar(const BirthdayEntry& person)
+{
+    if (!person.photoPath)
+        return BirthdayAvatar::pixmap(std::nullopt, person.name, 16);
+    // A photo is decoded once, not at every change of the list.
+    auto found = photoAvatars_.constFind(*person.photoPath);
+    if (found == photoAvatars_.cend())
+        found = photoAvatars_.insert(*person.photoPath, BirthdayAvatar::pixmap(person.photoPath, person.name, 16));
+    return *found;
+}
+
+void BirthdaysDialog::remove(qsizetype position)
+{
+    if (position < 0 || position >= people_.size())
+        return;
+    QList<BirthdayEntry> people = people_;
+    people.removeAt(position);
+    people_ = std::move(people);
+    rebuildRows();
+    changed();
+}
+
+QCoro::Task<void> BirthdaysDialog::edit(std::optional<qsizetype> position)
+{
+    if (position && (*position < 0 || *position >= people_.size()))
+        co_return;
+    QPointer<BirthdaysDialog> self(this);
+    const std::optional<BirthdayEntry> current = position ? std::optional(people_[*position]) : std::nullopt;
+    auto editing = BirthdayPersonDialog::show(this, current);
+    const std::optional<BirthdayEntry> result = co_await std::move(editing);
+    if (!self || !self->isOpen() || !result)
+        co_return;
+    QList<BirthdayEntry> people = people_;
+    if (position && *position < people.size())
+        people[*position] = *result;
+    else
+        people.append(*result);
+    BirthdayEntry::sort(people);
+    people_ = std::move(people);
+    rebuildRows();
+    changed();
+}
+
+QCoro::Task<void> BirthdaysDialog::importList()
+{
+    if (busy_)
+        co_return;
+    QPointer<BirthdaysDialog> self(this);
+    auto importing = BirthdayImportDialog::show(this);
+    const std::optional<QList<BirthdayEntry>> imported = co_await std::move(importing);
+    if (!self || !self->isOpen() || !imported || imported->isEmpty())
+        co_return;
+
+    bool replace = false;
+    if (!people_.isEmpty()) {
+        enum Answer { Cancel = 1, Add = 2, Replace = 3 };
+        auto* question = new MessageDialog(
+            this, QString::number(imported->size()) + QStringLiteral(" personne(s) trouvée(s)"),
+            QStringLiteral("Remplacer la liste actuelle (fichier mis à jour), ou ajouter ces personnes à la liste ?"));
+        question->addButton(QStringLiteral("Annuler"), Cancel);
+        question->addButton(QStringLiteral("Ajouter"), Add);
+        question->addButton(QStringLiteral("Remplacer"), Replace, true);
+        QPointer<MessageDialog> guard(question);
+        const int answer = co_await awaitDialog(question);
+        if (guard)
+            guard->deleteLater();
+        if (!self || !self->isOpen() || (answer != Add && answer != Replace))
+            co_return;
+        replace = answer == Replace;
+    }
+    const BirthdayMerge merge = mergeBirthdays(people_, *imported, replace);
+    people_ = merge.people;
+    rebuildRows();
+    changed();
+    snack(replace ? QStringLiteral("Liste remplacée : ") + QString::number(people_.size()) + QStringLiteral(" personne(s).")
+                  : QString::number(merge.added) + QStringLiteral(" personne(s) ajoutée(s)."));
+}
+
+QCoro::Task<void> BirthdaysDialog::exportList()
+{
+    if (busy_)
+        co_return;
+    QPointer<BirthdaysDialog> self(this);
+    const QList<QStringList> rows = birthdayExportRows(people_);
+    const bool empty = people_.isEmpty();
+    busy_ = true;
+    refresh();
+    BusyDialog* busyDialog = nullptr;
+    try {
+        QList<FileTypeGroup> groups;
+        groups.append(FileTypeGroup{QStringLiteral("CSV"), QStringList{QStringLiteral("csv")}});
+        auto choosing = PluginRegistry::instance().fileSelector().saveFile(
+            QStringLiteral("anniversaires.csv"), std::move(groups), QStringLiteral("csv"),
+            QStringLiteral("Enregistrer la liste des anniversaires"));
+        const std::optional<QString> path = co_await std::move(choosing);
+        if (!self)
+            co_return;
+        if (path) {
+            busyDialog = new BusyDialog(this, QStringLiteral("Enregistrement…"));
+            busyDialog->open();
+            co_await BirthdayListIo::writeFile(*path, rows);
+            if (!self)
+                co_return;
+            busyDialog->finish();
+            busyDialog->deleteLater();
+            busyDialog = nullptr;
+            if (self->isOpen())
+                snack(empty ? QStringLiteral("Modèle enregistré : ouvrez-le dans Excel ou Google Sheets, remplissez-le, "
+                                             "puis « Importer ».")
+                            : QStringLiteral("Liste enregistrée : complétez-la dans Excel ou Google Sheets, puis "
+                                             "« Importer »."));
+        }
+    } catch (...) {
+        const QString text = exceptionText(std::current_exception());
+        if (!self)
+            co_return;
+        if (busyDialog) {
+            busyDialog->finish();
+            busyDialog->deleteLater();
+        }
+        if (self->isOpen())
+            snack(QStringLiteral("Enregistrement impossible : ") + text);
+    }
+    busy_ = false;
+    refresh();
+}
+
+void BirthdaysDialog::snack(const QString& text)
+{
+    SnackBar::show(this, text);
+}
+
+void BirthdaysDialog::save()
+{
+    BirthdaysSettings settings;
+    settings.people = people_;
+    settings.message = message_->toPlainText();
+    settings.weekend = weekend_;
+    settings.nameStyle = nameStyle_;
+    settings.yearStyle = yearStyle_;
+    settings.background = bg_;
+    finishWith(settings.toItem(cfg_, durationSec(), initial(), round_));
+}

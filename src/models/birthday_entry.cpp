@@ -1,0 +1,131 @@
+#include "models/birthday_entry.h"
+
+#include "utils/fold_for_search.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr std::array<int, 12> kMonthLengths{31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// The integer part of a JSON number that fits an int; none otherwise.
+std::optional<int> integerPart(const nlohmann::ordered_json& value)
+{
+    if (!value.is_number())
+        return std::nullopt;
+    if (value.is_number_integer()) {
+        if (value.is_number_unsigned()) {
+            const auto n = value.get<std::uint64_t>();
+            return n > std::uint64_t(std::numeric_limits<int>::max()) ? std::nullopt : std::optional<int>(int(n));
+        }
+        const auto n = value.get<std::int64_t>();
+        if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+            return std::nullopt;
+        return int(n);
+    }
+    const double whole = std::trunc(value.get<double>());
+    if (!std::isfinite(whole) || whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(whole);
+}
+
+QString trimmedText(const nlohmann::ordered_json& object, const char* key)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_string())
+        return {};
+    return QString::fromStdString(found->get<std::string>()).trimmed();
+}
+
+}  // namespace
+
+QString BirthdayEntry::fullName() const
+{
+    return last.isEmpty() ? name : name + u' ' + last;
+}
+
+QString BirthdayEntry::identityKey() const
+{
+    return foldForSearch(name) + u'|' + foldForSearch(last) + u'|' + QString::number(day) + u'|'
+        + QString::number(month);
+}
+
+BirthdayEntry::Json BirthdayEntry::toJson() const
+{
+    Json json = Json::object();
+    json["name"] = name.toStdString();
+    if (!last.isEmpty())
+        json["last"] = last.toStdString();
+    if (!team.isEmpty())
+        json["team"] = team.toStdString();
+    json["day"] = day;
+    json["month"] = month;
+    if (year)
+        json["year"] = *year;
+    if (photo)
+        json["photo"] = photo->toStdString();
+    return json;
+}
+
+std::optional<BirthdayEntry> BirthdayEntry::fromJson(const Json& value, const QHash<QString, QString>& photos)
+{
+    if (!value.is_object())
+        return std::nullopt;
+    const auto numberAt = [&value](const char* key) -> std::optional<int> {
+        const auto found = value.find(key);
+        return found == value.end() ? std::nullopt : integerPart(*found);
+    };
+
+    BirthdayEntry entry;
+    entry.day = numberAt("day").value_or(0);
+    entry.month = numberAt("month").value_or(0);
+    entry.name = trimmedText(value, "name");
+    if (entry.name.isEmpty() || !isPossibleDate(entry.day, entry.month))
+        return std::nullopt;
+    if (const std::optional<int> year = numberAt("year"); year && *year > 1900)
+        entry.year = year;
+    const QString photo = trimmedText(value, "photo");
+    if (const auto path = photos.constFind(photo); !photo.isEmpty() && path != photos.cend()) {
+        entry.photo = photo;
+        entry.photoPath = *path;
+    }
+    entry.last = trimmedText(value, "last");
+    entry.team = trimmedText(value, "team");
+    return entry;
+}
+
+int BirthdayEntry::monthLength(int month)
+{
+    return month >= 1 && month <= 12 ? kMonthLengths[std::size_t(month - 1)] : 0;
+}
+
+bool BirthdayEntry::isPossibleDate(int day, int month)
+{
+    return day >= 1 && day <= monthLength(month);
+}
+
+void BirthdayEntry::sort(QList<BirthdayEntry>& people)
+{
+    struct Keyed {
+        QString folded;
+        BirthdayEntry entry;
+    };
+    QList<Keyed> keyed;
+    keyed.reserve(people.size());
+    for (BirthdayEntry& person : people)
+        keyed.append({foldForSearch(person.fullName()), std::move(person)});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.entry.month != b.entry.month)
+            return a.entry.month < b.entry.month;
+        if (a.entry.day != b.entry.day)
+            return a.entry.day < b.entry.day;
+        // QString's operator< compares UTF-16 code units.
+        return a.folded < b.folded;
+    });
+    people.clear();
+    for (Keyed& k : keyed)
+        people.append(std::move(k.entry));
+}

@@ -1,0 +1,609 @@
+#include "editors/birthday_avatar.h"
+#include "editors/birthday_import_dialog.h"
+#include "editors/birthday_person_dialog.h"
+#include "editors/birthdays_dialog.h"
+#include "editors/info_module_launcher.h"
+
+#include "models/module_items.h"
+#include "models/saved_playlist.h"
+#include "services/birthday_list_io.h"
+#include "services/device_api.h"
+#include "services/manifest_builder.h"
+#include "support/coro_test_helpers.h"
+#include "support/fake_http_server.h"
+#include "support/fixture_path.h"
+#include "support/fake_player.h"
+#include "support/test_clock.h"
+#include "support/test_platform.h"
+#include "ui/icon_button.h"
+#include "ui/list_row.h"
+#include "ui/material_button.h"
+#include "ui/snack_bar.h"
+#include "ui/ui_test_helpers.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using namespace std::chrono_literals;
+
+QString listFixture(const QString& name)
+{
+    return fixturePath(QStringLiteral("birthdays/") + name);
+}
+
+template<class T>
+T* openDialog(QWidget* parent)
+{
+    T* found = nullptr;
+    waitUntil([&] {
+        for (T* d : parent->findChildren<T*>()) {
+            if (d->isVisible())
+                found = d;
+        }
+        return found != nullptr;
+    });
+    return found;
+}
+
+void type(QLineEdit* field, const QString& text)
+{
+    field->selectAll();
+    field->del();
+    field->insert(text);
+}
+
+void click(QAbstractButton* button)
+{
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QStringList names(const QList<BirthdayEntry>& people)
+{
+    QStringList list;
+    for (const BirthdayEntry& p : people)
+        list << p.name;
+    return list;
+}
+
+QString snackText(QWidget* widget)
+{
+    const SnackBar* bar = SnackBar::current(widget);
+    return bar ? bar->text() : QString();
+}
+
+class BirthdaysDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.resize(900, 1000);
+        window.show();
+    }
+
+    void TearDown() override
+    {
+        dialog_.reset();
+        uitest::flushDeletes();
+        BirthdayImportDialog::setLinkReceiveTimeoutForTesting(std::nullopt);
+    }
+
+    BirthdaysDialog* open(std::optional<PlaylistItem> initial = std::nullopt, bool round = false)
+    {
+        dialog_.reset();
+        dialog_ = std::make_unique<BirthdaysDialog>(std::move(initial), round, &window);
+        dialog_->show();
+        return dialog_.get();
+    }
+
+    // Adds a person through the person editor.
+    void addPerson(BirthdaysDialog* d, const QString& name, int day, int month, const QString& year = {})
+    {
+        const qsizetype before = d->people().size();
+        click(d->addPersonButton());
+        BirthdayPersonDialog* person = openDialog<BirthdayPersonDialog>(d);
+        ASSERT_TRUE(person);
+        type(person->nameField(), name);
+        person->monthBox()->setCurrentIndex(month - 1);
+        person->dayBox()->setCurrentIndex(day - 1);
+        type(person->yearField(), year);
+        ASSERT_TRUE(person->okButton()->isEnabled());
+        click(person->okButton());
+        EXPECT_TRUE(waitUntil([&] { return d->people().size() == before + 1; }));
+    }
+
+    // Pastes `text` into the import dialog and runs it; gives the dialog.
+    BirthdayImportDialog* importText(BirthdaysDialog* d, const QString& text)
+    {
+        click(d->importButton());
+        BirthdayImportDialog* import = openDialog<BirthdayImportDialog>(d);
+        if (!import)
+            return nullptr;
+        import->textField()->setPlainText(text);
+        click(import->goButton());
+        return import;
+    }
+
+    TestPlatform platform_;
+    TestClock clock_;
+    QWidget window;
+    std::unique_ptr<BirthdaysDialog> dialog_;
+};
+
+TEST_F(BirthdaysDialogTest, ANewItemStartsEmptyAndSavesThePeopleAdded)
+{
+    BirthdaysDialog* d = open();
+    EXPECT_EQ(d->windowTitle(), "Ajouter : Anniversaires");
+    EXPECT_EQ(d->saveButton()->text(), "Enregistrer");
+    EXPECT_FALSE(d->saveButton()->isEnabled());
+    EXPECT_EQ(d->exportButton()->text(), "Fichier modèle");
+    EXPECT_EQ(d->countLabel()->text(), "Personnes (0)");
+    EXPECT_TRUE(d->emptyLabel()->isVisible());
+
+    addPerson(d, "  Ninon ", 7, 11, "1990");
+    addPerson(d, "Émile", 2, 1);
+    EXPECT_TRUE(d->saveButton()->isEnabled());
+    EXPECT_EQ(d->exportButton()->text(), "Exporter la liste");
+    EXPECT_EQ(d->countLabel()->text(), "Personnes (2)");
+    EXPECT_FALSE(d->emptyLabel()->isVisible());
+    EXPECT_EQ(names(d->people()), (QStringList{"Émile", "Ninon"}));
+    ASSERT_EQ(d->personRows().size(), 2);
+    EXPECT_EQ(d->personRows()[1]->accessibleName(), "Ninon · 1990, 7 nov.");
+
+    uitest::buttonWithText<QAbstractButton>(d, "Prénom et nom")->click();
+    uitest::buttonWithText<QAbstractButton>(d, "L’année (1995)")->click();
+    type(d->durationField(), "2");
+    click(d->saveButton());
+    ASSERT_TRUE(d->savedItem());
+    const PlaylistItem item = *d->savedItem();
+    EXPECT_EQ(item.id(), "");
+    EXPECT_EQ(item.rawType(), "birthdays");
+    EXPECT_EQ(item.durationSec(), 15);  // 2 breaks the information-module rule
+    EXPECT_EQ(item.extra().dump(),
+              R"({"birthdays":{"people":[{"name":"Émile","day":2,"month":1},{"name":"Ninon","day":7,"month":11,"year":1990}],)"
+              R"("message":"Toute l'équipe vous souhaite une belle journée","weekend":true,"nameStyle":"full",)"
+              R"("yearStyle":"year","bg":"#EFE7FF"}})");
+}
+
+TEST_F(BirthdaysDialogTest, TheLauncherOpensTheEditorInBothForms)
+{
+    const PlaylistItem stored = infoModuleItem(Json::parse(R"({"people": [{"name": "Ninon", "day": 3, "month": 3}]})"),
+                                               20, std::nullopt, "birthdays")
+                                    .copyWith({.id = QString("b-2")});
+    struct Case {
+        const char* rawType;
+        std::optional<PlaylistItem> initial;
+        const char* title;
+        bool round;
+    };
+    for (const Case& c : {Case{"birthdays", stored, "Anniversaires", false},
+                          Case{"round_birthdays", std::nullopt, "Ajouter : Anniversaires (rond)", true}}) {
+        auto opening = showInfoModuleDialog(&window, c.rawType, c.initial);
+        BirthdaysDialog* d = openDialog<BirthdaysDialog>(&window);
+        ASSERT_TRUE(d) << c.rawType;
+        EXPECT_EQ(d->windowTitle(), c.title);
+        EXPECT_EQ(d->isRound(), c.round);
+        EXPECT_EQ(d->people().size(), c.initial ? 1 : 0);
+        click(d->cancelButton());
+        EXPECT_FALSE(runTask(std::move(opening)));
+        uitest::flushDeletes();
+    }
+}
+
+TEST_F(BirthdaysDialogTest, TheRoundVariantSavesUnderRound)
+{
+    BirthdaysDialog* d = open(std::nullopt, true);
+    EXPECT_EQ(d->windowTitle(), "Ajouter : Anniversaires (rond)");
+    addPerson(d, "Ninon", 3, 3);
+    click(d->saveButton());
+    ASSERT_TRUE(d->savedItem());
+    EXPECT_EQ(d->savedItem()->rawType(), "round_birthdays");
+    EXPECT_TRUE(d->savedItem()->extra().at("round").contains("people"));
+}
+
+TEST_F(BirthdaysDialogTest, ThePersonEditorChecksDayMonthYearAndName)
+{
+    BirthdaysDialog* d = open();
+    click(d->addPersonButton());
+    BirthdayPersonDialog* p = openDialog<BirthdayPersonDialog>(d);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->windowTitle(), "Ajouter une personne");
+    // Today on the test clock: 2 March.
+    EXPECT_EQ(p->dayBox()->currentText(), "2");
+    EXPECT_EQ(p->monthBox()->currentText(), "mars");
+    EXPECT_EQ(p->dayBox()->itemText(0), "1er");
+    EXPECT_EQ(p->dayBox()->count(), 31);
+    EXPECT_FALSE(p->okButton()->isEnabled());  // no name yet
+
+    type(p->nameField(), "   ");
+    EXPECT_FALSE(p->okButton()->isEnabled());
+    type(p->nameField(), " Gildas ");
+    EXPECT_TRUE(p->okButton()->isEnabled());
+
+    p->monthBox()->setCurrentIndex(3);  // avril
+    p->dayBox()->setCurrentIndex(30);   // 31
+    EXPECT_TRUE(p->dayWarning()->isVisible());
+    EXPECT_EQ(p->dayWarning()->text(), "Ce jour n’existe pas dans ce mois.");
+    EXPECT_FALSE(p->okButton()->isEnabled());
+    p->monthBox()->setCurrentIndex(1);  // février
+    p->dayBox()->setCurrentIndex(28);   // 29
+    EXPECT_FALSE(p->dayWarning()->isVisible());
+    EXPECT_TRUE(p->okButton()->isEnabled());
+
+    for (const char* year : {"1900", "abcd", "2027"}) {
+        type(p->yearField(), year);
+        EXPECT_FALSE(p->okButton()->isEnabled()) << year;
+    }
+    for (const char* year : {"", "2026", "1901"}) {
+        type(p->yearField(), year);
+        EXPECT_TRUE(p->okButton()->isEnabled()) << year;
+    }
+    type(p->yearField(), "1985");
+    EXPECT_EQ(p->entry(), (BirthdayEntry{.name = "Gildas", .day = 29, .month = 2, .year = 1985}));
+
+    // Enter in a field does not close the dialog.
+    QTest::keyClick(p->nameField(), Qt::Key_Return);
+    EXPECT_TRUE(p->isVisible());
+    click(uitest::buttonWithText<QAbstractButton>(p, "Annuler"));
+    processEventsFor(50ms);
+    EXPECT_TRUE(d->people().isEmpty());
+
+    EXPECT_EQ(BirthdayAvatar::letterOf("éric"), "É");
+    EXPECT_EQ(BirthdayAvatar::letterOf(" "), "?");
+}
+
+TEST_F(BirthdaysDialogTest, EditingMovesTheRowAndRemovingEmptiesTheList)
+{
+    BirthdaysDialog* d = open();
+    addPerson(d, "Ninon", 3, 3);
+    addPerson(d, "Gildas", 5, 5);
+    EXPECT_EQ(names(d->people()), (QStringList{"Ninon", "Gildas"}));
+
+    click(d->personRows()[0]);
+    BirthdayPersonDialog* p = openDialog<BirthdayPersonDialog>(d);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->windowTitle(), "Modifier");
+    EXPECT_EQ(p->nameField()->text(), "Ninon");
+    p->monthBox()->setCurrentIndex(11);
+    click(p->okButton());
+    waitUntil([&] { return d->people().size() == 2 && d->people()[1].name == "Ninon"; });
+    EXPECT_EQ(names(d->people()), (QStringList{"Gildas", "Ninon"}));
+    EXPECT_EQ(d->people()[1].month, 12);
+
+    for (int i = 0; i < 2; ++i) {
+        auto* remove = d->personRows()[0]->findChild<IconButton*>();
+        ASSERT_TRUE(remove);
+        EXPECT_EQ(remove->toolTip(), "Retirer");
+        click(remove);
+    }
+    EXPECT_TRUE(d->people().isEmpty());
+    EXPECT_FALSE(d->saveButton()->isEnabled());
+    EXPECT_TRUE(d->emptyLabel()->isVisible());
+    EXPECT_EQ(d->exportButton()->text(), "Fichier modèle");
+}
+
+class StoredBirthdaysTest : public BirthdaysDialogTest {
+protected:
+    // A photo file in the media folder.
+    QString mediaPhoto(const QString& name)
+    {
+        QDir().mkpath(platform_.mediaDir());
+        const QString path = QDir(platform_.mediaDir()).filePath(name);
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        image.save(path, "JPG");
+        return path;
+    }
+
+    PlaylistItem stored()
+    {
+        const QString inside = mediaPhoto("person_1.jpg");
+        const QString outsideDir = platform_.documentsDir() + "/ailleurs";
+        QDir().mkpath(outsideDir);
+        const QString outside = outsideDir + "/secret.jpg";
+        QFile::copy(inside, outside);
+        Json extra = Json::object();
+        extra["birthdays"] = Json::parse(R"({
+            "people": [
+                {"name": "Zoé", "day": 15, "month": 8, "photo": "evil.jpg"},
+                {"name": " Ninon ", "last": "De La Côte", "day": 3, "month": 3, "year": 1990, "photo": "person_1.jpg"},
+                {"name": "Gildas", "day": 31, "month": 4},
+                {"name": "Anne", "day": 1, "month": 1, "photo": "../person_1.jpg"}
+            ],
+            "message": "", "showAge": true, "custom": {"a": 1}, "bg": "#102030"})");
+        extra["_legalFiles"] = {{"person_1.jpg", inside.toStdString()},
+                                {"evil.jpg", outside.toStdString()},
+                                {"../person_1.jpg", inside.toStdString()},
+                                {"n.jpg", 12}};
+        extra["headerLogo"] = true;
+        return PlaylistItem(PlaylistItem::Fields{.id = "item-7", .type = PlaylistItemType::unknown,
+                                                 .rawType = QString("birthdays"), .durationSec = 25,
+                                                 .transition = QString("fade"), .extra = extra});
+    }
+};
+
+TEST_F(StoredBirthdaysTest, AnEditedItemKeepsWhatTheEditorDoesNotShowAndOnlyMediaPhotos)
+{
+    const PlaylistItem item = stored();
+    BirthdaysDialog* d = open(item);
+    EXPECT_EQ(d->windowTitle(), "Anniversaires");
+    EXPECT_EQ(d->yearStyle(), "age");
+    EXPECT_EQ(d->messageField()->toPlainText(), "");
+    EXPECT_EQ(d->background(), QColor(0x10, 0x20, 0x30));
+    ASSERT_EQ(names(d->people()), (QStringList{"Anne", "Ninon", "Zoé"}));
+    EXPECT_FALSE(d->people()[0].photo);  // not a plain file name
+    EXPECT_EQ(d->people()[1].photo, "person_1.jpg");
+    EXPECT_FALSE(d->people()[2].photo);  // outside the media folder
+    EXPECT_EQ(d->durationField()->text(), "25");
+
+    click(d->saveButton());
+    ASSERT_TRUE(d->savedItem());
+    const PlaylistItem saved = *d->savedItem();
+    EXPECT_EQ(saved.id(), "item-7");
+    EXPECT_EQ(saved.transition(), "fade");
+    EXPECT_EQ(saved.durationSec(), 25);
+    EXPECT_EQ(saved.extra().at("headerLogo"), true);
+    const Json& cfg = saved.extra().at("birthdays");
+    EXPECT_EQ(cfg.at("showAge"), true);
+    EXPECT_EQ(cfg.at("yearStyle"), "age");
+    EXPECT_EQ(cfg.at("custom").dump(), R"({"a":1})");
+    EXPECT_EQ(cfg.at("message"), "Toute l'équipe vous souhaite une belle journée");
+    EXPECT_EQ(cfg.at("bg"), "#102030");
+    EXPECT_EQ(cfg.at("people").dump(),
+              R"([{"name":"Anne","day":1,"month":1},)"
+              R"({"name":"Ninon","last":"De La Côte","day":3,"month":3,"year":1990,"photo":"person_1.jpg"},)"
+              R"({"name":"Zoé","day":15,"month":8}])");
+    EXPECT_EQ(saved.extra().at("_legalFiles").dump(),
+              Json({{"person_1.jpg", QDir(platform_.mediaDir()).filePath("person_1.jpg").toStdString()}}).dump());
+}
+
+TEST_F(StoredBirthdaysTest, APickedPhotoIsUploadedUnderItsNameWhenTheProgrammeIsSent)
+{
+    BirthdaysDialog* d = open();
+    const QString picked = platform_.documentsDir() + "/Vacances.JPEG";
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(picked, "JPG"));
+    platform_.filePicker().enqueueImagePath(picked);
+
+    click(d->addPersonButton());
+    BirthdayPersonDialog* p = openDialog<BirthdayPersonDialog>(d);
+    ASSERT_TRUE(p);
+    type(p->nameField(), "Ninon");
+    click(p->photoButton());
+    waitUntil([&] { return p->photo().has_value(); });
+    ASSERT_TRUE(p->photo());
+    EXPECT_TRUE(p->photo()->startsWith("person_"));
+    EXPECT_TRUE(p->photo()->endsWith(".jpeg"));
+    EXPECT_EQ(p->photoButton()->text(), "Changer");
+    ASSERT_EQ(platform_.filePicker().imageRequests().size(), 1);
+    EXPECT_EQ(platform_.filePicker().imageRequests()[0].maxWidth, 800);
+    EXPECT_EQ(platform_.filePicker().imageRequests()[0].maxHeight, 800);
+    EXPECT_EQ(platform_.filePicker().imageRequests()[0].imageQuality, 85);
+    const QString photo = *p->photo();
+    click(p->okButton());
+    waitUntil([&] { return !d->people().isEmpty(); });
+    click(d->saveButton());
+    ASSERT_TRUE(d->savedItem());
+    const PlaylistItem item = d->savedItem()->copyWith({.id = QString("b-1")});
+
+    FakePlayer player;
+    const SavedPlaylist programme({.localId = "p", .name = "Accueil", .loop = true, .items = {item}});
+    const ManifestBuildResult built = ManifestBuilder::build(programme);
+    DeviceApi api;
+    runTask(api.sendManifest(FakePlayer::address(), player.playerPort(), built.playlist.toJson(), built.files));
+    ASSERT_EQ(player.requestCount(), 1);
+    const auto request = player.requests()[0];
+    bool uploaded = false;
+    for (const auto& part : request.parts) {
+        if (part.fileName == photo.toUtf8())
+            uploaded = part.size == QFileInfo(d->savedItem()->extra().at("_legalFiles").at(photo.toStdString())
+                                                  .get<std::string>().c_str()).size();
+    }
+    EXPECT_TRUE(uploaded);
+    // The player reads the photo's name in the people list, never a path.
+    const std::string manifest = built.playlist.toJson().dump();
+    EXPECT_NE(manifest.find("\"photo\":\"" + photo.toStdString() + "\""), std::string::npos);
+    EXPECT_EQ(manifest.find(platform_.mediaDir().toStdString()), std::string::npos);
+}
+
+TEST_F(BirthdaysDialogTest, TheMergeQuestionHasThreeAnswers)
+{
+    BirthdaysDialog* d = open();
+    // Into an empty list: added without a question.
+    BirthdayImportDialog* import = importText(d, "Ninon ; Comptabilité ; 07/11\nGildas ; Atelier ; 3 mars");
+    ASSERT_TRUE(import);
+    waitUntil([&] { return d->people().size() == 2; });
+    EXPECT_EQ(snackText(d), "2 personne(s) ajoutée(s).");
+
+    const auto answer = [&](const QString& button) {
+        ASSERT_TRUE(importText(d, "Anne ; Direction ; 1er janvier\nGildas ; Atelier ; 3 mars 1990"));
+        MessageDialog* question = nullptr;
+        waitUntil([&] {
+            for (MessageDialog* m : d->findChildren<MessageDialog*>()) {
+                if (m->isVisible() && m->windowTitle() == "2 personne(s) trouvée(s)")
+                    question = m;
+            }
+            return question != nullptr;
+        });
+        ASSERT_TRUE(question);
+        EXPECT_EQ(question->textLabel()->text(),
+                  "Remplacer la liste actuelle (fichier mis à jour), ou ajouter ces personnes à la liste ?");
+        click(question->button(button));
+    };
+
+    answer("Annuler");
+    processEventsFor(50ms);
+    EXPECT_EQ(names(d->people()), (QStringList{"Gildas", "Ninon"}));
+
+    answer("Ajouter");
+    waitUntil([&] { return d->people().size() == 3; });
+    EXPECT_EQ(names(d->people()), (QStringList{"Anne", "Gildas", "Ninon"}));
+    EXPECT_EQ(d->people()[1].year, 1990);  // Gildas only gained his year
+    EXPECT_EQ(snackText(d), "1 personne(s) ajoutée(s).");
+
+    answer("Remplacer");
+    waitUntil([&] { return d->people().size() == 2; });
+    EXPECT_EQ(names(d->people()), (QStringList{"Anne", "Gildas"}));
+    EXPECT_EQ(snackText(d), "Liste remplacée : 2 personne(s).");
+}
+
+TEST_F(BirthdaysDialogTest, TheImportDialogReadsFilesAndShowsItsErrors)
+{
+    BirthdaysDialog* d = open();
+    click(d->importButton());
+    BirthdayImportDialog* import = openDialog<BirthdayImportDialog>(d);
+    ASSERT_TRUE(import);
+    EXPECT_EQ(import->windowTitle(), "Importer une liste");
+
+    // Nothing recognised.
+    import->textField()->setPlainText("HTTPS://exemple.test/liste.csv");
+    click(import->goButton());
+    waitUntil([&] { return import->error().has_value(); });
+    EXPECT_EQ(import->errorLabel()->text(), BirthdayImportDialog::kNothingMessage);
+    EXPECT_EQ(import->errorLabel()->accessibleName(), BirthdayImportDialog::kNothingMessage);
+
+    // A file of the wrong kind, then the picker cancelled.
+    platform_.filePicker().enqueuePaths({listFixture("make_fixtures.sh")});
+    click(import->fileButton());
+    waitUntil([&] { return !import->isBusy(); });
+    EXPECT_EQ(import->errorLabel()->text(), "Fichier illisible : choisissez un fichier Excel (.xlsx) ou CSV. "
+                                            "Enregistrez-le au format Excel (.xlsx) ou CSV.");
+    click(import->fileButton());
+    waitUntil([&] { return !import->isBusy(); });
+    EXPECT_TRUE(import->isVisible());
+    ASSERT_EQ(platform_.filePicker().fileRequests().size(), 2);
+    EXPECT_EQ(platform_.filePicker().fileRequests()[0].allowedExtensions, (QStringList{"xlsx", "csv", "txt"}));
+
+    // The spreadsheet made by an office suite.
+    platform_.filePicker().enqueuePaths({listFixture("liste.xlsx")});
+    click(import->fileButton());
+    waitUntil([&] { return d->people().size() == 4; });
+    EXPECT_EQ(names(d->people()), (QStringList{"Ninon", "Zoé", "Gildas", "Émile"}));
+}
+
+TEST_F(BirthdaysDialogTest, ALinkIsFetchedAndItsFailuresShown)
+{
+    FakeHttpServer server;
+    ASSERT_TRUE(server.listen());
+    QFile csv(listFixture("liste.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    server.setReply("GET", "/pub", FakeHttpServer::Reply::text(csv.readAll(), 200, "text/csv"));
+    FakeHttpServer::Reply silent;
+    silent.neverAnswer = true;
+    server.setReply("GET", "/slow", silent);
+    server.setReply("GET", "/big", FakeHttpServer::Reply::text(QByteArray(BirthdayListIo::kMaxLinkBytes + 1, 'x'), 200));
+    BirthdayImportDialog::setLinkReceiveTimeoutForTesting(300ms);
+
+    BirthdaysDialog* d = open();
+    click(d->importButton());
+    BirthdayImportDialog* import = openDialog<BirthdayImportDialog>(d);
+    ASSERT_TRUE(import);
+    const std::vector<std::pair<QString, QString>> failures{
+        {"/absent",
+         "Lien illisible : vérifiez que la feuille est publiée au format CSV (Fichier > Partager > Publier sur le Web)."},
+        {"/slow",
+         "Lien illisible : vérifiez que la feuille est publiée au format CSV (Fichier > Partager > Publier sur le Web)."},
+        {"/big", "Lien illisible : la feuille publiée dépasse 4 Mo, ce n’est pas une liste d’anniversaires."},
+    };
+    for (const auto& [path, message] : failures) {
+        import->textField()->setPlainText("  " + server.url(path).toString() + "\n");
+        click(import->goButton());
+        EXPECT_TRUE(import->isBusy());
+        EXPECT_EQ(import->goButton()->text(), "Lecture…");
+        EXPECT_FALSE(import->goButton()->isEnabled());
+        EXPECT_FALSE(import->fileButton()->isEnabled());
+        waitUntil([&] { return !import->isBusy(); }, 20s);
+        EXPECT_EQ(import->errorLabel()->text(), message) << path.toStdString();
+        EXPECT_EQ(import->goButton()->text(), "Importer le texte");
+    }
+
+    import->textField()->setPlainText(server.url("/pub").toString());
+    click(import->goButton());
+    waitUntil([&] { return d->people().size() == 4; }, 20s);
+    EXPECT_EQ(snackText(d), "4 personne(s) ajoutée(s).");
+}
+
+TEST_F(StoredBirthdaysTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
+    BirthdaysDialog* d = open(stored());
+    d->resize(d->sizeHint().width(), 1100);
+    processEventsFor(100ms);
+    EXPECT_TRUE(d->grab().save(folder + "/birthdays.png"));
+    click(d->personRows()[1]);
+    BirthdayPersonDialog* p = openDialog<BirthdayPersonDialog>(d);
+    ASSERT_TRUE(p);
+    p->dayBox()->setCurrentIndex(30);
+    p->monthBox()->setCurrentIndex(3);
+    processEventsFor(100ms);
+    EXPECT_TRUE(p->grab().save(folder + "/birthday_person.png"));
+    click(uitest::buttonWithText<QAbstractButton>(p, "Annuler"));
+    click(d->importButton());
+    BirthdayImportDialog* import = openDialog<BirthdayImportDialog>(d);
+    ASSERT_TRUE(import);
+    import->textField()->setPlainText("rien");
+    click(import->goButton());
+    waitUntil([&] { return import->error().has_value(); });
+    processEventsFor(100ms);
+    EXPECT_TRUE(import->grab().save(folder + "/birthday_import.png"));
+}
+
+TEST_F(BirthdaysDialogTest, ExportWritesTheListOrTheTemplate)
+{
+    BirthdaysDialog* d = open();
+    const QString model = platform_.documentsDir() + "/modele.csv";
+    platform_.fileSelector().enqueueSaveFile(model);
+    click(d->exportButton());
+    waitUntil([&] { return QFileInfo::exists(model) && !snackText(d).isEmpty(); });
+    EXPECT_EQ(snackText(d),
+              "Modèle enregistré : ouvrez-le dans Excel ou Google Sheets, remplissez-le, puis « Importer ».");
+    QFile modelFile(model);
+    ASSERT_TRUE(modelFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(modelFile.readAll(), "\xEF\xBB\xBF" "Prénom;Nom;Date (jour/mois, année facultative);Service\r\n");
+    ASSERT_EQ(platform_.fileSelector().requests().size(), 1);
+    EXPECT_EQ(platform_.fileSelector().requests()[0].title, "Enregistrer la liste des anniversaires");
+    EXPECT_EQ(platform_.fileSelector().requests()[0].suggestedName, "anniversaires.csv");
+
+    addPerson(d, "Ninon", 5, 3, "1990");
+    const QString list = platform_.documentsDir() + "/liste.csv";
+    platform_.fileSelector().enqueueSaveFile(list);
+    click(d->exportButton());
+    waitUntil([&] { return snackText(d).startsWith("Liste enregistrée"); });
+    EXPECT_EQ(snackText(d), "Liste enregistrée : complétez-la dans Excel ou Google Sheets, puis « Importer ».");
+    QFile listFile(list);
+    ASSERT_TRUE(listFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(listFile.readAll().endsWith("\r\nNinon;;05/03/1990;\r\n"));
+
+    // A folder in the way: the write fails and says so.
+    const QString folder = platform_.documentsDir() + "/dossier.csv";
+    QDir().mkpath(folder);
+    platform_.fileSelector().enqueueSaveFile(folder);
+    click(d->exportButton());
+    waitUntil([&] { return snackText(d).startsWith("Enregistrement impossible"); });
+    EXPECT_EQ(snackText(d), "Enregistrement impossible : Écriture du fichier impossible");
+    EXPECT_EQ(d->people().size(), 1);
+
+    // Cancelled: nothing written, no message.
+    SnackBar::current(d)->dismiss();
+    platform_.fileSelector().enqueueSaveFile(std::nullopt);
+    click(d->exportButton());
+    waitUntil([&] { return d->exportButton()->isEnabled(); });
+    EXPECT_EQ(platform_.fileSelector().requests().size(), 4);
+}
+
+}  // namespace
