@@ -12,6 +12,8 @@
 
 #include "config/app_config.h"
 #include "editors/calendar_item_dialog.h"
+#include "editors/birthday_person_dialog.h"
+#include "editors/birthdays_dialog.h"
 #include "editors/canva_dialog.h"
 #include "editors/countdown_item_dialog.h"
 #include "editors/html_item_dialog.h"
@@ -318,6 +320,16 @@ TEST_F(EveryKindTest, EveryCatalogueChoiceMadeEditedSavedAndSent) {
     platform.filePicker().enqueuePaths(
         {makeFile(QStringLiteral("plage.jpg"), QByteArray("photo")), makeFile(QStringLiteral("clip.mp4"), "video")});
 
+    const auto addOneBirthday = [](QWidget* w) {
+             auto* d = as<BirthdaysDialog>(w);
+             QTest::mouseClick(d->addPersonButton(), Qt::LeftButton);
+             ASSERT_TRUE(waitUntil(
+                 [] { return qobject_cast<BirthdayPersonDialog*>(QApplication::activeModalWidget()) != nullptr; }));
+             auto* person = qobject_cast<BirthdayPersonDialog*>(QApplication::activeModalWidget());
+             type(person->nameField(), "Lina");
+             QTest::mouseClick(person->okButton(), Qt::LeftButton);
+             ASSERT_TRUE(waitUntil([d] { return d->people().size() == 1; }));
+         };
     const QList<Kind> ordinary{
         {AddItemChoice::media, {}, R"w([
             {"id":"","type":"image","fileName":"media_0.jpg","durationSec":5,"fit":"cover","transition":"fade"},
@@ -400,7 +412,11 @@ TEST_F(EveryKindTest, EveryCatalogueChoiceMadeEditedSavedAndSent) {
          {},
          R"w([{"id":"","type":"day_info","day":{"fete":true,"ephemeride":true,"quote":true,"fact":true,
             "rotate":false,"theme":"cream"},"durationSec":20}])w"},
-        {AddItemChoice::birthdays, {}, "[]"},
+        {AddItemChoice::birthdays,
+         addOneBirthday,
+         R"w([{"id":"","type":"birthdays","birthdays":{"people":[{"name":"Lina","day":2,"month":3}],
+            "message":"Toute l'équipe vous souhaite une belle journée","weekend":true,"nameStyle":"first",
+            "yearStyle":"none","bg":"#EFE7FF"},"durationSec":15}])w"},
         {AddItemChoice::finance,
          {},
          R"w([{"id":"","type":"finance","finance":{"title":"Marchés du jour","stocks":[],"currencies":["USD",
@@ -467,7 +483,11 @@ TEST_F(EveryKindTest, EveryCatalogueChoiceMadeEditedSavedAndSent) {
          {},
          R"w([{"id":"","type":"round_day","round":{"fete":true,"ephemeride":false,"quote":true,"fact":true,
             "rotate":false,"theme":"cream"},"durationSec":20}])w"},
-        {AddItemChoice::roundBirthdays, {}, "[]"},
+        {AddItemChoice::roundBirthdays,
+         addOneBirthday,
+         R"w([{"id":"","type":"round_birthdays","round":{"people":[{"name":"Lina","day":2,"month":3}],
+            "message":"Toute l'équipe vous souhaite une belle journée","weekend":true,"nameStyle":"first",
+            "yearStyle":"none","bg":"#EFE7FF"},"durationSec":15}])w"},
         {AddItemChoice::roundFinance,
          {},
          R"w([{"id":"","type":"round_finance","round":{"currencies":["USD","GBP","CHF"],"crypto":[],
