@@ -1,5 +1,6 @@
 #include "bench_support.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 
@@ -8,8 +9,12 @@ void ensureBenchApplication()
     static int argc = 1;
     static char name[] = "benchmarks";
     static char* argv[] = {name, nullptr};
+    // A widget application, for the benchmarks that show a window (offscreen
+    // unless told otherwise).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);  // lives as long as the process
+        new QApplication(argc, argv);  // lives as long as the process
 }
 
 bool writePatternFile(const QString& path, qint64 size, int seed)

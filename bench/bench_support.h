@@ -10,6 +10,11 @@
 #include <QUrl>
 
 #include <chrono>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include <QCoro/QCoroTask>
 
 // Creates the QCoreApplication the benchmarks need, once.
 void ensureBenchApplication();
@@ -39,3 +44,20 @@ private:
     FakeHttpServer* server_ = nullptr;
     bool listening_ = false;
 };
+
+// The failure of `task` as text, or none: QCoro::waitFor never returns when
+// the awaited task throws, so a benchmark waits for this instead and reports
+// the failure.
+//     if (const auto failure = QCoro::waitFor(failureOf(job()))) state.SkipWithError(failure->c_str());
+template<class T>
+QCoro::Task<std::optional<std::string>> failureOf(QCoro::Task<T> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception& error) {
+        co_return std::string(error.what());
+    } catch (...) {
+        co_return std::string("unknown failure");
+    }
+    co_return std::nullopt;
+}

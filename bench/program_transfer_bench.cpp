@@ -32,13 +32,12 @@ void settle()
     ::sync();
 }
 
-// The number of files an import copied (QCoro::waitFor needs a result with
-// a default value).
-QCoro::Task<int> importedFileCount(QString path)
+// Notes the number of files an import copied.
+QCoro::Task<void> importInto(QString path, int* fileCount)
 {
     auto importing = ProgramTransfer::importFile(path, {});
     const ProgramImport imported = co_await std::move(importing);
-    co_return imported.fileCount;
+    *fileCount = imported.fileCount;
 }
 
 void removeFiles(const QString& folder)
@@ -83,12 +82,19 @@ void BM_ProgramTransfer(benchmark::State& state)
         settle();
         QElapsedTimer timer;
         timer.start();
-        QCoro::waitFor(ProgramTransfer::prepare(program).writeTo(target));
+        if (const auto failure = QCoro::waitFor(failureOf(ProgramTransfer::prepare(program).writeTo(target)))) {
+            state.SkipWithError(failure->c_str());
+            break;
+        }
         exportSeconds += double(timer.nsecsElapsed()) / 1e9;
 
         settle();
         timer.restart();
-        const int copied = QCoro::waitFor(importedFileCount(target));
+        int copied = -1;
+        if (const auto failure = QCoro::waitFor(failureOf(importInto(target, &copied)))) {
+            state.SkipWithError(failure->c_str());
+            break;
+        }
         importSeconds += double(timer.nsecsElapsed()) / 1e9;
         if (copied != fileCount) {
             state.SkipWithError("the import did not copy every file");

@@ -7,6 +7,7 @@
 #   scripts/screenshot.sh editors [folder]    the clock, world clock and day editors (/tmp/editor_shots)
 #   scripts/screenshot.sh everyday [folder]   the everyday item editors (/tmp/everyday_shots)
 #   scripts/screenshot.sh birthdays [folder]  the birthdays editor and its dialogs (/tmp/birthday_shots)
+#   scripts/screenshot.sh legal [folder]      the legal board editor's four tabs (/tmp/legal_shots)
 set -eu
 cd "$(dirname "$0")/.."
 ROOT="$(pwd)"
@@ -51,8 +52,14 @@ birthdays)
     TARGETS="editors_birthdays_dialog_test"
     RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_birthdays_dialog_test' --gtest_filter='*Screenshots'"
     ;;
+legal)
+    OUT="${2:-/tmp/legal_shots}"
+    mkdir -p "$OUT"
+    TARGETS="editors_legal_board_legal_board_screenshot_test"
+    RUN="VT_LEGAL_SCREENSHOT_DIR='$OUT' '$BUILD/editors_legal_board_legal_board_screenshot_test'"
+    ;;
 *)
-    echo "usage: $0 editor|programmes|round|editors|everyday|birthdays [output]" >&2
+    echo "usage: $0 editor|programmes|round|editors|everyday|birthdays|legal [output]" >&2
     exit 2
     ;;
 esac

@@ -4,6 +4,7 @@
 #include "platform/platform_services.h"
 #include "platform/qt_clipboard.h"
 #include "platform/qt_network_interface_source.h"
+#include "platform/qt_tcp_client.h"
 #include "platform/udp_mdns_transport.h"
 
 void registerPlatformServices()
@@ -12,4 +13,5 @@ void registerPlatformServices()
     PlatformServices::setClipboard(std::make_shared<QtClipboard>());
     PlatformServices::setNetworkInterfaceSource(std::make_shared<QtNetworkInterfaceSource>());
     PlatformServices::setMdnsTransportFactory([] { return std::make_unique<UdpMdnsTransport>(); });
+    PlatformServices::setTcpClientFactory([] { return std::make_unique<QtTcpClient>(); });
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
 
 #include <nlohmann/json.hpp>
@@ -115,6 +116,7 @@ void QSettingsPreferenceStore::checkReadable() const
 
 std::optional<QString> QSettingsPreferenceStore::getString(const QString& key) const
 {
+    const std::lock_guard lock(mutex_);
     checkReadable();
     const QVariant value = settings_->value(encodeKey(key));
     if (!value.isValid())
@@ -129,6 +131,7 @@ std::optional<QString> QSettingsPreferenceStore::getString(const QString& key) c
 
 std::optional<QStringList> QSettingsPreferenceStore::getStringList(const QString& key) const
 {
+    const std::lock_guard lock(mutex_);
     checkReadable();
     const QVariant value = settings_->value(encodeKey(key));
     if (!value.isValid())
@@ -141,12 +144,14 @@ std::optional<QStringList> QSettingsPreferenceStore::getStringList(const QString
 
 bool QSettingsPreferenceStore::contains(const QString& key) const
 {
+    const std::lock_guard lock(mutex_);
     checkReadable();
     return settings_->contains(encodeKey(key));
 }
 
 QStringList QSettingsPreferenceStore::keys() const
 {
+    const std::lock_guard lock(mutex_);
     checkReadable();
     QStringList out;
     for (const QString& stored : settings_->allKeys())
@@ -171,6 +176,7 @@ void QSettingsPreferenceStore::remove(const QString& key)
 
 void QSettingsPreferenceStore::write(const QString& key, const QVariant& value)
 {
+    const std::lock_guard lock(mutex_);
     checkReadable();
     const QString stored = encodeKey(key);
     const auto apply = [this, &stored](const QVariant& v) {
@@ -206,4 +212,58 @@ void QSettingsPreferenceStore::commit()
     if (settings_->status() != QSettings::NoError)
         throwWriteFailure();
     QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QString QSettingsPreferenceStore::documentPath(const QString& key) const
+{
+    return QFileInfo(path_).absolutePath() + QLatin1Char('/') + encodeKey(key) + QStringLiteral(".json");
+}
+
+std::optional<QByteArray> QSettingsPreferenceStore::readDocument(const QString& key) const
+{
+    const QString path = documentPath(key);
+    {
+        const std::lock_guard lock(mutex_);
+        if (!QFileInfo::exists(path)) {
+            // Kept in the INI file by an earlier version, or absent.
+            const std::optional<QString> old = getString(key);
+            if (!old)
+                return std::nullopt;
+            return old->toUtf8();
+        }
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw PreferenceStoreError("Impossible de lire les préférences.");
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw PreferenceStoreError("Impossible de lire les préférences.");
+    return bytes;
+}
+
+void QSettingsPreferenceStore::writeDocument(const QString& key, const QByteArray& utf8)
+{
+    const QString path = documentPath(key);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        throwWriteFailure();
+    QSaveFile file(path);
+    // The temporary file is made for its owner alone; the rename keeps that.
+    if (!file.open(QIODevice::WriteOnly))
+        throwWriteFailure();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(utf8) != utf8.size()) {
+        file.cancelWriting();
+        throwWriteFailure();
+    }
+    // commit() flushes the data to disk before it renames the file.
+    if (!file.commit())
+        throwWriteFailure();
+    const std::lock_guard lock(mutex_);
+    // The earlier version's copy would otherwise be rewritten with every
+    // other change. Failing to drop it costs only time: the file wins.
+    try {
+        if (settings_->contains(encodeKey(key)))
+            write(key, QVariant());
+    } catch (const PreferenceStoreError&) {
+    }
 }

@@ -38,6 +38,36 @@ const nlohmann::ordered_json& objectOrEmpty(const nlohmann::ordered_json& v)
     return v.is_object() ? v : empty;
 }
 
+// A text under `key`, none when it is missing or of another kind: a stored
+// or imported board always opens, whatever odd values it holds.
+std::optional<QString> textOrNone(const nlohmann::ordered_json& object, const char* key)
+{
+    const nlohmann::ordered_json& v = JsonFields::valueOrNull(object, key);
+    if (!v.is_string())
+        return std::nullopt;
+    return QString::fromStdString(v.get<std::string>());
+}
+
+// A copy of a rubric or document object without the keys whose value is not
+// of the kind its reader expects, so that such a value reads as absent.
+nlohmann::ordered_json withoutWrongKinds(const nlohmann::ordered_json& object,
+                                         std::initializer_list<const char*> textKeys,
+                                         std::initializer_list<const char*> numberKeys = {})
+{
+    nlohmann::ordered_json copy = object;
+    for (const char* key : textKeys) {
+        const auto it = copy.find(key);
+        if (it != copy.end() && !it->is_string() && !it->is_null())
+            copy.erase(it);
+    }
+    for (const char* key : numberKeys) {
+        const auto it = copy.find(key);
+        if (it != copy.end() && !it->is_number() && !it->is_null())
+            copy.erase(it);
+    }
+    return copy;
+}
+
 // The board held by an item's extra map: "legal" and "_legalFiles".
 LegalBoardConfig readBoard(const nlohmann::ordered_json& extra)
 {
@@ -60,18 +90,19 @@ LegalBoardConfig readBoard(const nlohmann::ordered_json& extra)
     const nlohmann::ordered_json& background = objectOrEmpty(JsonFields::valueOrNull(legal, "background"));
     const nlohmann::ordered_json& weather = objectOrEmpty(JsonFields::valueOrNull(legal, "weather"));
 
-    b.communeName = JsonFields::textAt(legal, "communeName").value_or(QString());
-    b.subtitle = JsonFields::textAt(legal, "subtitle").value_or(QStringLiteral("Affichage légal"));
-    b.logoFileName = JsonFields::textAt(legal, "logoFileName");
+    b.communeName = textOrNone(legal, "communeName").value_or(QString());
+    b.subtitle = textOrNone(legal, "subtitle").value_or(QStringLiteral("Affichage légal"));
+    b.logoFileName = textOrNone(legal, "logoFileName");
     b.showClock = JsonFields::valueOrNull(legal, "showClock") != false;
-    b.tickerMode = JsonFields::textAt(ticker, "mode").value_or(QStringLiteral("none"));
-    b.tickerFeedUrl = JsonFields::textAt(ticker, "feedUrl");
-    b.tickerText = JsonFields::textAt(ticker, "text");
-    b.backgroundFileName = JsonFields::textAt(background, "fileName");
-    b.backgroundColor = JsonFields::textAt(background, "color").value_or(QStringLiteral("#163049"));
-    b.inactivitySec = static_cast<int>(JsonFields::wholeNumberAt(legal, "inactivitySec", intMin, intMax).value_or(90));
+    b.tickerMode = textOrNone(ticker, "mode").value_or(QStringLiteral("none"));
+    b.tickerFeedUrl = textOrNone(ticker, "feedUrl");
+    b.tickerText = textOrNone(ticker, "text");
+    b.backgroundFileName = textOrNone(background, "fileName");
+    b.backgroundColor = textOrNone(background, "color").value_or(QStringLiteral("#163049"));
+    if (JsonFields::valueOrNull(legal, "inactivitySec").is_number())
+        b.inactivitySec = static_cast<int>(JsonFields::wholeNumberAt(legal, "inactivitySec", intMin, intMax).value_or(90));
     b.emailEnabled = JsonFields::valueOrNull(legal, "emailEnabled") != false;
-    b.weatherCity = JsonFields::textAt(weather, "city").value_or(QString()).trimmed();
+    b.weatherCity = textOrNone(weather, "city").value_or(QString()).trimmed();
     b.weatherEnabled = !b.weatherCity.isEmpty();
     b.keepExpired = JsonFields::valueOrNull(legal, "expiry") == "manual";
 
@@ -88,8 +119,11 @@ LegalBoardConfig readBoard(const nlohmann::ordered_json& extra)
     const nlohmann::ordered_json& rubricList = JsonFields::valueOrNull(legal, "rubrics");
     if (rubricList.is_array()) {
         for (const auto& r : rubricList) {
-            if (r.is_object())
-                b.rubrics.append(LegalRubric::fromJson(r));
+            if (r.is_object()) {
+                b.rubrics.append(LegalRubric::fromJson(withoutWrongKinds(
+                    r, {"id", "name", "subtitle", "picto", "iconFileName", "iconBg", "color", "defaultDuration",
+                        "parentId"})));
+            }
         }
     }
     const nlohmann::ordered_json& documentList = JsonFields::valueOrNull(legal, "documents");
@@ -97,7 +131,9 @@ LegalBoardConfig readBoard(const nlohmann::ordered_json& extra)
         for (const auto& d : documentList) {
             if (!d.is_object())
                 continue;
-            if (auto doc = LegalDocument::fromJson(d))
+            const nlohmann::ordered_json clean = withoutWrongKinds(
+                d, {"id", "rubricId", "title", "publishedAt", "lastDay", "fileName", "kind"}, {"sizeBytes"});
+            if (auto doc = LegalDocument::fromJson(clean))
                 b.documents.append(std::move(*doc));
         }
     }

@@ -73,10 +73,10 @@ struct LegalBoardConfig {
     // usedFiles()}. The board is not changed.
     PlaylistItem toItem(const QString& id) const;
 
-    // Reads a legal-board item. Without a "legal" object the board has every
-    // default, no rubric and the item's files. A text or number key holding a
-    // value of another kind throws nlohmann::ordered_json::type_error; the
-    // flags, sub-objects and lists take their defaults for any odd value.
+    // Reads a legal-board item; never fails. Without a "legal" object the
+    // board has every default, no rubric and the item's files. A value of
+    // the wrong kind reads as absent (its default), so any stored or imported
+    // board opens.
     static LegalBoardConfig fromItem(const PlaylistItem& item);
 
     // The board object the player reads (the item's "legal" entry).

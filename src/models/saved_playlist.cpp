@@ -52,6 +52,11 @@ std::optional<QDateTime> SavedPlaylist::parseStoredTime(const QString& text)
     QDateTime time = QDateTime::fromString(input, Qt::ISODateWithMs);
     if (!time.isValid())
         return std::nullopt;
+    // The reader takes "9999-12-31T24:00", which is in the year 10000: the
+    // writer has no form for years past 9999, so such a time would be written
+    // back empty. Only the years both can carry are read.
+    if (const int year = time.date().year(); year < 1 || year > 9999)
+        return std::nullopt;
     return time;
 }
 

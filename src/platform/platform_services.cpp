@@ -12,6 +12,7 @@ struct Services {
     std::shared_ptr<Clipboard> clipboard;
     std::shared_ptr<NetworkInterfaceSource> networkInterfaces;
     MdnsTransportFactory mdnsTransportFactory;
+    TcpClientFactory tcpClientFactory;
 };
 
 Services& services()
@@ -51,6 +52,18 @@ std::unique_ptr<MdnsTransport> PlatformServices::createMdnsTransport()
 void PlatformServices::setMdnsTransportFactory(MdnsTransportFactory factory)
 {
     services().mdnsTransportFactory = std::move(factory);
+}
+
+std::unique_ptr<TcpClient> PlatformServices::createTcpClient()
+{
+    if (!services().tcpClientFactory)
+        throw std::logic_error("platform service not registered");
+    return services().tcpClientFactory();
+}
+
+void PlatformServices::setTcpClientFactory(TcpClientFactory factory)
+{
+    services().tcpClientFactory = std::move(factory);
 }
 
 void PlatformServices::clear()

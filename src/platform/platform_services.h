@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/mdns_transport.h"
+#include "platform/tcp_client.h"
 
 #include <memory>
 
@@ -25,6 +26,10 @@ public:
     // A new multicast DNS transport for one discovery run.
     static std::unique_ptr<MdnsTransport> createMdnsTransport();
     static void setMdnsTransportFactory(MdnsTransportFactory factory);
+
+    // A new, unconnected TCP client.
+    static std::unique_ptr<TcpClient> createTcpClient();
+    static void setTcpClientFactory(TcpClientFactory factory);
 
     // Forgets every registered service.
     static void clear();

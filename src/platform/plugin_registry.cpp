@@ -60,4 +60,13 @@ FilePicker& PluginRegistry::filePicker() const { return require<FilePicker>(); }
 FileSelector& PluginRegistry::fileSelector() const { return require<FileSelector>(); }
 BarcodeScanner& PluginRegistry::barcodeScanner() const { return require<BarcodeScanner>(); }
 PreferenceStore& PluginRegistry::preferenceStore() const { return require<PreferenceStore>(); }
+std::shared_ptr<PreferenceStore> PluginRegistry::preferenceStoreShared() const
+{
+    PreferenceStore& store = preferenceStore();
+    for (const auto& entry : plugins_)
+        if (entry.second.get() == &store)
+            return std::shared_ptr<PreferenceStore>(entry.second, &store);
+    throw std::logic_error("platform plug-in not registered");
+}
+
 UrlLauncher& PluginRegistry::urlLauncher() const { return require<UrlLauncher>(); }

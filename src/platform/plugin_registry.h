@@ -37,6 +37,9 @@ public:
     BarcodeScanner& barcodeScanner() const;
     PreferenceStore& preferenceStore() const;
     UrlLauncher& urlLauncher() const;
+    // The preference store kept alive by its holder, for work that may end
+    // after the registry is cleared (a worker thread).
+    std::shared_ptr<PreferenceStore> preferenceStoreShared() const;
 
 private:
     template <typename T>

@@ -2,6 +2,7 @@
 
 #include "platform/platform_plugin.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -25,4 +26,13 @@ public:
     virtual void setString(const QString& key, const QString& value) = 0;
     virtual void setStringList(const QString& key, const QStringList& value) = 0;
     virtual void remove(const QString& key) = 0;
+
+    // Large texts (the application's stored lists), each kept whole under its
+    // key apart from the small values, as UTF-8 bytes. Unlike the calls above,
+    // these two may run on any thread, at the same time as the others: they
+    // are made for work kept off the window's thread. An absent document reads
+    // as none; a write that fails throws PreferenceStoreError and leaves the
+    // earlier document as it was.
+    virtual std::optional<QByteArray> readDocument(const QString& key) const = 0;
+    virtual void writeDocument(const QString& key, const QByteArray& utf8) = 0;
 };

@@ -13,6 +13,13 @@
 #include "editors/youtube_item_dialog.h"
 #include "editors/clock_item_dialog.h"
 #include "editors/info_module_launcher.h"
+#include "editors/legal_board/legal_board_editor_screen.h"
+#include "editors/availability_dialog.h"
+#include "editors/door_sign_dialog.h"
+#include "editors/funeral_item_dialog.h"
+#include "editors/meeting_room_item_dialog.h"
+#include "editors/queue_dialog.h"
+#include "editors/queue_kiosk_dialog.h"
 #include "models/legal_board_item.h"
 #include "models/module_items.h"
 #include "editors/canva_dialog.h"
@@ -250,7 +257,10 @@ ItemEditorTable::Opener ItemEditorTable::opener(ItemEditor editor, const QString
         return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
             return YoutubeItemDialog::show(context, std::move(initial));
         };
-    case ItemEditor::funeral: return {};
+    case ItemEditor::funeral:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return FuneralItemDialog::show(context, std::move(initial));
+        };
     case ItemEditor::countdown:
         return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
             return CountdownItemDialog::show(context, std::move(initial));
@@ -279,12 +289,30 @@ ItemEditorTable::Opener ItemEditorTable::opener(ItemEditor editor, const QString
                 co_return std::nullopt;
             co_return co_await HoroscopeItemDialog::show(context, std::move(*initial));
         };
-    case ItemEditor::meetingRoom: return {};
-    case ItemEditor::legalBoard: return {};
-    case ItemEditor::availability: return {};
-    case ItemEditor::doorSign: return {};
-    case ItemEditor::queue: return {};
-    case ItemEditor::queueKiosk: return {};
+    case ItemEditor::meetingRoom:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return MeetingRoomItemDialog::show(context, std::move(initial));
+        };
+    case ItemEditor::legalBoard:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return LegalBoardEditorScreen::open(context, std::move(initial));
+        };
+    case ItemEditor::availability:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return AvailabilityDialog::show(context, std::move(initial));
+        };
+    case ItemEditor::doorSign:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return DoorSignDialog::show(context, std::move(initial));
+        };
+    case ItemEditor::queue:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return QueueDialog::show(context, std::move(initial));
+        };
+    case ItemEditor::queueKiosk:
+        return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
+            return QueueKioskDialog::show(context, std::move(initial));
+        };
     case ItemEditor::canva:
         return [](QWidget* context, std::optional<PlaylistItem> initial, QString) {
             return CanvaDialog::show(context, std::move(initial));

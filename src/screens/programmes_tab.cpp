@@ -17,6 +17,7 @@
 #include "ui/busy_dialog.h"
 #include "ui/card.h"
 #include "ui/dialogs.h"
+#include "ui/elided_label.h"
 #include "ui/floating_action_button.h"
 #include "ui/icon_button.h"
 #include "ui/list_row.h"
@@ -26,11 +27,13 @@
 #include "ui/theme.h"
 #include "ui/waiting_pane.h"
 #include "utils/exception_text.h"
+#include "utils/shown_text.h"
 #include "widgets/icon_badge.h"
 #include "widgets/item_thumbnail.h"
 #include "widgets/send_chain.h"
 #include "widgets/send_checks.h"
 
+#include <QAccessibleWidget>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -38,6 +41,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QStackedWidget>
 #include <QUuid>
@@ -52,6 +56,9 @@ constexpr int kStripLength = 8;
 constexpr int kStripCell = 32;
 constexpr int kOfferMs = 8000;
 constexpr int kMessageMs = 4000;
+// Cards made at once, and the height of a card counted before any is laid out.
+constexpr int kCardBatch = 12;
+constexpr int kCardHeightGuess = 110;
 const QString kExtension = QStringLiteral("vtprog");
 
 QString newId()
@@ -114,6 +121,37 @@ public:
     }
 };
 
+// A programme card as assistive technology sees it: a button whose press
+// opens the actions, as a click or Enter does.
+class ProgrammeCardAccessible : public QAccessibleWidget {
+public:
+    explicit ProgrammeCardAccessible(QWidget* card) : QAccessibleWidget(card, QAccessible::Button) {}
+
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction()) {
+            if (auto* card = qobject_cast<Card*>(widget()))
+                emit card->clicked();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+};
+
+const QString kCardName = QStringLiteral("programmeCard");
+
+QAccessibleInterface* programmeCardAccessible(const QString&, QObject* object)
+{
+    if (object && object->objectName() == kCardName && qobject_cast<Card*>(object))
+        return new ProgrammeCardAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
 // Stores the copy of a sent programme: the player, the version sent and the
 // time; the programme's own round flag stays as it was.
 QCoro::Task<void> recordSending(std::shared_ptr<LocalStore> store, SavedPlaylist playlist, Device device,
@@ -129,6 +167,12 @@ QCoro::Task<void> recordSending(std::shared_ptr<LocalStore> store, SavedPlaylist
 ProgrammesTab::ProgrammesTab(QWidget* parent)
     : QWidget(parent), store_(std::make_shared<LocalStore>()), api_(std::make_shared<DeviceApi>())
 {
+    static const bool accessibleCards = [] {
+        QAccessible::installFactory(programmeCardAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleCards);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -173,6 +217,9 @@ ProgrammesTab::ProgrammesTab(QWidget* parent)
     listLayout_->addStretch(1);
     scroll->setWidget(listContent);
     listPage_ = scroll;
+    // More cards as the end of those made comes into view.
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildCardsInView(); });
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { buildCardsInView(); });
     body_->addWidget(listPage_);
 
     newButton_ = new FloatingActionButton(QStringLiteral("add"), QStringLiteral("Nouveau programme"), this);
@@ -262,55 +309,84 @@ void ProgrammesTab::rebuildList()
         view.card->deleteLater();
     }
     cards_.clear();
+    buildCardsInView();
+}
 
+void ProgrammesTab::buildCardsInView()
+{
+    // A screenful (and a little more) below what is in view; thousands of
+    // cards made at once would hold the window for seconds.
+    const QScrollBar* bar = listPage_->verticalScrollBar();
+    const int wanted = bar->value() + 2 * std::max(listPage_->viewport()->height(), kCardHeightGuess);
+    int madeHeight = cards_.isEmpty() ? 0 : cards_.last().card->geometry().bottom();
+    if (!cards_.isEmpty() && cards_.last().card->geometry().isEmpty())
+        madeHeight = 0;  // not laid out yet: count the cards instead
+    int made = 0;
+    while (cards_.size() < playlists_.size()) {
+        const bool enoughByHeight = madeHeight > 0 && madeHeight >= wanted;
+        const bool enoughByCount = made >= kCardBatch;
+        if (enoughByHeight || enoughByCount)
+            break;
+        buildCard(playlists_.at(cards_.size()));
+        ++made;
+    }
+}
+
+void ProgrammesTab::buildAllCards()
+{
+    while (cards_.size() < playlists_.size())
+        buildCard(playlists_.at(cards_.size()));
+}
+
+void ProgrammesTab::buildCard(const SavedPlaylist& playlist)
+{
     const ColorScheme& scheme = Theme::scheme();
     QWidget* content = listLayout_->parentWidget();
-    for (const SavedPlaylist& playlist : std::as_const(playlists_)) {
-        CardView view;
-        view.card = new Card(content);
-        view.card->setRadius(16);
-        view.card->setClickable(true);
-        view.card->setAccessibleName(displayName(playlist));
-        auto* row = new QHBoxLayout(view.card);
-        row->setContentsMargins(16, 12, 12, 12);
-        row->setSpacing(16);
+    const QString name = shownText(displayName(playlist));
+    CardView view;
+    view.card = new Card(content);
+    view.card->setObjectName(kCardName);
+    view.card->setRadius(16);
+    view.card->setClickable(true);
+    view.card->setAccessibleName(name);
+    auto* row = new QHBoxLayout(view.card);
+    row->setContentsMargins(16, 12, 12, 12);
+    row->setSpacing(16);
 
-        const QString icon = playlist.roundScreen() ? QStringLiteral("radio_button_checked") : QStringLiteral("slideshow");
-        view.badge = new IconBadge(icon, colorFor(playlist.localId()), 48, nullptr, view.card);
-        row->addWidget(view.badge, 0, Qt::AlignTop);
+    const QString icon = playlist.roundScreen() ? QStringLiteral("radio_button_checked") : QStringLiteral("slideshow");
+    view.badge = new IconBadge(icon, colorFor(playlist.localId()), 48, nullptr, view.card);
+    row->addWidget(view.badge, 0, Qt::AlignTop);
 
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        view.title = new QLabel(displayName(playlist), view.card);
-        view.title->setTextFormat(Qt::PlainText);
-        QFont bold = view.title->font();
-        bold.setBold(true);
-        view.title->setFont(bold);
-        texts->addWidget(view.title);
-        view.subtitle = new QLabel(summaryOf(playlist), view.card);
-        view.subtitle->setTextFormat(Qt::PlainText);
-        view.subtitle->setWordWrap(true);
-        QPalette muted = view.subtitle->palette();
-        muted.setColor(QPalette::WindowText, scheme.onSurfaceVariant);
-        view.subtitle->setPalette(muted);
-        texts->addWidget(view.subtitle);
-        if (!playlist.items().isEmpty()) {
-            texts->addSpacing(6 - texts->spacing());
-            view.strip = new PreviewStrip(playlist.items(), view.card);
-            texts->addWidget(view.strip);
-        }
-        row->addLayout(texts, 1);
-
-        auto* more = new QLabel(view.card);
-        more->setPixmap(MaterialIcons::pixmap(QStringLiteral("more_vert"), scheme.onSurfaceVariant, 24,
-                                              devicePixelRatioF()));
-        row->addWidget(more, 0, Qt::AlignVCenter);
-
-        connect(view.card, &Card::clicked, this, [this, playlist] { openActions(playlist); });
-        connect(view.card, &Card::longPressed, this, [this, playlist] { rename(playlist); });
-        listLayout_->insertWidget(listLayout_->count() - 1, view.card);
-        cards_.append(view);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    // Cut to its width: a name may be as long as the operator likes.
+    view.title = new ElidedLabel(name, view.card);
+    QFont bold = view.title->font();
+    bold.setBold(true);
+    view.title->setFont(bold);
+    texts->addWidget(view.title);
+    view.subtitle = new QLabel(summaryOf(playlist), view.card);
+    view.subtitle->setTextFormat(Qt::PlainText);
+    view.subtitle->setWordWrap(true);
+    QPalette muted = view.subtitle->palette();
+    muted.setColor(QPalette::WindowText, scheme.onSurfaceVariant);
+    view.subtitle->setPalette(muted);
+    texts->addWidget(view.subtitle);
+    if (!playlist.items().isEmpty()) {
+        texts->addSpacing(6 - texts->spacing());
+        view.strip = new PreviewStrip(playlist.items(), view.card);
+        texts->addWidget(view.strip);
     }
+    row->addLayout(texts, 1);
+
+    view.more = new IconButton(QStringLiteral("more_vert"), QStringLiteral("Plus d'actions"), view.card);
+    row->addWidget(view.more, 0, Qt::AlignVCenter);
+
+    connect(view.card, &Card::clicked, this, [this, playlist] { openActions(playlist); });
+    connect(view.more, &QAbstractButton::clicked, this, [this, playlist] { openActions(playlist); });
+    connect(view.card, &Card::longPressed, this, [this, playlist] { rename(playlist); });
+    listLayout_->insertWidget(listLayout_->count() - 1, view.card);
+    cards_.append(view);
 }
 
 // ---- Creating and editing -------------------------------------------------------
@@ -451,14 +527,14 @@ QCoro::Task<void> ProgrammesTab::duplicate(SavedPlaylist playlist)
     }
     co_await load();
     if (self)
-        SnackBar::show(this, QStringLiteral("« ") + playlist.name() + QStringLiteral(" » dupliqué."), kMessageMs);
+        SnackBar::show(this, QStringLiteral("« ") + shownText(playlist.name()) + QStringLiteral(" » dupliqué."), kMessageMs);
 }
 
 QCoro::Task<void> ProgrammesTab::remove(SavedPlaylist playlist)
 {
     QPointer<ProgrammesTab> self(this);
     const bool sure = co_await confirm(this, QStringLiteral("Supprimer ce programme ?"),
-                                       QStringLiteral("« ") + playlist.name() +
+                                       QStringLiteral("« ") + shownText(playlist.name()) +
                                            QStringLiteral(" » sera supprimé de cette appli (les écrans qui le jouent "
                                                           "déjà ne sont pas affectés)."),
                                        QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
@@ -512,7 +588,7 @@ QCoro::Task<void> ProgrammesTab::sendPlaylistTo(SavedPlaylist playlist, Device d
     const std::shared_ptr<DeviceApi> api = api_;
 
     const SendChainOptions options =
-        SendChainOptions::forProgramme(QStringLiteral("Envoi à « ") + device.name + QStringLiteral(" »…"), playlist);
+        SendChainOptions::forProgramme(QStringLiteral("Envoi à « ") + shownText(device.name) + QStringLiteral(" »…"), playlist);
     auto sent = std::make_shared<std::optional<SavedPlaylist>>();
     SendChain::BuildPayload build = [playlist] { return SendPayload::of(ManifestBuilder::build(playlist)); };
     SendChain::Record record = [store, playlist, device, sent](SendPayload payload) {
@@ -528,7 +604,7 @@ QCoro::Task<void> ProgrammesTab::sendPlaylistTo(SavedPlaylist playlist, Device d
     const bool offer = co_await offersPublishing(copy);
     if (!self)
         co_return;
-    const QString text = QStringLiteral("Programme envoyé à « ") + device.name + QStringLiteral(" ».");
+    const QString text = QStringLiteral("Programme envoyé à « ") + shownText(device.name) + QStringLiteral(" ».");
     if (!offer) {
         SnackBar::show(this, text, kMessageMs);
         co_return;
@@ -586,7 +662,8 @@ QCoro::Task<void> ProgrammesTab::exportPlaylist(SavedPlaylist playlist)
         co_await showError(errorTitle, failure);
         co_return;
     }
-    const QString name = displayName(playlist);
+    // Shown in the save panel's title, the busy dialog and the message.
+    const QString name = shownText(displayName(playlist));
 
     std::optional<QString> chosen;
     try {
@@ -694,7 +771,7 @@ QCoro::Task<void> ProgrammesTab::importPlaylist()
     if (!self)
         co_return;
     SnackBar::show(this,
-                   QStringLiteral("« ") + imported->program.name() + QStringLiteral(" » importé : ") +
+                   QStringLiteral("« ") + shownText(imported->program.name()) + QStringLiteral(" » importé : ") +
                        QString::number(imported->itemCount) + QStringLiteral(" élément(s), ") +
                        QString::number(imported->fileCount) + QStringLiteral(" photo(s)/vidéo(s)."),
                    kMessageMs);

@@ -2,10 +2,12 @@
 
 #include "models/device.h"
 #include "models/saved_playlist.h"
+#include "ui/elided_label.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QPointer>
+#include <QScrollArea>
 #include <QString>
 #include <QWidget>
 
@@ -31,7 +33,9 @@ class WaitingPane;
 // long press or a right click renames at once. The title bar imports a
 // programme file and opens the linked social accounts; the floating button
 // creates a programme. Every change is stored as a new record and followed by
-// a reload of the whole list.
+// a reload of the whole list. The list is read off the window's thread while
+// the tab shows its loading state, and the cards are made as they come into
+// view, a screenful at a time.
 class ProgrammesTab : public QWidget {
     Q_OBJECT
 public:
@@ -53,17 +57,21 @@ public:
     QWidget* currentBody() const;
     WaitingPane* loadingPage() const { return loadingPage_; }
     QWidget* emptyPage() const { return emptyPage_; }
-    QWidget* listPage() const { return listPage_; }
+    QScrollArea* listPage() const { return listPage_; }
 
     // One programme's card, top to bottom in list order.
     struct CardView {
         Card* card = nullptr;
         IconBadge* badge = nullptr;
-        QLabel* title = nullptr;
+        ElidedLabel* title = nullptr;
         QLabel* subtitle = nullptr;
         QWidget* strip = nullptr;  // nullptr for a programme without items
+        IconButton* more = nullptr;
     };
+    // The cards made so far: those in view and above (or the first screenful).
     QList<CardView> cardViews() const;
+    // Makes the cards of the whole list (for tests and screenshots).
+    void buildAllCards();
 
     // The card's first subtitle line.
     static QString summaryOf(const SavedPlaylist& playlist);
@@ -77,6 +85,9 @@ signals:
 private:
     QCoro::Task<void> load();
     void rebuildList();
+    // Makes the next cards when the end of those made is close to the view.
+    void buildCardsInView();
+    void buildCard(const SavedPlaylist& playlist);
     void refresh();
 
     QCoro::Task<void> createNew();
@@ -109,7 +120,7 @@ private:
     QStackedWidget* body_;
     WaitingPane* loadingPage_;
     QWidget* emptyPage_;
-    QWidget* listPage_;
+    QScrollArea* listPage_;
     QVBoxLayout* listLayout_;
     QList<CardView> cards_;
 };

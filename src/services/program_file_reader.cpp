@@ -1,5 +1,7 @@
 #include "services/program_file_reader.h"
 
+#include "utils/json_text_walker.h"
+
 #include <QUuid>
 #include <QtEndian>
 
@@ -7,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -64,19 +67,11 @@ bool ProgramFileReader::startsWith(const QByteArray& bytes, const char* prefix, 
 bool ProgramFileReader::nestingWithin(const QByteArray& json, int maxDepth)
 {
     int depth = 0;
-    bool inString = false;
-    bool escaped = false;
+    JsonTextWalker walker;
     for (const char c : json) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
+        if (!walker.structural(c))
+            continue;
+        if (c == '[' || c == '{') {
             if (++depth > maxDepth)
                 return false;
         } else if ((c == ']' || c == '}') && depth > 0) {
@@ -109,8 +104,32 @@ Json ProgramFileReader::parseHeader(QIODevice& device, qint64 length, qint64& da
     // parser would skip).
     if (startsWith(header, "\xEF\xBB\xBF", 3) || !nestingWithin(header, kMaxNesting))
         fail(kUnreadableHeaderMessage);
-    Json document = Json::parse(header.cbegin(), header.cend(), nullptr, /*allow_exceptions=*/false);
-    if (document.is_discarded())
+    // Keys are counted per open object as they are read: a header with an
+    // object of too many keys is refused before it costs minutes.
+    std::vector<std::size_t> keyCounts;
+    bool tooManyKeys = false;
+    const Json::parser_callback_t countKeys = [&](int, Json::parse_event_t event, Json&) {
+        switch (event) {
+        case Json::parse_event_t::object_start:
+            keyCounts.push_back(0);
+            break;
+        case Json::parse_event_t::object_end:
+            if (!keyCounts.empty())
+                keyCounts.pop_back();
+            break;
+        case Json::parse_event_t::key:
+            if (!keyCounts.empty() && ++keyCounts.back() > kMaxObjectKeys) {
+                tooManyKeys = true;
+                throw ProgramFormatException(kUnreadableHeaderMessage);
+            }
+            break;
+        default:
+            break;
+        }
+        return true;
+    };
+    Json document = Json::parse(header.cbegin(), header.cend(), countKeys, /*allow_exceptions=*/false);
+    if (tooManyKeys || document.is_discarded())
         fail(kUnreadableHeaderMessage);
     return document;
 }
@@ -183,13 +202,43 @@ QString ProgramFileReader::extensionOf(const QString& name)
 
 bool ProgramFileReader::isPlainFileName(const QString& name)
 {
-    // Only ASCII characters pass, so the UTF-16 length is the byte length.
-    if (name.isEmpty() || name.size() > kMaxFileNameBytes || name == QLatin1String(".")
-        || name == QLatin1String(".."))
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
+        || name.toUtf8().size() > kMaxFileNameBytes)
         return false;
-    return std::all_of(name.begin(), name.end(), [](QChar c) {
-        return isAsciiAlnum(c) || c == QLatin1Char('.') || c == QLatin1Char('_') || c == QLatin1Char('-');
+    return std::none_of(name.begin(), name.end(), [](QChar c) {
+        return c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control;
     });
+}
+
+QSet<QString> ProgramFileReader::referencedIds(const Json& program)
+{
+    const std::string prefix = kReferencePrefix;
+    QSet<QString> ids;
+    const auto note = [&](const Json& value) {
+        if (value.is_string() && value.get_ref<const std::string&>().starts_with(prefix))
+            ids.insert(QString::fromStdString(value.get_ref<const std::string&>().substr(prefix.size())));
+    };
+    const auto noteKey = [&](const Json& object, const char* key) {
+        if (const auto value = object.find(key); value != object.end())
+            note(*value);
+    };
+    if (const auto items = program.find("items"); items != program.end() && items->is_array()) {
+        for (const Json& item : *items) {
+            if (!item.is_object())
+                continue;
+            noteKey(item, "_localFilePath");
+            noteKey(item, "_meetingRoomBgImagePath");
+            if (const auto legal = item.find("_legalFiles"); legal != item.end() && legal->is_object()) {
+                for (const auto& [name, value] : legal->items()) {
+                    if (isPlainFileName(QString::fromStdString(name)))
+                        note(value);
+                }
+            }
+        }
+    }
+    if (const auto overlay = program.find("overlay"); overlay != program.end() && overlay->is_object())
+        noteKey(*overlay, "logoLocalPath");
+    return ids;
 }
 
 int ProgramFileReader::resolveReferences(Json& program, const QHash<QString, QString>& copied)

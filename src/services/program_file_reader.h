@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QIODevice>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -33,6 +34,9 @@ public:
     // Deeper JSON than any programme needs; nesting beyond it would only
     // exhaust the stack of the recursive JSON copies and writers.
     static constexpr int kMaxNesting = 512;
+    // More keys in one object than any programme needs; ordered objects cost
+    // the square of their key count to build.
+    static constexpr std::size_t kMaxObjectKeys = 10000;
     // Largest block read or written at once by copyRange().
     static constexpr qint64 kChunkSize = 1024 * 1024;
     // Longest file name kept in a legal board's file map, in UTF-8 bytes.
@@ -73,9 +77,13 @@ public:
     // the name's last path segment, in lower case; otherwise empty.
     static QString extensionOf(const QString& name);
 
-    // A name made only of A-Z, a-z, 0-9, ".", "_" and "-", neither "." nor
-    // "..", 1 to 255 bytes long: safe as a file name anywhere.
+    // A plain file name: 1 to 255 UTF-8 bytes, no "/" or "\\", no control
+    // character, neither "." nor ".."; any letters, accents and spaces.
     static bool isPlainFileName(const QString& name);
+
+    // The file ids that resolveReferences() keeps a reference to: only those
+    // files are worth copying.
+    static QSet<QString> referencedIds(const Json& program);
 
     // Rewrites the file references of `program` (an object) to the copied
     // files' paths (file id -> path): "vtfile:<id>" of a copied id becomes its

@@ -13,9 +13,14 @@
 #include <QUuid>
 #include <QtEndian>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +58,19 @@ void copyMedia(QFile& input, const QList<MediaCopy>& copies)
         }
         if (!out.flush())
             throw std::runtime_error(out.errorString().toStdString());
+        // On disk before the programme that refers to it is stored: a crash
+        // right after the import must not leave it pointing at empty files.
+        if (::fsync(out.handle()) != 0)
+            throw std::runtime_error(std::strerror(errno));
+    }
+    // The new names too.
+    if (!copies.isEmpty()) {
+        const QByteArray folder = QFile::encodeName(QFileInfo(copies.first().target).absolutePath());
+        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
     }
 }
 
@@ -195,10 +213,18 @@ QCoro::Task<ProgramImport> ProgramTransfer::importFile(QString path, QSet<QStrin
         const auto contents = co_await std::move(reading);
 
         // Each file gets a new name; when two entries share an id, the later
-        // copy is the one that references resolve to.
+        // one is the one that references resolve to. Only the files that a
+        // kept reference names are copied: nothing would refer to the others.
+        const QSet<QString> wanted = Reader::referencedIds(contents->program);
+        QHash<QString, qsizetype> lastOfId;
+        for (qsizetype i = 0; i < contents->files.size(); ++i)
+            lastOfId.insert(contents->files.at(i).id, i);
         QList<MediaCopy> copies;
         QHash<QString, QString> copied;
-        for (const Reader::Entry& entry : contents->files) {
+        for (qsizetype i = 0; i < contents->files.size(); ++i) {
+            const Reader::Entry& entry = contents->files.at(i);
+            if (!wanted.contains(entry.id) || lastOfId.value(entry.id) != i)
+                continue;
             auto naming = MediaStore::newPath(entry.extension, newUuid());
             const QString target = co_await std::move(naming);
             written.append(target);

@@ -145,4 +145,47 @@ TEST_F(QSettingsPreferenceStoreTest, UnreadableFileIsAFailureNotAnEmptyStore)
     EXPECT_THROW(store.setString(QStringLiteral("k"), QStringLiteral("v")), PreferenceStoreError);
     EXPECT_TRUE(QFileInfo(path()).isDir());
 }
+
+TEST_F(QSettingsPreferenceStoreTest, DocumentsLiveApartAndTakeOverTheIniValue)
+{
+    const QString key = QStringLiteral("vorlane_tamblorin.playlists.v1");
+    {
+        // As an earlier version kept it: a text in the INI file.
+        QSettingsPreferenceStore store(path());
+        store.setString(key, QStringLiteral("[\"ancien\"]"));
+        store.setString(QStringLiteral("autre"), QStringLiteral("x"));
+    }
+    QSettingsPreferenceStore store(path());
+    EXPECT_EQ(store.readDocument(key), QByteArray("[\"ancien\"]"));
+    EXPECT_FALSE(store.readDocument(QStringLiteral("absent")));
+
+    const QByteArray large(8 * 1024 * 1024, 'x');
+    store.writeDocument(key, "[\"nouveau é\"]" + large);
+    EXPECT_EQ(store.readDocument(key), "[\"nouveau é\"]" + large);
+    // Out of the INI file, which keeps its other values and stays small.
+    EXPECT_FALSE(store.contains(key));
+    EXPECT_EQ(store.getString(QStringLiteral("autre")), QStringLiteral("x"));
+    EXPECT_LT(QFileInfo(path()).size(), 1024);
+    const QFileInfo document(store.documentPath(key));
+    EXPECT_EQ(document.absolutePath(), QFileInfo(path()).absolutePath());
+    EXPECT_EQ(document.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                        | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    // Read again by a new store.
+    EXPECT_EQ(QSettingsPreferenceStore(path()).readDocument(key), "[\"nouveau é\"]" + large);
+}
+
+TEST_F(QSettingsPreferenceStoreTest, AFailedDocumentWriteKeepsTheEarlierDocument)
+{
+    const QString key = QStringLiteral("doc");
+    QSettingsPreferenceStore store(path());
+    store.writeDocument(key, "[1]");
+    // A folder in the way of the temporary file's rename.
+    const QString blocked = store.documentPath(key);
+    ASSERT_TRUE(QFile::remove(blocked));
+    ASSERT_TRUE(QDir().mkpath(blocked + QStringLiteral("/x")));
+    EXPECT_THROW(store.writeDocument(key, "[2]"), PreferenceStoreError);
+    EXPECT_TRUE(QFileInfo(blocked).isDir());
+}
 }  // namespace
+

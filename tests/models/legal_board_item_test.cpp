@@ -169,23 +169,42 @@ TEST_F(LegalBoardItemTest, LenientKeysTakeTheirDefaults)
     EXPECT_EQ(LegalBoardConfig::fromItem(itemWith(json::object())), LegalBoardConfig{});
 }
 
-TEST_F(LegalBoardItemTest, TextOrNumberKeyOfTheWrongKindIsAnError)
+TEST_F(LegalBoardItemTest, AValueOfTheWrongKindReadsAsAbsent)
 {
-    const json bad[] = {
-        {{"communeName", 3}},
-        {{"subtitle", true}},
-        {{"logoFileName", json::array()}},
-        {{"ticker", {{"mode", 1}}}},
-        {{"ticker", {{"feedUrl", false}}}},
-        {{"background", {{"color", 0x163049}}}},
-        {{"weather", {{"city", 5}}}},
-        {{"inactivitySec", "90"}},
-        {{"inactivitySec", true}},
-        {{"rubrics", {{{"name", 3}}}}},
-        {{"rubrics", {{{"parentId", json::object()}}}}},
-        {{"documents", {{{"rubricId", "r"}, {"fileName", "a"}, {"sizeBytes", "1"}}}}},
-        {{"documents", {{{"rubricId", "r"}, {"fileName", "a"}, {"lastDay", 20260305}}}}},
+    // Each stored value of the wrong kind gives the board that the same
+    // settings without that key would give; nothing throws.
+    struct Row {
+        json bad;
+        json without;
     };
-    for (const json& legal : bad)
-        EXPECT_THROW(LegalBoardConfig::fromItem(itemWith({{"legal", legal}})), json::type_error) << legal.dump();
+    const json rubricBase = {{"id", "r"}, {"name", "Urbanisme"}};
+    const json docBase = {{"id", "d"}, {"rubricId", "r"}, {"fileName", "a.pdf"}, {"publishedAt", "2026-03-05T08:15"}};
+    const auto with = [](json base, const char* key, json value) {
+        base[key] = std::move(value);
+        return base;
+    };
+    const Row rows[] = {
+        {{{"communeName", 3}}, json::object()},
+        {{{"subtitle", true}}, json::object()},
+        {{{"logoFileName", json::array()}}, json::object()},
+        {{{"ticker", {{"mode", 1}}}}, {{"ticker", json::object()}}},
+        {{{"ticker", {{"feedUrl", false}}}}, {{"ticker", json::object()}}},
+        {{{"background", {{"color", 0x163049}}}}, {{"background", json::object()}}},
+        {{{"weather", {{"city", 5}}}}, {{"weather", json::object()}}},
+        {{{"inactivitySec", "90"}}, json::object()},
+        {{{"inactivitySec", true}}, json::object()},
+        {{{"rubrics", {with(rubricBase, "name", 3)}}}, {{"rubrics", {{{"id", "r"}}}}}},
+        {{{"rubrics", {with(rubricBase, "parentId", json::object())}}}, {{"rubrics", {rubricBase}}}},
+        {{{"rubrics", {rubricBase}}, {"documents", {with(docBase, "sizeBytes", "1")}}},
+         {{"rubrics", {rubricBase}}, {"documents", {docBase}}}},
+        {{{"rubrics", {rubricBase}}, {"documents", {with(docBase, "lastDay", 20260305)}}},
+         {{"rubrics", {rubricBase}}, {"documents", {docBase}}}},
+        {{{"rubrics", {rubricBase}}, {"documents", {with(docBase, "fileName", 7)}}},
+         {{"rubrics", {rubricBase}}, {"documents", json::array()}}},
+    };
+    for (const Row& row : rows) {
+        LegalBoardConfig read;
+        ASSERT_NO_THROW(read = LegalBoardConfig::fromItem(itemWith({{"legal", row.bad}}))) << row.bad.dump();
+        EXPECT_EQ(read, LegalBoardConfig::fromItem(itemWith({{"legal", row.without}}))) << row.bad.dump();
+    }
 }

@@ -82,6 +82,21 @@ TEST(SavedPlaylist, ReadsStoredTimes)
               "2024-03-05T14:07:09.000");
     EXPECT_FALSE(SavedPlaylist::parseStoredTime("2024-13-45T99:00:00"));
     EXPECT_FALSE(SavedPlaylist::parseStoredTime(""));
+
+    // Whatever is read is written back in a form that reads again: the last
+    // moment of 9999 is kept, "24:00" of its last day (the year 10000) is not
+    // read at all.
+    for (const char* text : {"9999-12-31T23:59:59.999", "9999-12-31T23:30:00.000-05:00", "0001-01-01T00:00:00.000",
+                             "9999-12-31T24:00:00", "9999-12-31T24:00:00.000Z"}) {
+        const std::optional<QDateTime> read = SavedPlaylist::parseStoredTime(QString::fromLatin1(text));
+        if (!read)
+            continue;
+        const QString written = SavedPlaylist::formatStoredTime(*read);
+        EXPECT_FALSE(written.isEmpty()) << text;
+        EXPECT_EQ(SavedPlaylist::parseStoredTime(written), read) << text;
+    }
+    EXPECT_TRUE(SavedPlaylist::parseStoredTime("9999-12-31T23:59:59.999"));
+    EXPECT_FALSE(SavedPlaylist::parseStoredTime("9999-12-31T24:00:00"));
 }
 
 TEST(SavedPlaylist, RejectsValuesOfTheWrongKind)

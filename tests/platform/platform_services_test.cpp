@@ -20,6 +20,7 @@ TEST(PlatformServices, NothingRegisteredIsALogicError)
     EXPECT_THROW(PlatformServices::clipboard(), std::logic_error);
     EXPECT_THROW(PlatformServices::networkInterfaces(), std::logic_error);
     EXPECT_THROW(PlatformServices::createMdnsTransport(), std::logic_error);
+    EXPECT_THROW(PlatformServices::createTcpClient(), std::logic_error);
 }
 
 TEST(TestPlatform, RegistersFakesInTheHostsOrderAndClearsThemAfterwards)

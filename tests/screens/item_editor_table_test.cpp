@@ -36,7 +36,9 @@ const std::set<ItemEditor> kBuilt{ItemEditor::canva, ItemEditor::socialFeed, Ite
                                   ItemEditor::menu, ItemEditor::horoscope, ItemEditor::clock,
                                   ItemEditor::infoModule, ItemEditor::stock, ItemEditor::unsplash,
                                   ItemEditor::sncf, ItemEditor::sncfArrivals, ItemEditor::traffic,
-                                  ItemEditor::googleReviews};
+                                  ItemEditor::googleReviews, ItemEditor::legalBoard,
+                                  ItemEditor::availability, ItemEditor::doorSign, ItemEditor::funeral,
+                                  ItemEditor::meetingRoom, ItemEditor::queue, ItemEditor::queueKiosk};
 
 bool built(ItemEditor editor)
 {

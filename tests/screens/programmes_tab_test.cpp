@@ -12,6 +12,7 @@
 #include "services/local_store.h"
 #include "services/meta_api.h"
 #include "services/program_file_reader.h"
+#include "services/program_transfer.h"
 #include "services/tiktok_api.h"
 #include "support/coro_test_helpers.h"
 #include "support/fake_player.h"
@@ -33,11 +34,14 @@
 #include "widgets/item_thumbnail.h"
 
 #include <QApplication>
+#include <QAccessible>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -90,6 +94,24 @@ SavedPlaylist programme(const QString& id, const QString& name, QList<PlaylistIt
                           .roundScreen = round});
 }
 
+// The longest time between two turns of the event loop while it lives.
+class LoopGapMeter {
+public:
+    LoopGapMeter()
+    {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { longest_ = std::max(longest_, clock_.restart()); });
+        clock_.start();
+        timer_.start();
+    }
+    qint64 longestMs() const { return longest_; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 longest_ = 0;
+};
+
 class ProgrammesTabTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -101,8 +123,15 @@ protected:
     // Stores the programmes, then opens the tab as the window's root page.
     void open(const QList<SavedPlaylist>& stored = {})
     {
+        openWithoutWaiting(stored);
+        ASSERT_TRUE(waitUntil([&] { return !tab->isLoading(); }));
+    }
+
+    // The same, returning as soon as the window is up.
+    void openWithoutWaiting(const QList<SavedPlaylist>& stored = {})
+    {
         if (!stored.isEmpty())
-            runTask(LocalStore().savePlaylists(stored));
+            runTask(LocalStore().savePlaylists(stored), 120s);
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
@@ -114,7 +143,6 @@ protected:
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        ASSERT_TRUE(waitUntil([&] { return !tab->isLoading(); }));
     }
 
     QList<SavedPlaylist> stored() { return runTask(LocalStore().loadPlaylists()); }
@@ -294,6 +322,113 @@ TEST_F(ProgrammesTabTest, ListsNewestFirstWithCardTextsAndPreviewStrips)
     EXPECT_EQ(cards.at(2).strip->findChildren<ItemThumbnail*>().size(), 8);
     EXPECT_FALSE(cards.at(2).strip->findChild<QLabel*>(QStringLiteral("previewMore")));
     EXPECT_EQ(cards.at(1).strip->height(), 32);
+}
+
+TEST_F(ProgrammesTabTest, ALargeStoreShowsTheWindowFirstAndNeverHoldsTheEventLoop)
+{
+    QList<SavedPlaylist> many;
+    for (int p = 0; p < 2000; ++p) {
+        QList<PlaylistItem> items;
+        for (int i = 0; i < 50; ++i)
+            items << text(QStringLiteral("%1-%2").arg(p).arg(i));
+        many << programme(QStringLiteral("p%1").arg(p), QStringLiteral("Programme %1").arg(p), items,
+                          kMonday.addSecs(p));
+    }
+    LoopGapMeter gaps;
+    openWithoutWaiting(many);
+    // The window is up and the list not read yet: the loading state shows.
+    EXPECT_TRUE(tab->isLoading());
+    EXPECT_EQ(tab->currentBody(), tab->loadingPage());
+    EXPECT_TRUE(tab->loadingPage()->progress()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !tab->isLoading(); }, 120s));
+    processEventsFor(200ms);
+    ASSERT_EQ(tab->playlists().size(), 2000);
+    EXPECT_EQ(tab->currentBody(), tab->listPage());
+    // A screenful of cards, not two thousand; the newest first.
+    const qsizetype made = tab->cardViews().size();
+    EXPECT_GT(made, 0);
+    EXPECT_LT(made, 100);
+    EXPECT_EQ(tab->cardViews().first().title->text(), QStringLiteral("Programme 1999"));
+    // More as the end of the list comes into view.
+    QScrollBar* bar = tab->listPage()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(waitUntil([&] { return tab->cardViews().size() > made; }));
+    EXPECT_EQ(tab->cardViews().at(made).title->text(), QStringLiteral("Programme %1").arg(1999 - made));
+
+    // A change of one programme is read and written off the window's thread.
+    SavedPlaylist renamed = tab->playlists().last().copyWith({.name = QStringLiteral("Renommé")});
+    runTask(LocalStore().upsertPlaylist(renamed), 120s);
+    EXPECT_EQ(stored().size(), 2000);
+    // Generous: the whole list read or written on the window's thread takes
+    // seconds here.
+    RecordProperty("longestGapMs", int(gaps.longestMs()));
+    EXPECT_LT(gaps.longestMs(), 1500);
+}
+
+TEST_F(ProgrammesTabTest, AVeryLongNameIsKeptWholeAndShownCut)
+{
+    const QString name(3 * 1024 * 1024, QLatin1Char('N'));
+    const QString file = files.filePath(QStringLiteral("long.vtprog"));
+    runTask(ProgramTransfer::prepare(programme(QStringLiteral("l"), name, {text(QStringLiteral("t"))})).writeTo(file));
+    open();
+    platform.fileSelector().enqueueOpenFile(file);
+    QTest::mouseClick(tab->importButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return tab->playlists().size() == 1 && snack(); }, 30s));
+    // The message and the title are cut; the stored name is whole.
+    EXPECT_LT(snackText().size(), 1000);
+    EXPECT_TRUE(snackText().startsWith(QStringLiteral("« NNN")));
+    EXPECT_TRUE(snackText().endsWith(QStringLiteral("… » importé : 1 élément(s), 0 photo(s)/vidéo(s).")));
+    EXPECT_EQ(stored().first().name(), name);
+
+    // Opening the tab again lays out no megabytes.
+    window.reset();
+    LoopGapMeter gaps;
+    QElapsedTimer clock;
+    clock.start();
+    open();
+    EXPECT_LT(clock.elapsed(), 5000);
+    RecordProperty("longestGapMs", int(gaps.longestMs()));
+    EXPECT_LT(gaps.longestMs(), 1500);
+    ElidedLabel* title = tab->cardViews().first().title;
+    EXPECT_LE(title->text().size(), 301);
+    EXPECT_TRUE(title->shownText().endsWith(QStringLiteral("…")));
+    EXPECT_LE(title->width(), tab->width());
+    EXPECT_EQ(tab->playlists().first().name(), name);
+}
+
+TEST_F(ProgrammesTabTest, ACardOpensItsActionsByClickEnterPressActionAndItsMoreButton)
+{
+    open({programme(QStringLiteral("a"), QStringLiteral("Accueil"), {})});
+    const ProgrammesTab::CardView view = tab->cardViews().first();
+    ASSERT_TRUE(view.more);
+    EXPECT_EQ(view.more->accessibleName(), QStringLiteral("Plus d'actions"));
+    QAccessibleInterface* card = QAccessible::queryAccessibleInterface(view.card);
+    ASSERT_TRUE(card && card->actionInterface());
+    EXPECT_TRUE(card->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    EXPECT_EQ(card->text(QAccessible::Name), QStringLiteral("Accueil"));
+
+    const std::vector<std::pair<const char*, std::function<void()>>> ways{
+        {"click", [&] { QTest::mouseClick(view.card, Qt::LeftButton); }},
+        {"Enter",
+         [&] {
+             view.card->setFocus();
+             QTest::keyClick(view.card, Qt::Key_Return);
+         }},
+        {"press action", [&] { card->actionInterface()->doAction(QAccessibleActionInterface::pressAction()); }},
+        {"more button", [&] { QTest::mouseClick(view.more, Qt::LeftButton); }},
+    };
+    for (const auto& [way, open] : ways) {
+        bool shown = false;
+        uitest::when([this] { return visibleSheet() != nullptr; },
+                     [&] {
+                         shown = true;
+                         visibleSheet()->reject();
+                     });
+        open();
+        EXPECT_TRUE(waitUntil([&] { return shown && !visibleSheet(); })) << way;
+        uitest::flushDeletes();
+    }
+    EXPECT_EQ(stack->depth(), 1);
 }
 
 TEST_F(ProgrammesTabTest, EmptyListAndUnreadableListEndTheLoading)

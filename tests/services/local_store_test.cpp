@@ -4,6 +4,7 @@
 #include "support/test_platform.h"
 
 #include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -251,6 +252,77 @@ TEST_F(LocalStoreTest, ConditionalUpdateNeverBringsBackARemovedPlayer)
     ASSERT_EQ(devices.size(), 1);
     EXPECT_EQ(devices[0].name, QStringLiteral("B"));  // the stored record, not a stale copy
     EXPECT_TRUE(devices[0].lastSeenAt.has_value());
+}
+
+// The answers of a check of many players: each asks to store its player's
+// time last seen after its own delay.
+QCoro::Task<bool> answerThenMark(Device device, int delayMs)
+{
+    QTimer timer;
+    timer.start(delayMs);
+    co_await timer;
+    const QDateTime seen = QDateTime::currentDateTime();
+    std::function<void(Device&)> mark = [seen](Device& stored) { stored.lastSeenAt = seen; };
+    co_return co_await LocalStore().updateDeviceIfPresent(device.id, std::move(mark));
+}
+
+TEST_F(LocalStoreTest, ACheckOfManyPlayersWritesTheListAFewTimes)
+{
+    QList<Device> stored;
+    for (int i = 0; i < 100; ++i)
+        stored << player(QStringLiteral("p%1").arg(i));
+    runTask(store_.saveDevices(stored));
+
+    for (const bool failing : {false, true}) {
+        const int writes = prefs().documentWriteCount(LocalStore::devicesKey);
+        prefs().setFailWrites(failing);
+        std::vector<QCoro::Task<bool>> answers;
+        // 100 stored players and 10 removed meanwhile answer in scrambled order.
+        for (int i = 0; i < 110; ++i)
+            answers.push_back(answerThenMark(player(QStringLiteral("p%1").arg(i)), (i * 37) % 150));
+        int found = 0, failed = 0;
+        for (auto& answer : answers) {
+            try {
+                found += runTask(std::move(answer)) ? 1 : 0;
+            } catch (const PreferenceStoreError&) {
+                ++failed;
+            }
+        }
+        prefs().setFailWrites(false);
+        const int written = prefs().documentWriteCount(LocalStore::devicesKey) - writes;
+        if (failing) {
+            // Every change waiting on the failed write learns of it.
+            EXPECT_EQ(failed, 110);
+            EXPECT_EQ(written, 0);
+        } else {
+            EXPECT_EQ(found, 100);
+            EXPECT_EQ(failed, 0);
+            EXPECT_GE(written, 1);
+            EXPECT_LE(written, 3);
+            for (const Device& d : runTask(store_.loadDevices()))
+                EXPECT_TRUE(d.lastSeenAt.has_value()) << d.id.toStdString();
+        }
+    }
+}
+
+TEST_F(LocalStoreTest, ASlowWriteLeavesTheEventLoopRunning)
+{
+    prefs().setDocumentWriteDelay(600);
+    QElapsedTimer clock;
+    qint64 longest = 0;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] { longest = std::max(longest, clock.restart()); });
+    clock.start();
+    turns.start();
+    QElapsedTimer total;
+    total.start();
+    runTask(store_.upsertPlaylist(programme(QStringLiteral("p1"), QStringLiteral("Accueil"))));
+    turns.stop();
+    EXPECT_GE(total.elapsed(), 600);
+    // Generous: the write itself takes 600 ms.
+    EXPECT_LT(longest, 300);
+    EXPECT_EQ(storedIds(LocalStore::playlistsKey, "localId"), QStringList{"p1"});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "support/test_platform.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -564,11 +565,80 @@ TEST_F(ProgramTransferTest, OnlyPlainLegalFileNamesAndKnownReferencesAreKept)
     std::vector<std::string> names;
     for (const auto& [name, value] : kept.items())
         names.push_back(name);
-    EXPECT_EQ(names, (std::vector<std::string>{"arrete_2024-v2.pdf", std::string(255, 'b'), "..."}));
+    // Any letters, accents and spaces included; no separator, control
+    // character, "." or ".." and at most 255 bytes.
+    EXPECT_EQ(names, (std::vector<std::string>{"arrete_2024-v2.pdf", "arrêté.pdf", "avec espace.pdf",
+                                               std::string(255, 'b'), "..."}));
     EXPECT_EQ(readFile(QString::fromStdString(kept["arrete_2024-v2.pdf"].get<std::string>())), "ab");
     EXPECT_EQ(kept[std::string(255, 'b')], fields.meetingRoomBgImagePath->toStdString());
     EXPECT_FALSE(imported.program.overlay().logoLocalPath);
     EXPECT_TRUE(imported.program.overlay().enabled);
+}
+
+// Hostile or unusual programme files: what is kept, what is copied, and how
+// long it takes.
+TEST_F(ProgramTransferTest, ImportTableOfNamesKeysAndLengths)
+{
+    const auto legalItem = [](const Json& legal) {
+        return Json::array({Json{{"type", "legal_board"}, {"_legalFiles", legal}}});
+    };
+    const Json files = Json::parse(R"([{"id":"f0","name":"a.pdf","size":1},{"id":"f1","name":"b.pdf","size":1}])");
+
+    struct Case {
+        const char* what;
+        Json program;
+        std::vector<std::string> keptNames;  // in "_legalFiles"
+        int copies;                          // files left in the media folder
+    };
+    Json unicode = Json::object();
+    unicode["Arrêté municipal n°12.pdf"] = "vtfile:f0";
+    unicode["公告 2024.pdf"] = "vtfile:f1";
+    Json unsafe = Json::object();
+    unsafe["arrete.pdf"] = "vtfile:f0";
+    unsafe["../../.bashrc"] = "vtfile:f1";  // only this refers to f1
+    unsafe["saut\nligne.pdf"] = "vtfile:f1";
+    unsafe[std::string("tab\tulation.pdf")] = "vtfile:f1";
+    Json control = Json::object();
+    control[std::string("bip\x07.pdf")] = "vtfile:f1";
+    control["ok.pdf"] = "vtfile:f0";
+    const Case cases[] = {
+        {"Unicode names", minimalProgram(legalItem(unicode)), {"Arrêté municipal n°12.pdf", "公告 2024.pdf"}, 2},
+        {"unsafe names copy nothing", minimalProgram(legalItem(unsafe)), {"arrete.pdf"}, 1},
+        {"control characters", minimalProgram(legalItem(control)), {"ok.pdf"}, 1},
+    };
+    for (const Case& c : cases) {
+        QDir(platform_.mediaDir()).removeRecursively();
+        const ProgramImport imported = import(source("table.vtprog", programFile(header(c.program, files), "xy")));
+        const PlaylistItem::Fields fields = imported.program.items()[0].fields();
+        std::vector<std::string> names;
+        for (const auto& [name, value] : fields.extra["_legalFiles"].items())
+            names.push_back(name);
+        EXPECT_EQ(names, c.keptNames) << c.what;
+        EXPECT_EQ(mediaFiles().size(), c.copies) << c.what;
+        EXPECT_EQ(imported.fileCount, c.copies) << c.what;
+    }
+
+    // An object of hundreds of thousands of keys is refused as unreadable, at
+    // once (ordered objects would take minutes to build it).
+    {
+        std::string many = R"({"format":"vorlane-tamblorin-programme","formatVersion":1,"files":[],"program":{"extra":{)";
+        for (int i = 0; i < 300000; ++i)
+            many += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+        many += "}}}";
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(importFailure(programFile(QByteArray::fromStdString(many))),
+                  QString::fromUtf8(ProgramFileReader::kUnreadableHeaderMessage));
+        EXPECT_LT(clock.elapsed(), 20000);
+    }
+
+    // A name of megabytes is kept whole.
+    {
+        Json program = minimalProgram();
+        program["name"] = std::string(4 * 1024 * 1024, 'N');
+        const ProgramImport imported = import(source("long.vtprog", programFile(header(program, Json::array()))));
+        EXPECT_EQ(imported.program.name().size(), 4 * 1024 * 1024);
+    }
 }
 
 TEST_F(ProgramTransferTest, ExtensionsComeFromTheFileNameAlone)

@@ -1,5 +1,7 @@
 #include "support/fake_preference_store.h"
 
+#include <QThread>
+
 void FakePreferenceStore::checkRead() const
 {
     if (failReads_)
@@ -16,6 +18,7 @@ void FakePreferenceStore::checkWrite()
 std::optional<QString> FakePreferenceStore::getString(const QString& key) const
 {
     checkRead();
+    const std::lock_guard lock(mutex_);
     const auto it = values_.find(key);
     if (it == values_.end() || !std::holds_alternative<QString>(*it))
         return std::nullopt;
@@ -25,6 +28,7 @@ std::optional<QString> FakePreferenceStore::getString(const QString& key) const
 std::optional<QStringList> FakePreferenceStore::getStringList(const QString& key) const
 {
     checkRead();
+    const std::lock_guard lock(mutex_);
     const auto it = values_.find(key);
     if (it == values_.end() || !std::holds_alternative<QStringList>(*it))
         return std::nullopt;
@@ -34,23 +38,44 @@ std::optional<QStringList> FakePreferenceStore::getStringList(const QString& key
 bool FakePreferenceStore::contains(const QString& key) const
 {
     checkRead();
+    const std::lock_guard lock(mutex_);
     return values_.contains(key);
 }
 
 void FakePreferenceStore::setString(const QString& key, const QString& value)
 {
     checkWrite();
+    const std::lock_guard lock(mutex_);
     values_[key] = value;
 }
 
 void FakePreferenceStore::setStringList(const QString& key, const QStringList& value)
 {
     checkWrite();
+    const std::lock_guard lock(mutex_);
     values_[key] = value;
 }
 
 void FakePreferenceStore::remove(const QString& key)
 {
     checkWrite();
+    const std::lock_guard lock(mutex_);
     values_.remove(key);
+}
+
+std::optional<QByteArray> FakePreferenceStore::readDocument(const QString& key) const
+{
+    const std::optional<QString> text = getString(key);
+    if (!text)
+        return std::nullopt;
+    return text->toUtf8();
+}
+
+void FakePreferenceStore::writeDocument(const QString& key, const QByteArray& utf8)
+{
+    if (documentWriteDelayMs_ > 0)
+        QThread::msleep(static_cast<unsigned long>(documentWriteDelayMs_.load()));
+    setString(key, QString::fromUtf8(utf8));
+    const std::lock_guard lock(mutex_);
+    ++documentWrites_[key];
 }

@@ -3,6 +3,7 @@
 #include "platform/app_paths.h"
 #include "platform/platform_services.h"
 #include "platform/plugin_registry.h"
+#include "platform/qt_tcp_client.h"
 
 #include <QDir>
 
@@ -29,6 +30,8 @@ TestPlatform::TestPlatform()
     PlatformServices::setClipboard(clipboard_);
     PlatformServices::setNetworkInterfaceSource(networkInterfaces_);
     PlatformServices::setMdnsTransportFactory(mdns_.factory());
+    // Real sockets: tests point them at servers on 127.0.0.1.
+    PlatformServices::setTcpClientFactory([] { return std::make_unique<QtTcpClient>(); });
 
     QDir(root_.path()).mkpath(QStringLiteral("Documents"));
     AppPaths::setDocumentsDirForTesting(root_.filePath(QStringLiteral("Documents")));

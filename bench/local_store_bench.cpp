@@ -1,0 +1,210 @@
+// The stored list of 2,000 programmes of 50 items through LocalStore (files
+// on disk, worker threads), next to a plain dump to a file and a plain parse
+// of the same JSON; and the first window of the programmes tab with that list
+// stored, next to the same window with an empty store. Ratios: the store's
+// time over its peer's (target: at most 1.5), the window's time with 2,000
+// programmes over its time with none, and its absolute time (target: under
+// 0.3 s, the list filling in after).
+
+#include "host/qsettings_preference_store.h"
+#include "models/saved_playlist.h"
+#include "platform/plugin_registry.h"
+#include "screens/programmes_tab.h"
+#include "services/local_store.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "bench_support.h"
+#include "sample_programmes.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QList<SavedPlaylist>& largeList()
+{
+    static const QList<SavedPlaylist> list = samplePlaylists(2000, 50);
+    return list;
+}
+
+// A preference store in a folder of its own for the time of a benchmark.
+class BenchStore {
+public:
+    BenchStore()
+    {
+        ensureBenchApplication();
+        store_ = std::make_shared<QSettingsPreferenceStore>(dir_.filePath(QStringLiteral("preferences.ini")));
+        PluginRegistry::instance().registerPlugin(store_);
+    }
+    ~BenchStore() { PluginRegistry::instance().clear(); }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+    std::shared_ptr<QSettingsPreferenceStore> store_;
+};
+
+double seconds(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+void BM_StoredListSaveAndLoad(benchmark::State& state)
+{
+    BenchStore bench;
+    const QList<SavedPlaylist>& list = largeList();
+    Json document = Json::array();
+    for (const SavedPlaylist& p : list)
+        document.push_back(p.toJson());
+    const QString plainPath = bench.path(QStringLiteral("plain.json"));
+
+    double saveSeconds = 0, dumpSeconds = 0, loadSeconds = 0, parseSeconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const std::optional<std::string> saveFailure = QCoro::waitFor(failureOf(LocalStore().savePlaylists(list)));
+        const double save = seconds(timer);
+        if (saveFailure) {
+            state.SkipWithError(saveFailure->c_str());
+            return;
+        }
+
+        timer.restart();
+        {
+            const std::string text = document.dump();
+            QSaveFile file(plainPath);
+            if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size())
+                || !file.commit()) {
+                state.SkipWithError("the plain dump could not be written");
+                return;
+            }
+        }
+        const double dump = seconds(timer);
+
+        timer.restart();
+        qsizetype loaded = 0;
+        const auto load = [&loaded]() -> QCoro::Task<void> {
+            LocalStore store;
+            const QList<SavedPlaylist> read = co_await store.loadPlaylists();
+            loaded = read.size();
+        };
+        const std::optional<std::string> loadFailure = QCoro::waitFor(failureOf(load()));
+        const double loadTime = seconds(timer);
+        if (loadFailure || loaded != list.size()) {
+            state.SkipWithError(loadFailure ? loadFailure->c_str() : "the list read back is not whole");
+            return;
+        }
+
+        timer.restart();
+        {
+            QFile file(plainPath);
+            if (!file.open(QIODevice::ReadOnly)) {
+                state.SkipWithError("the plain dump could not be read");
+                return;
+            }
+            const QByteArray bytes = file.readAll();
+            const Json parsed = Json::parse(bytes.cbegin(), bytes.cend());
+            benchmark::DoNotOptimize(parsed.size());
+        }
+        const double parse = seconds(timer);
+
+        saveSeconds += save;
+        dumpSeconds += dump;
+        loadSeconds += loadTime;
+        parseSeconds += parse;
+        state.SetIterationTime(save + loadTime);
+    }
+    const double n = double(state.iterations());
+    state.counters["save_s"] = saveSeconds / n;
+    state.counters["dump_s"] = dumpSeconds / n;
+    state.counters["load_s"] = loadSeconds / n;
+    state.counters["parse_s"] = parseSeconds / n;
+    state.counters["save_vs_dump"] = saveSeconds / dumpSeconds;     // target <= 1.5
+    state.counters["load_vs_parse"] = loadSeconds / parseSeconds;   // target <= 1.5
+}
+BENCHMARK(BM_StoredListSaveAndLoad)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The programmes tab made and shown in a window until it is painted, then
+// until its list is read and its first cards made.
+struct WindowTimes {
+    double shown = 0;
+    double filled = 0;
+    bool ok = false;
+};
+
+WindowTimes firstWindow()
+{
+    WindowTimes times;
+    QElapsedTimer timer;
+    timer.start();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* tab = new ProgrammesTab;
+    layout->addWidget(tab);
+    window.resize(800, 900);
+    window.show();
+    window.repaint();
+    QCoreApplication::processEvents();
+    times.shown = seconds(timer);
+    QElapsedTimer limit;
+    limit.start();
+    while (tab->isLoading() && limit.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents();
+    times.filled = seconds(timer);
+    times.ok = !tab->isLoading();
+    return times;
+}
+
+void BM_FirstWindowWithALargeStore(benchmark::State& state)
+{
+    BenchStore bench;
+    // The first window of the process loads fonts and styles: not measured.
+    firstWindow();
+    double largeShown = 0, largeFilled = 0, emptyShown = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (QCoro::waitFor(failureOf(LocalStore().savePlaylists({})))) {
+            state.SkipWithError("the empty list could not be stored");
+            return;
+        }
+        state.ResumeTiming();
+        const WindowTimes empty = firstWindow();
+
+        state.PauseTiming();
+        if (const auto failure = QCoro::waitFor(failureOf(LocalStore().savePlaylists(largeList())))) {
+            state.SkipWithError(failure->c_str());
+            return;
+        }
+        state.ResumeTiming();
+        const WindowTimes large = firstWindow();
+        if (!empty.ok || !large.ok) {
+            state.SkipWithError("the list was not read in time");
+            return;
+        }
+        emptyShown += empty.shown;
+        largeShown += large.shown;
+        largeFilled += large.filled;
+        state.SetIterationTime(large.shown);
+    }
+    const double n = double(state.iterations());
+    state.counters["shown_s"] = largeShown / n;           // target < 0.3
+    state.counters["filled_s"] = largeFilled / n;
+    state.counters["empty_shown_s"] = emptyShown / n;
+    state.counters["shown_vs_empty"] = largeShown / emptyShown;
+}
+BENCHMARK(BM_FirstWindowWithALargeStore)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
