@@ -14,7 +14,14 @@
 #include "editors/calendar_item_dialog.h"
 #include "editors/birthday_person_dialog.h"
 #include "editors/birthdays_dialog.h"
+#include "editors/availability_dialog.h"
 #include "editors/canva_dialog.h"
+#include "editors/door_sign_dialog.h"
+#include "editors/funeral_item_dialog.h"
+#include "editors/legal_board/legal_board_editor_screen.h"
+#include "editors/manual_room_dialog.h"
+#include "editors/meeting_room_item_dialog.h"
+#include "editors/queue_kiosk_dialog.h"
 #include "editors/countdown_item_dialog.h"
 #include "editors/html_item_dialog.h"
 #include "editors/item_editor_dialog.h"
@@ -87,11 +94,13 @@ QAbstractButton* submitButton(QWidget* editor) {
         return d->saveButton();
     if (auto* d = qobject_cast<SocialFeedDialog*>(editor))
         return d->saveButton();
+    if (auto* page = qobject_cast<LegalBoardEditorScreen*>(editor))
+        return page->saveButton();
     return nullptr;
 }
 
 // Puts in `want` the texts of `got` where `want` holds "*" (a time taken from
-// the real clock).
+// the real clock, a fresh id).
 void takeAnyText(Json& want, const Json& got) {
     if (want.is_string() && want == "*" && got.is_string() && !got.get<std::string>().empty()) {
         want = got;
@@ -100,6 +109,9 @@ void takeAnyText(Json& want, const Json& got) {
             if (got.contains(key))
                 takeAnyText(value, got[key]);
         }
+    } else if (want.is_array() && got.is_array()) {
+        for (size_t i = 0; i < want.size() && i < got.size(); ++i)
+            takeAnyText(want[i], got[i]);
     }
 }
 
@@ -144,12 +156,17 @@ protected:
         AppConfig::clearOverrides();
     }
 
-    // The modal editor shown now (not the add-item sheet), or null.
-    static QWidget* shownEditor() {
+    // The editor shown now: a modal dialog (not the add-item sheet), or a page
+    // pushed over the programme editor; null when there is none.
+    QWidget* shownEditor() const
+    {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || qobject_cast<BottomSheet*>(modal))
-            return nullptr;
-        return modal;
+        if (modal && modal->isVisible() && !qobject_cast<BottomSheet*>(modal))
+            return modal;
+        QWidget* top = stack->top();
+        if (editor && top && top != editor.data() && top->isVisible() && stack->contains(editor))
+            return top;
+        return nullptr;
     }
 
     // Opens the add-item sheet and clicks the choice's line, found by its title.
@@ -175,8 +192,8 @@ protected:
     }
 
     // Waits for the editor, lets `fill` work it, and submits.
-    static void submit(const std::function<void(QWidget*)>& fill) {
-        ASSERT_TRUE(waitUntil([] { return shownEditor() != nullptr; }, std::chrono::seconds(20)));
+    void submit(const std::function<void(QWidget*)>& fill) {
+        ASSERT_TRUE(waitUntil([this] { return shownEditor() != nullptr; }, std::chrono::seconds(20)));
         QPointer<QWidget> shown = shownEditor();
         if (fill)
             fill(shown);
@@ -193,7 +210,7 @@ protected:
         const int before = editor->items().size();
         choose(kind.choice);
         if (kind.choice == AddItemChoice::media) {
-            ASSERT_TRUE(waitUntil([] { return qobject_cast<BatchDurationDialog*>(shownEditor()) != nullptr; }));
+            ASSERT_TRUE(waitUntil([this] { return qobject_cast<BatchDurationDialog*>(shownEditor()) != nullptr; }));
             qobject_cast<BatchDurationDialog*>(shownEditor())->accept();
         } else if (ItemEditorTable::forChoice(kind.choice)) {
             submit(kind.fill);
@@ -216,7 +233,7 @@ protected:
             submit({});
             // The edited item took the same place; an editor given nothing new
             // gives the item back as it was.
-            ASSERT_TRUE(waitUntil([&] { return !shownEditor(); }));
+            ASSERT_TRUE(waitUntil([this] { return !shownEditor(); }));
             processEventsFor(std::chrono::milliseconds(20));
             EXPECT_EQ(editor->items().at(i).toJson().dump(), before.toJson().dump());
         }
@@ -381,7 +398,6 @@ TEST_F(EveryKindTest, EveryCatalogueChoiceMadeEditedSavedAndSent) {
         {AddItemChoice::youtube, [](QWidget* w) { type(as<YoutubeItemDialog>(w)->channelIdField(), "UCabc"); },
          R"w([{"id":"","type":"youtube","durationSec":20,"youtubeChannelId":"UCabc","youtubeChannelLabel":"",
             "youtubeVideoCount":1,"apiKey":"AIzaFakeGoogleKey0123456789abcdefghijk"}])w"},
-        {AddItemChoice::funeral, {}, "[]"},
         {AddItemChoice::countdown,
          [](QWidget* w) {
              QTest::mouseClick(as<CountdownItemDialog>(w)->modeChoice()->segment("daily"), Qt::LeftButton);
@@ -402,8 +418,61 @@ TEST_F(EveryKindTest, EveryCatalogueChoiceMadeEditedSavedAndSent) {
         {AddItemChoice::horoscope,
          {},
          R"w([{"id":"","type":"horoscope","durationSec":15,"apiKey":"horokey0123456789"}])w"},
-        {AddItemChoice::meetingRoom, {}, "[]"},
-        {AddItemChoice::legalBoard, {}, "[]"},
+        {AddItemChoice::legalBoard, {}, R"w([{"id":"","type":"legal_board","legal":{"communeName":"","subtitle":"Affichage légal",
+            "showClock":true,"ticker":{"mode":"none"},"background":{"color":"#163049"},"inactivitySec":90,
+            "emailEnabled":true,"expiry":"auto","idleSwitchMin":0,"idleLoop":false,
+            "idleMessage":"Touchez ici pour accéder au contenu souhaité","rubrics":[{"id":"*",
+            "name":"État civil","subtitle":"Publications de mariage","picto":"famille","iconBg":"color",
+            "color":"#D4588A","defaultDuration":"10d"},{"id":"*","name":"Urbanisme",
+            "subtitle":"Permis, déclarations","picto":"maison","iconBg":"color","color":"#2F9E62",
+            "defaultDuration":"2m"},{"id":"*","name":"Marchés publics","subtitle":"Avis, attributions",
+            "picto":"marches","iconBg":"color","color":"#2C5D8A","defaultDuration":"until"},{"id":"*",
+            "name":"Arrêtés et délibérations","picto":"marteau","iconBg":"color","color":"#7C5CC8",
+            "defaultDuration":"2m"},{"id":"*","name":"Enquêtes publiques","picto":"loupe","iconBg":"color",
+            "color":"#E58A2A","defaultDuration":"until"},{"id":"*","name":"Avis divers","picto":"megaphone",
+            "iconBg":"color","color":"#5F7180","defaultDuration":"1m"}],"documents":[]},"durationSec":null}])w"},
+        {AddItemChoice::funeral,
+         [this](QWidget* w) {
+             auto* d = as<FuneralItemDialog>(w);
+             type(d->firstNameField(), "Jeanne");
+             type(d->lastNameField(), "Martin");
+             platform.filePicker().enqueueImagePath(makeFile(QStringLiteral("portrait.jpg"), QByteArray("portrait")));
+             QTest::mouseClick(d->photoButton(), Qt::LeftButton);
+             ASSERT_TRUE(waitUntil([d] { return d->photoPath().has_value(); }));
+         },
+         R"w([{"id":"","type":"funeral","fileName":"media_3.jpg","durationSec":30,"funeralFirstName":"Jeanne",
+            "funeralLastName":"Martin","funeralBirthDate":"","funeralDeathDate":"","funeralHeaderText":"",
+            "funeralSecondaryText":"","funeralCeremonyEnabled":false,"funeralQrEnabled":false}])w"},
+        {AddItemChoice::meetingRoom,
+         [](QWidget* w) { type(as<MeetingRoomItemDialog>(w)->calendarField(), "salle@group.calendar.example"); },
+         R"w([{"id":"","type":"meeting_room","durationSec":3600,
+            "meetingRoomCalendarId":"salle@group.calendar.example","meetingRoomLabel":"","bgColor":"#0B1D3A",
+            "meetingRoomServiceAccountEmail":"","meetingRoomServiceAccountKey":""}])w"},
+        {AddItemChoice::availability,
+         [](QWidget* w) {
+             auto* d = as<AvailabilityDialog>(w);
+             QTest::mouseClick(d->addRoomButton(), Qt::LeftButton);
+             ASSERT_TRUE(waitUntil([d] { auto* s = d->findChild<BottomSheet*>(); return s && s->isVisible(); }));
+             clickRow(d->findChild<BottomSheet*>(), QStringLiteral("Autre agenda"));
+             ASSERT_TRUE(waitUntil([] { return qobject_cast<ManualRoomDialog*>(QApplication::activeModalWidget()); }));
+             auto* manual = qobject_cast<ManualRoomDialog*>(QApplication::activeModalWidget());
+             type(manual->nameField(), "Salle Colombe");
+             type(manual->calendarField(), "colombe@group.calendar.example");
+             QTest::mouseClick(manual->addButton(), Qt::LeftButton);
+             ASSERT_TRUE(waitUntil([d] { return d->rooms().size() == 1; }));
+         },
+         R"w([{"id":"","type":"availability","availability":{"kind":"meeting","showNames":true,"showCount":true,
+            "theme":"light","rooms":[{"label":"Salle Colombe","calendarId":"colombe@group.calendar.example",
+            "provider":"google","email":"","key":""}]},"durationSec":30}])w"},
+        {AddItemChoice::doorSign, [](QWidget* w) { type(as<DoorSignDialog>(w)->nameField(), "Lina Beaurel"); }, R"w([{"id":"","type":"door_sign","door":{"name":"Lina Beaurel","showLogo":true,"buttons":true,
+            "busyLabel":"Occupée","theme":"light"},"durationSec":3600}])w"},
+        {AddItemChoice::queue, {}, R"w([{"id":"","type":"queue","queue":{"queues":[{"letter":"A","name":"Accueil"}],
+            "desks":[{"name":"Guichet 1"},{"name":"Guichet 2"}],"theme":"light","sound":true,"band":true,
+            "callSeconds":15},"durationSec":3600}])w"},
+        {AddItemChoice::queueKiosk,
+         [](QWidget* w) { ASSERT_TRUE(waitUntil([w] { return !as<QueueKioskDialog>(w)->isLoadingDevices(); })); },
+         R"w([{"id":"","type":"queue_kiosk","kiosk":{"askName":true,"print":true,"qr":true,"askService":false,
+            "services":[],"theme":"light"},"durationSec":3600}])w"},
         {AddItemChoice::worldClock, {}, R"w([{"id":"","type":"world_clock","world":{"cities":[{"name":"Paris",
             "zone":"Europe/Paris"},{"name":"New York","zone":"America/New_York"},{"name":"Pékin",
             "zone":"Asia/Shanghai"}],"style":"analog","numerals":"all","dayNight":true,"seconds":false,
@@ -422,10 +491,6 @@ TEST_F(EveryKindTest, EveryCatalogueChoiceMadeEditedSavedAndSent) {
          R"w([{"id":"","type":"finance","finance":{"title":"Marchés du jour","stocks":[],"currencies":["USD",
             "GBP","CHF","JPY"],"crypto":["BTC","ETH","SOL"],"theme":"dark",
             "apiKey":"tdkey0123456789abcdef0123456789ab"},"durationSec":20}])w"},
-        {AddItemChoice::availability, {}, "[]"},
-        {AddItemChoice::doorSign, {}, "[]"},
-        {AddItemChoice::queue, {}, "[]"},
-        {AddItemChoice::queueKiosk, {}, "[]"},
         {AddItemChoice::canva,
          [](QWidget* w) {
              auto* d = as<CanvaDialog>(w);
