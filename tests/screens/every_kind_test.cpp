@@ -11,21 +11,21 @@
 #include "editors/search_pick_editors_fixture.h"
 
 #include "config/app_config.h"
-#include "editors/calendar_item_dialog.h"
+#include "editors/availability_dialog.h"
 #include "editors/birthday_person_dialog.h"
 #include "editors/birthdays_dialog.h"
-#include "editors/availability_dialog.h"
+#include "editors/calendar_item_dialog.h"
 #include "editors/canva_dialog.h"
+#include "editors/countdown_item_dialog.h"
 #include "editors/door_sign_dialog.h"
 #include "editors/funeral_item_dialog.h"
+#include "editors/html_item_dialog.h"
+#include "editors/item_editor_dialog.h"
 #include "editors/legal_board/legal_board_editor_screen.h"
 #include "editors/manual_room_dialog.h"
 #include "editors/meeting_room_item_dialog.h"
-#include "editors/queue_kiosk_dialog.h"
-#include "editors/countdown_item_dialog.h"
-#include "editors/html_item_dialog.h"
-#include "editors/item_editor_dialog.h"
 #include "editors/qr_code_item_dialog.h"
+#include "editors/queue_kiosk_dialog.h"
 #include "editors/round_item_dialog.h"
 #include "editors/round_module_dialog.h"
 #include "editors/rss_item_dialog.h"
@@ -60,11 +60,11 @@ using namespace editortest;
 
 namespace {
 
-
 using searchtest::type;
 
 // Types the query in a search panel, searches and picks the first result.
-void pickFirst(SearchPickPanel* panel, const QString& query) {
+void pickFirst(SearchPickPanel* panel, const QString& query)
+{
     type(panel->field(), query);
     QTest::mouseClick(panel->searchButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([panel] { return !panel->isBusy() && !panel->resultRows().isEmpty(); }));
@@ -72,7 +72,8 @@ void pickFirst(SearchPickPanel* panel, const QString& query) {
 }
 
 // The same in a round module's own search.
-void pickFirstRound(RoundModuleDialog* d, const QString& query) {
+void pickFirstRound(RoundModuleDialog* d, const QString& query)
+{
     type(d->searchField(), query);
     QTest::mouseClick(d->searchButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([d] { return !d->isSearching() && !d->resultRows().isEmpty(); }));
@@ -80,14 +81,16 @@ void pickFirstRound(RoundModuleDialog* d, const QString& query) {
 }
 
 template <class Dialog>
-Dialog* as(QWidget* editor) {
+Dialog* as(QWidget* editor)
+{
     auto* d = qobject_cast<Dialog*>(editor);
     EXPECT_TRUE(d) << "not the expected editor: " << editor->metaObject()->className();
     return d;
 }
 
 // The editor's submit button ("Ajouter" or "Enregistrer").
-QAbstractButton* submitButton(QWidget* editor) {
+QAbstractButton* submitButton(QWidget* editor)
+{
     if (auto* d = qobject_cast<ItemEditorDialog*>(editor))
         return d->saveButton();
     if (auto* d = qobject_cast<CanvaDialog*>(editor))
@@ -101,7 +104,8 @@ QAbstractButton* submitButton(QWidget* editor) {
 
 // Puts in `want` the texts of `got` where `want` holds "*" (a time taken from
 // the real clock, a fresh id).
-void takeAnyText(Json& want, const Json& got) {
+void takeAnyText(Json& want, const Json& got)
+{
     if (want.is_string() && want == "*" && got.is_string() && !got.get<std::string>().empty()) {
         want = got;
     } else if (want.is_object() && got.is_object()) {
@@ -126,7 +130,8 @@ struct Kind {
 
 class EveryKindTest : public EditorFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         EditorFixture::SetUp();
         ASSERT_TRUE(search.listen());
         searchtest::pointSearchesAt(search);
@@ -150,7 +155,8 @@ protected:
         web.reply("/meta/status", Json{{"state", "connected"}, {"pages", Json::array({page})}, {"page", "p-1"}});
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         EditorFixture::TearDown();
         LinkingMachine::setSpeedupForTesting(1);
         AppConfig::clearOverrides();
@@ -170,7 +176,8 @@ protected:
     }
 
     // Opens the add-item sheet and clicks the choice's line, found by its title.
-    void choose(AddItemChoice choice) {
+    void choose(AddItemChoice choice)
+    {
         QTest::mouseClick(editor->addButton(), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([this] { return visibleSheet() != nullptr; }));
         auto* content = visibleSheet()->findChild<AddItemSheet*>();
@@ -192,7 +199,8 @@ protected:
     }
 
     // Waits for the editor, lets `fill` work it, and submits.
-    void submit(const std::function<void(QWidget*)>& fill) {
+    void submit(const std::function<void(QWidget*)>& fill)
+    {
         ASSERT_TRUE(waitUntil([this] { return shownEditor() != nullptr; }, std::chrono::seconds(20)));
         QPointer<QWidget> shown = shownEditor();
         if (fill)
@@ -206,7 +214,8 @@ protected:
     }
 
     // Adds one item (or several, for the media) of the kind.
-    void add(const Kind& kind, int count) {
+    void add(const Kind& kind, int count)
+    {
         const int before = editor->items().size();
         choose(kind.choice);
         if (kind.choice == AddItemChoice::media) {
@@ -220,7 +229,8 @@ protected:
 
     // Reopens every item that has an editor through its "Modifier" button and
     // saves it back unchanged.
-    void editEachBack() {
+    void editEachBack()
+    {
         for (int i = 0; i < editor->items().size(); ++i) {
             const PlaylistItem before = editor->items().at(i);
             SCOPED_TRACE(before.rawType().value_or(playlistItemTypeWireName(before.type())).toStdString());
@@ -241,7 +251,8 @@ protected:
 
     // Saves the programme, checks what was stored, sends it and gives the
     // upload the player got.
-    FakeHttpServer::Request saveAndSend() {
+    FakeHttpServer::Request saveAndSend()
+    {
         const int sent = uploads().size();
         QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
         EXPECT_TRUE(waitUntil([this] { return snackText() == QStringLiteral("Programme enregistré."); }));
@@ -261,7 +272,8 @@ protected:
         return uploads().value(sent);
     }
 
-    static std::string itemsJson(const QList<PlaylistItem>& items) {
+    static std::string itemsJson(const QList<PlaylistItem>& items)
+    {
         Json list = Json::array();
         for (const PlaylistItem& item : items)
             list.push_back(item.toJson());
@@ -269,7 +281,8 @@ protected:
     }
 
     // Adds every kind, edits each back, saves, sends, and checks the manifest.
-    void run(const QList<Kind>& kinds, const char* storedWire = "[]") {
+    void run(const QList<Kind>& kinds, const char* storedWire = "[]")
+    {
         QList<Json> expected;  // per item
         for (const Json& item : Json::parse(storedWire))
             expected.append(item);
@@ -332,21 +345,22 @@ protected:
     TestClock clock;
 };
 
-TEST_F(EveryKindTest, EveryCatalogueChoiceMadeEditedSavedAndSent) {
+TEST_F(EveryKindTest, EveryCatalogueChoiceMadeEditedSavedAndSent)
+{
     // The media the operator picks: one photo and one video.
     platform.filePicker().enqueuePaths(
         {makeFile(QStringLiteral("plage.jpg"), QByteArray("photo")), makeFile(QStringLiteral("clip.mp4"), "video")});
 
     const auto addOneBirthday = [](QWidget* w) {
-             auto* d = as<BirthdaysDialog>(w);
-             QTest::mouseClick(d->addPersonButton(), Qt::LeftButton);
-             ASSERT_TRUE(waitUntil(
-                 [] { return qobject_cast<BirthdayPersonDialog*>(QApplication::activeModalWidget()) != nullptr; }));
-             auto* person = qobject_cast<BirthdayPersonDialog*>(QApplication::activeModalWidget());
-             type(person->nameField(), "Lina");
-             QTest::mouseClick(person->okButton(), Qt::LeftButton);
-             ASSERT_TRUE(waitUntil([d] { return d->people().size() == 1; }));
-         };
+        auto* d = as<BirthdaysDialog>(w);
+        QTest::mouseClick(d->addPersonButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil(
+            [] { return qobject_cast<BirthdayPersonDialog*>(QApplication::activeModalWidget()) != nullptr; }));
+        auto* person = qobject_cast<BirthdayPersonDialog*>(QApplication::activeModalWidget());
+        type(person->nameField(), "Lina");
+        QTest::mouseClick(person->okButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([d] { return d->people().size() == 1; }));
+    };
     const QList<Kind> ordinary{
         {AddItemChoice::media, {}, R"w([
             {"id":"","type":"image","fileName":"media_0.jpg","durationSec":5,"fit":"cover","transition":"fade"},
@@ -418,7 +432,9 @@ TEST_F(EveryKindTest, EveryCatalogueChoiceMadeEditedSavedAndSent) {
         {AddItemChoice::horoscope,
          {},
          R"w([{"id":"","type":"horoscope","durationSec":15,"apiKey":"horokey0123456789"}])w"},
-        {AddItemChoice::legalBoard, {}, R"w([{"id":"","type":"legal_board","legal":{"communeName":"","subtitle":"Affichage légal",
+        {AddItemChoice::legalBoard,
+         {},
+         R"w([{"id":"","type":"legal_board","legal":{"communeName":"","subtitle":"Affichage légal",
             "showClock":true,"ticker":{"mode":"none"},"background":{"color":"#163049"},"inactivitySec":90,
             "emailEnabled":true,"expiry":"auto","idleSwitchMin":0,"idleLoop":false,
             "idleMessage":"Touchez ici pour accéder au contenu souhaité","rubrics":[{"id":"*",
@@ -452,7 +468,10 @@ TEST_F(EveryKindTest, EveryCatalogueChoiceMadeEditedSavedAndSent) {
          [](QWidget* w) {
              auto* d = as<AvailabilityDialog>(w);
              QTest::mouseClick(d->addRoomButton(), Qt::LeftButton);
-             ASSERT_TRUE(waitUntil([d] { auto* s = d->findChild<BottomSheet*>(); return s && s->isVisible(); }));
+             ASSERT_TRUE(waitUntil([d] {
+                 auto* s = d->findChild<BottomSheet*>();
+                 return s && s->isVisible();
+             }));
              clickRow(d->findChild<BottomSheet*>(), QStringLiteral("Autre agenda"));
              ASSERT_TRUE(waitUntil([] { return qobject_cast<ManualRoomDialog*>(QApplication::activeModalWidget()); }));
              auto* manual = qobject_cast<ManualRoomDialog*>(QApplication::activeModalWidget());
@@ -464,7 +483,8 @@ TEST_F(EveryKindTest, EveryCatalogueChoiceMadeEditedSavedAndSent) {
          R"w([{"id":"","type":"availability","availability":{"kind":"meeting","showNames":true,"showCount":true,
             "theme":"light","rooms":[{"label":"Salle Colombe","calendarId":"colombe@group.calendar.example",
             "provider":"google","email":"","key":""}]},"durationSec":30}])w"},
-        {AddItemChoice::doorSign, [](QWidget* w) { type(as<DoorSignDialog>(w)->nameField(), "Lina Beaurel"); }, R"w([{"id":"","type":"door_sign","door":{"name":"Lina Beaurel","showLogo":true,"buttons":true,
+        {AddItemChoice::doorSign, [](QWidget* w) { type(as<DoorSignDialog>(w)->nameField(), "Lina Beaurel"); },
+         R"w([{"id":"","type":"door_sign","door":{"name":"Lina Beaurel","showLogo":true,"buttons":true,
             "busyLabel":"Occupée","theme":"light"},"durationSec":3600}])w"},
         {AddItemChoice::queue, {}, R"w([{"id":"","type":"queue","queue":{"queues":[{"letter":"A","name":"Accueil"}],
             "desks":[{"name":"Guichet 1"},{"name":"Guichet 2"}],"theme":"light","sound":true,"band":true,
@@ -481,8 +501,7 @@ TEST_F(EveryKindTest, EveryCatalogueChoiceMadeEditedSavedAndSent) {
          {},
          R"w([{"id":"","type":"day_info","day":{"fete":true,"ephemeride":true,"quote":true,"fact":true,
             "rotate":false,"theme":"cream"},"durationSec":20}])w"},
-        {AddItemChoice::birthdays,
-         addOneBirthday,
+        {AddItemChoice::birthdays, addOneBirthday,
          R"w([{"id":"","type":"birthdays","birthdays":{"people":[{"name":"Lina","day":2,"month":3}],
             "message":"Toute l'équipe vous souhaite une belle journée","weekend":true,"nameStyle":"first",
             "yearStyle":"none","bg":"#EFE7FF"},"durationSec":15}])w"},
@@ -548,8 +567,7 @@ TEST_F(EveryKindTest, EveryCatalogueChoiceMadeEditedSavedAndSent) {
          {},
          R"w([{"id":"","type":"round_day","round":{"fete":true,"ephemeride":false,"quote":true,"fact":true,
             "rotate":false,"theme":"cream"},"durationSec":20}])w"},
-        {AddItemChoice::roundBirthdays,
-         addOneBirthday,
+        {AddItemChoice::roundBirthdays, addOneBirthday,
          R"w([{"id":"","type":"round_birthdays","round":{"people":[{"name":"Lina","day":2,"month":3}],
             "message":"Toute l'équipe vous souhaite une belle journée","weekend":true,"nameStyle":"first",
             "yearStyle":"none","bg":"#EFE7FF"},"durationSec":15}])w"},
