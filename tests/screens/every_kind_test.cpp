@@ -54,8 +54,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <iostream>
-
 using namespace editortest;
 
 namespace {
@@ -286,14 +284,8 @@ protected:
         QList<Json> expected;  // per item
         for (const Json& item : Json::parse(storedWire))
             expected.append(item);
-        QStringList skipped;
         for (const Kind& kind : kinds) {
             SCOPED_TRACE(addItemChoiceName(kind.choice).toStdString());
-            const std::optional<ItemEditorCall> call = ItemEditorTable::forChoice(kind.choice);
-            if (call && !ItemEditorTable::opener(call->editor, call->rawType)) {
-                skipped << addItemChoiceName(kind.choice);
-                continue;
-            }
             const Json wire = Json::parse(kind.wire);
             ASSERT_FALSE(wire.empty()) << "no wire form for this kind";
             add(kind, int(wire.size()));
@@ -302,8 +294,6 @@ protected:
             for (const Json& item : wire)
                 expected.append(item);
         }
-        if (!skipped.isEmpty())
-            std::cout << "[   NOTE   ] no editor yet, not covered: " << skipped.join(", ").toStdString() << "\n";
         editEachBack();
         if (HasFatalFailure())
             return;
