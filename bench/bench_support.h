@@ -5,6 +5,8 @@
 
 #include "support/fake_http_server.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QString>
 #include <QThread>
 #include <QUrl>
@@ -13,8 +15,6 @@
 #include <exception>
 #include <optional>
 #include <string>
-
-#include <QCoro/QCoroTask>
 
 // Creates the QCoreApplication the benchmarks need, once.
 void ensureBenchApplication();
@@ -45,19 +45,47 @@ private:
     bool listening_ = false;
 };
 
-// The failure of `task` as text, or none: QCoro::waitFor never returns when
-// the awaited task throws, so a benchmark waits for this instead and reports
-// the failure.
-//     if (const auto failure = QCoro::waitFor(failureOf(job()))) state.SkipWithError(failure->c_str());
-template<class T>
-QCoro::Task<std::optional<std::string>> failureOf(QCoro::Task<T> task)
+// What came of a task run to its end: its value, or the text of what it threw.
+template <typename T>
+struct BenchOutcome {
+    std::optional<T> value;
+    std::string failure;
+    bool ok() const { return value.has_value(); }
+};
+
+template <typename T>
+QCoro::Task<BenchOutcome<T>> catchingTask(QCoro::Task<T> task)
 {
+    BenchOutcome<T> outcome;
+    try {
+        outcome.value.emplace(co_await std::move(task));
+    } catch (const std::exception& failure) {
+        outcome.failure = failure.what();
+    } catch (...) {
+        outcome.failure = "unknown failure";
+    }
+    co_return outcome;
+}
+
+inline QCoro::Task<BenchOutcome<bool>> catchingTask(QCoro::Task<void> task)
+{
+    BenchOutcome<bool> outcome;
     try {
         co_await std::move(task);
-    } catch (const std::exception& error) {
-        co_return std::string(error.what());
+        outcome.value = true;
+    } catch (const std::exception& failure) {
+        outcome.failure = failure.what();
     } catch (...) {
-        co_return std::string("unknown failure");
+        outcome.failure = "unknown failure";
     }
-    co_return std::nullopt;
+    co_return outcome;
+}
+
+// Runs the task to its end. QCoro::waitFor alone never returns when the
+// awaited task throws: the failure is caught inside and comes back here, so
+// that a benchmark reports it instead of hanging.
+template <typename Task>
+auto waitForOutcome(Task task)
+{
+    return QCoro::waitFor(catchingTask(std::move(task)));
 }

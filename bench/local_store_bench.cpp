@@ -74,10 +74,10 @@ void BM_StoredListSaveAndLoad(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        const std::optional<std::string> saveFailure = QCoro::waitFor(failureOf(LocalStore().savePlaylists(list)));
+        const auto saved = waitForOutcome(LocalStore().savePlaylists(list));
         const double save = seconds(timer);
-        if (saveFailure) {
-            state.SkipWithError(saveFailure->c_str());
+        if (!saved.ok()) {
+            state.SkipWithError(saved.failure.c_str());
             return;
         }
 
@@ -100,10 +100,10 @@ void BM_StoredListSaveAndLoad(benchmark::State& state)
             const QList<SavedPlaylist> read = co_await store.loadPlaylists();
             loaded = read.size();
         };
-        const std::optional<std::string> loadFailure = QCoro::waitFor(failureOf(load()));
+        const auto read = waitForOutcome(load());
         const double loadTime = seconds(timer);
-        if (loadFailure || loaded != list.size()) {
-            state.SkipWithError(loadFailure ? loadFailure->c_str() : "the list read back is not whole");
+        if (!read.ok() || loaded != list.size()) {
+            state.SkipWithError(!read.ok() ? read.failure.c_str() : "the list read back is not whole");
             return;
         }
 
@@ -176,7 +176,7 @@ void BM_FirstWindowWithALargeStore(benchmark::State& state)
     double largeShown = 0, largeFilled = 0, emptyShown = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (QCoro::waitFor(failureOf(LocalStore().savePlaylists({})))) {
+        if (!waitForOutcome(LocalStore().savePlaylists({})).ok()) {
             state.SkipWithError("the empty list could not be stored");
             return;
         }
@@ -184,8 +184,8 @@ void BM_FirstWindowWithALargeStore(benchmark::State& state)
         const WindowTimes empty = firstWindow();
 
         state.PauseTiming();
-        if (const auto failure = QCoro::waitFor(failureOf(LocalStore().savePlaylists(largeList())))) {
-            state.SkipWithError(failure->c_str());
+        if (const auto stored = waitForOutcome(LocalStore().savePlaylists(largeList())); !stored.ok()) {
+            state.SkipWithError(stored.failure.c_str());
             return;
         }
         state.ResumeTiming();

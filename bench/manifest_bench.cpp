@@ -179,10 +179,10 @@ void BM_SendProgrammeOneGigabyte(benchmark::State& state)
         timer.start();
         const ManifestBuildResult built = ManifestBuilder::build(programme);
         const Json manifest = built.playlist.toJson();
-        try {
-            QCoro::waitFor(api.sendManifest(QStringLiteral("127.0.0.1"), sink.port(), manifest, built.files));
-        } catch (const std::exception& failure) {
-            state.SkipWithError(failure.what());
+        const auto sent =
+            waitForOutcome(api.sendManifest(QStringLiteral("127.0.0.1"), sink.port(), manifest, built.files));
+        if (!sent.ok()) {
+            state.SkipWithError(sent.failure.c_str());
             return;
         }
         const double seconds = double(timer.nsecsElapsed()) / 1e9;

@@ -32,12 +32,13 @@ void settle()
     ::sync();
 }
 
-// Notes the number of files an import copied.
-QCoro::Task<void> importInto(QString path, int* fileCount)
+// The number of files an import copied (QCoro::waitFor needs a result with
+// a default value).
+QCoro::Task<int> importedFileCount(QString path)
 {
     auto importing = ProgramTransfer::importFile(path, {});
     const ProgramImport imported = co_await std::move(importing);
-    *fileCount = imported.fileCount;
+    co_return imported.fileCount;
 }
 
 void removeFiles(const QString& folder)
@@ -82,21 +83,22 @@ void BM_ProgramTransfer(benchmark::State& state)
         settle();
         QElapsedTimer timer;
         timer.start();
-        if (const auto failure = QCoro::waitFor(failureOf(ProgramTransfer::prepare(program).writeTo(target)))) {
-            state.SkipWithError(failure->c_str());
+        const auto exported = waitForOutcome(ProgramTransfer::prepare(program).writeTo(target));
+        exportSeconds += double(timer.nsecsElapsed()) / 1e9;
+        if (!exported.ok()) {
+            state.SkipWithError(exported.failure.c_str());
             break;
         }
-        exportSeconds += double(timer.nsecsElapsed()) / 1e9;
 
         settle();
         timer.restart();
-        int copied = -1;
-        if (const auto failure = QCoro::waitFor(failureOf(importInto(target, &copied)))) {
-            state.SkipWithError(failure->c_str());
+        const auto copied = waitForOutcome(importedFileCount(target));
+        importSeconds += double(timer.nsecsElapsed()) / 1e9;
+        if (!copied.ok()) {
+            state.SkipWithError(copied.failure.c_str());
             break;
         }
-        importSeconds += double(timer.nsecsElapsed()) / 1e9;
-        if (copied != fileCount) {
+        if (*copied.value != fileCount) {
             state.SkipWithError("the import did not copy every file");
             break;
         }

@@ -8,7 +8,9 @@ PACKAGES="
 build-essential cmake ninja-build pkg-config git
 qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qt6-translations-l10n
 libqt6svg6 libqt6opengl6-dev qt6-qpa-plugins
+qt6-base-private-dev
 qcoro-qt6-dev nlohmann-json3-dev zlib1g-dev libzxing-dev qtkeychain-qt6-dev
+libcurl4-openssl-dev
 fonts-material-design-icons-iconfont fonts-dejavu-core
 libgtest-dev libgmock-dev googletest libbenchmark-dev
 iproute2 util-linux curl xvfb xauth xdotool qrencode x11-apps imagemagick

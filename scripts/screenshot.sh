@@ -8,6 +8,8 @@
 #   scripts/screenshot.sh everyday [folder]   the everyday item editors (/tmp/everyday_shots)
 #   scripts/screenshot.sh birthdays [folder]  the birthdays editor and its dialogs (/tmp/birthday_shots)
 #   scripts/screenshot.sh legal [folder]      the legal board editor's four tabs (/tmp/legal_shots)
+#   scripts/screenshot.sh layout [folder]     sheets, add-player tabs, queue counter, zone editor,
+#                                             slot sheet, face choice, outlined buttons (/tmp/layout_shots)
 set -eu
 cd "$(dirname "$0")/.."
 ROOT="$(pwd)"
@@ -58,8 +60,14 @@ legal)
     TARGETS="editors_legal_board_legal_board_screenshot_test"
     RUN="VT_LEGAL_SCREENSHOT_DIR='$OUT' '$BUILD/editors_legal_board_legal_board_screenshot_test'"
     ;;
+layout)
+    OUT="${2:-/tmp/layout_shots}"
+    mkdir -p "$OUT"
+    TARGETS="screens_layout_screenshot_test"
+    RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/screens_layout_screenshot_test'"
+    ;;
 *)
-    echo "usage: $0 editor|programmes|round|editors|everyday|birthdays|legal [output]" >&2
+    echo "usage: $0 editor|programmes|round|editors|everyday|birthdays|legal|layout [output]" >&2
     exit 2
     ;;
 esac

@@ -367,7 +367,8 @@ CanvaDialog::CanvaDialog(std::optional<PlaylistItem> initial, QWidget* parent)
         search_->setObjectName(QStringLiteral("designSearch"));
         search_->setPlaceholderText(QStringLiteral("Rechercher dans mes designs…"));
         search_->setAccessibleName(QStringLiteral("Rechercher dans mes designs…"));
-        search_->addAction(MaterialIcons::icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
+        search_->addAction(MaterialIcons::icon(QStringLiteral("search")), QLineEdit::LeadingPosition)
+            ->setText(QStringLiteral("Rechercher"));
         searchRow->addWidget(search_, 1);
         auto* refreshButton = new IconButton(QStringLiteral("refresh"), QStringLiteral("Actualiser"), connectedPage_);
         searchRow->addWidget(refreshButton);

@@ -1,87 +1,30 @@
 #include "platform/http_client.h"
 
-#include <QFile>
-#include <QHttpMultiPart>
-#include <QMimeDatabase>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include "platform/http_body_source.h"
+
+#include <QHash>
 #include <QPointer>
+#include <QSocketNotifier>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTimer>
 
+#include <curl/curl.h>
+
+#include <cerrno>
 #include <coroutine>
+#include <mutex>
+#include <vector>
 
 using namespace std::chrono_literals;
 using Kind = HttpException::Kind;
 
 namespace {
 
-// A name or file name inside a quoted Content-Disposition parameter: quotes and
-// line breaks are percent-encoded, as browsers do.
-QByteArray quotedParameter(const QString& text)
-{
-    QByteArray bytes = text.toUtf8();
-    bytes.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
-    return '"' + bytes + '"';
-}
-
-QByteArray partContentType(const HttpFormPart& part)
-{
-    if (!part.contentType.isEmpty() || part.fileName.isEmpty())
-        return part.contentType;
-    static const QMimeDatabase mimeTypes;
-    return mimeTypes.mimeTypeForFile(part.fileName, QMimeDatabase::MatchExtension).name().toUtf8();
-}
-
-// Builds the multipart body; its files are opened now and read as it is sent.
-QHttpMultiPart* buildMultipart(const std::vector<HttpFormPart>& parts)
-{
-    auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
-    for (const HttpFormPart& part : parts) {
-        QHttpPart httpPart;
-        QByteArray disposition = "form-data; name=" + quotedParameter(part.name);
-        if (!part.fileName.isEmpty())
-            disposition += "; filename=" + quotedParameter(part.fileName);
-        httpPart.setRawHeader("Content-Disposition", disposition);
-        const QByteArray type = partContentType(part);
-        if (!type.isEmpty())
-            httpPart.setRawHeader("Content-Type", type);
-        if (part.filePath.isEmpty()) {
-            httpPart.setBody(part.data);
-        } else {
-            auto* file = new QFile(part.filePath, multipart.get());
-            if (!file->open(QIODevice::ReadOnly))
-                throw HttpException(Kind::LocalFile);
-            httpPart.setBodyDevice(file);
-        }
-        multipart->append(httpPart);
-    }
-    return multipart.release();
-}
-
-// Errors that QNetworkReply derives from an HTTP status: the reply itself is complete.
-bool isStatusError(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::ContentAccessDenied:
-    case QNetworkReply::ContentOperationNotPermittedError:
-    case QNetworkReply::ContentNotFoundError:
-    case QNetworkReply::AuthenticationRequiredError:
-    case QNetworkReply::ContentReSendError:
-    case QNetworkReply::ContentConflictError:
-    case QNetworkReply::ContentGoneError:
-    case QNetworkReply::UnknownContentError:
-    case QNetworkReply::ProtocolInvalidOperationError:
-    case QNetworkReply::InternalServerError:
-    case QNetworkReply::OperationNotImplementedError:
-    case QNetworkReply::ServiceUnavailableError:
-    case QNetworkReply::UnknownServerError:
-        return true;
-    default:
-        return false;
-    }
-}
+// The block the transport reads from a body at once (16 times Qt's).
+constexpr long kUploadBufferSize = 256 * 1024;
+// All header lines of one reply together.
+constexpr qsizetype kMaxHeaderBytes = 256 * 1024;
 
 bool sameOrigin(const QUrl& a, const QUrl& b)
 {
@@ -134,33 +77,222 @@ HttpRequest redirected(HttpRequest request, int status, const QUrl& target)
     return request;
 }
 
+// The certificate authorities that the process's default TLS configuration
+// trusts, as PEM, for the transport's own TLS layer (which also keeps the
+// system's store).
+QByteArray trustedAuthoritiesPem()
+{
+    static std::mutex mutex;
+    static qsizetype count = -1;
+    static QByteArray pem;
+    const QList<QSslCertificate> authorities = QSslConfiguration::defaultConfiguration().caCertificates();
+    std::lock_guard lock(mutex);
+    if (authorities.size() != count) {
+        pem.clear();
+        for (const QSslCertificate& certificate : authorities)
+            pem += certificate.toPem();
+        count = authorities.size();
+    }
+    return pem;
+}
+
+void initialiseCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// The kind of a transfer that ended with `code` (and the system's errno).
+Kind kindOf(CURLcode code, long osErrno, bool connecting)
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return Kind::HostNotFound;
+    case CURLE_COULDNT_CONNECT:
+        return osErrno == ECONNREFUSED ? Kind::ConnectionRefused : Kind::Unreachable;
+    case CURLE_OPERATION_TIMEDOUT:
+        return connecting ? Kind::ConnectTimeout : Kind::ReceiveTimeout;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE:
+        return Kind::TlsError;
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_FAIL_REWIND:
+        return Kind::ClosedWithoutReply;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+        return osErrno == EHOSTUNREACH || osErrno == ENETUNREACH ? Kind::Unreachable : Kind::ConnectionReset;
+    case CURLE_PARTIAL_FILE:
+        return Kind::IncompleteReply;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+    case CURLE_TOO_MANY_REDIRECTS:
+        return Kind::InvalidReply;
+    case CURLE_READ_ERROR:
+        return Kind::LocalFile;
+    default:
+        return Kind::Network;
+    }
+}
+
 }  // namespace
 
+// Runs libcurl's transfers of one client on the client's own thread: curl
+// says which sockets and which wake-up time it waits for, the event loop
+// watches them and hands each event back. Every curl call is made from here,
+// never from inside one of curl's own callbacks.
+struct HttpClient::Driver {
+    struct Watch {
+        QSocketNotifier* read = nullptr;
+        QSocketNotifier* write = nullptr;
+    };
+
+    CURLM* multi = nullptr;
+    QObject context;
+    QTimer wakeUp;
+    int depth = 0;                        // > 0 while inside curl
+    std::vector<CURL*> pendingRemovals;   // handles to take out once curl returns
+
+    Driver()
+    {
+        initialiseCurlOnce();
+        multi = curl_multi_init();
+        curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Driver::onSocket);
+        curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
+        curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Driver::onTimer);
+        curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this);
+        wakeUp.setSingleShot(true);
+        wakeUp.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&wakeUp, &QTimer::timeout, &context, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
+    }
+
+    ~Driver() { curl_multi_cleanup(multi); }
+
+    void add(CURL* easy)
+    {
+        curl_multi_add_handle(multi, easy);
+        // curl asks for its first wake-up through onTimer.
+    }
+
+    // Takes a transfer out of curl, now or as soon as curl returns.
+    // Returns false when the removal waits until curl returns.
+    bool remove(CURL* easy)
+    {
+        if (depth > 0) {
+            pendingRemovals.push_back(easy);
+            return false;
+        }
+        curl_multi_remove_handle(multi, easy);
+        return true;
+    }
+
+    // Forgets a pending removal (the transfer is removed at once by its owner).
+    bool takePending(CURL* easy)
+    {
+        const auto it = std::find(pendingRemovals.begin(), pendingRemovals.end(), easy);
+        if (it == pendingRemovals.end())
+            return false;
+        pendingRemovals.erase(it);
+        return true;
+    }
+
+    void act(curl_socket_t socket, int events);
+    void collectFinished();
+
+    static int onSocket(CURL*, curl_socket_t socket, int what, void* userp, void* socketp)
+    {
+        auto* self = static_cast<Driver*>(userp);
+        auto* watch = static_cast<Watch*>(socketp);
+        if (what == CURL_POLL_REMOVE) {
+            if (watch) {
+                for (QSocketNotifier* notifier : {watch->read, watch->write}) {
+                    if (notifier) {
+                        notifier->setEnabled(false);
+                        notifier->deleteLater();
+                    }
+                }
+                delete watch;
+            }
+            curl_multi_assign(self->multi, socket, nullptr);
+            return 0;
+        }
+        if (!watch) {
+            watch = new Watch;
+            curl_multi_assign(self->multi, socket, watch);
+        }
+        const auto ensure = [self, socket](QSocketNotifier*& notifier, QSocketNotifier::Type type, int event) {
+            if (!notifier) {
+                notifier = new QSocketNotifier(socket, type);
+                QObject::connect(notifier, &QSocketNotifier::activated, &self->context,
+                                 [self, socket, event] { self->act(socket, event); });
+            }
+            notifier->setEnabled(true);
+        };
+        if (what == CURL_POLL_IN || what == CURL_POLL_INOUT)
+            ensure(watch->read, QSocketNotifier::Read, CURL_CSELECT_IN);
+        else if (watch->read)
+            watch->read->setEnabled(false);
+        if (what == CURL_POLL_OUT || what == CURL_POLL_INOUT)
+            ensure(watch->write, QSocketNotifier::Write, CURL_CSELECT_OUT);
+        else if (watch->write)
+            watch->write->setEnabled(false);
+        return 0;
+    }
+
+    static int onTimer(CURLM*, long timeoutMs, void* userp)
+    {
+        auto* self = static_cast<Driver*>(userp);
+        if (timeoutMs < 0)
+            self->wakeUp.stop();
+        else
+            self->wakeUp.start(std::chrono::milliseconds(timeoutMs));
+        return 0;
+    }
+};
+
 // The state of one request in flight. It lives as long as the coroutine that
-// sent it; the reply's signals reach it through `context`, so they stop when
-// it goes. Every end (reply finished, time-out, cancel, client destroyed) goes
+// sent it; every end (transfer done, time-out, cancel, client destroyed) goes
 // through finish(), which resumes the coroutine from the event loop.
 struct HttpClient::Exchange {
     enum class Phase { Connecting, Sending, Waiting };
 
+    Driver* driver = nullptr;  // while the transfer is in curl
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    HttpBodySource source;
+    QByteArray authorities;
     QObject context;
-    QPointer<QNetworkReply> reply;
     QTimer connectTimer;
     QTimer sendTimer;
     QTimer receiveTimer;
+    QTimer totalTimer;
+    QTimer bodyTimer;
     std::chrono::milliseconds sendLimit{0};
+    std::chrono::milliseconds bodyLimit{0};
+    bool interim = false;  // the head being read is a 1xx reply's
     std::chrono::milliseconds receiveLimit{0};
     Phase phase = Phase::Connecting;
     bool hasBody = false;
     bool done = false;
     std::optional<Kind> failure;
-    // What the reply held when it finished: the reply object itself may be
-    // gone (with its client) before the coroutine resumes.
-    QNetworkReply::NetworkError error = QNetworkReply::NoError;
-    QVariant status;
+    CURLcode result = CURLE_OK;
+    long osErrno = 0;
+    long status = 0;
     HttpHeaders headers;
+    qsizetype headerBytes = 0;
     QByteArray body;
     std::optional<qint64> maxBytes;
+    qint64 lastProgress = -1;
     HttpRequest::Progress progress;
     std::coroutine_handle<> waiter;
 
@@ -174,20 +306,45 @@ struct HttpClient::Exchange {
 
     Exchange()
     {
-        for (QTimer* timer : {&connectTimer, &sendTimer, &receiveTimer})
+        for (QTimer* timer : {&connectTimer, &sendTimer, &receiveTimer, &totalTimer, &bodyTimer}) {
             timer->setSingleShot(true);
+            timer->setTimerType(Qt::PreciseTimer);
+        }
         QObject::connect(&connectTimer, &QTimer::timeout, &context, [this] { fail(Kind::ConnectTimeout); });
         QObject::connect(&sendTimer, &QTimer::timeout, &context, [this] { fail(Kind::SendTimeout); });
         QObject::connect(&receiveTimer, &QTimer::timeout, &context, [this] { fail(Kind::ReceiveTimeout); });
+        QObject::connect(&totalTimer, &QTimer::timeout, &context, [this] { fail(Kind::TotalTimeout); });
+        QObject::connect(&bodyTimer, &QTimer::timeout, &context, [this] { fail(Kind::ReceiveTimeout); });
+        easy = curl_easy_init();
     }
 
-    void start(std::chrono::milliseconds connectLimit)
+    ~Exchange()
     {
-        if (connectLimit > 0ms)
-            connectTimer.start(connectLimit);
+        detachNow();
+        curl_easy_cleanup(easy);
+        curl_slist_free_all(headerList);
     }
 
-    // The connection is up: the request's first bytes went out.
+    // Takes the transfer out of curl at once (never called from inside curl).
+    void detachNow()
+    {
+        if (!driver)
+            return;
+        // A removal still pending is done here instead.
+        driver->takePending(easy);
+        curl_multi_remove_handle(driver->multi, easy);
+        driver = nullptr;
+    }
+
+    // Takes the transfer out of curl, now or as soon as curl returns (until
+    // then `driver` stays set, so that detachNow() can still finish the job).
+    void detach()
+    {
+        if (driver && driver->remove(easy))
+            driver = nullptr;
+    }
+
+    // The connection is up: the request is about to go out.
     void markConnected()
     {
         if (phase != Phase::Connecting)
@@ -218,58 +375,6 @@ struct HttpClient::Exchange {
             receiveTimer.start(receiveLimit);
     }
 
-    void onUploadProgress(qint64 sent, qint64 total)
-    {
-        if (done)
-            return;
-        if (sent > 0)
-            markConnected();
-        if (total > 0 && sent >= total)
-            markSent();
-        if (progress && total > 0)
-            progress(sent, total);
-    }
-
-    void onMetaData()
-    {
-        if (done)
-            return;
-        markReceived();
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (maxBytes && length.isValid() && length.toLongLong() > *maxBytes)
-            fail(Kind::ResponseTooLarge);
-    }
-
-    void readAvailable()
-    {
-        if (done || !reply)
-            return;
-        body += reply->readAll();
-        if (maxBytes && body.size() > *maxBytes)
-            fail(Kind::ResponseTooLarge);
-    }
-
-    void onReadyRead()
-    {
-        if (done)
-            return;
-        markReceived();
-        readAvailable();
-    }
-
-    void onFinished()
-    {
-        if (done)
-            return;
-        readAvailable();
-        if (done)
-            return;
-        error = reply->error();
-        status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        headers = reply->rawHeaderPairs();
-        finish();
-    }
-
     // Ends the request with `kind`, whatever state it is in.
     void fail(Kind kind)
     {
@@ -277,8 +382,7 @@ struct HttpClient::Exchange {
             return;
         failure = kind;
         finish();
-        if (reply && reply->isRunning())
-            reply->abort();
+        detach();
     }
 
     void finish()
@@ -289,17 +393,167 @@ struct HttpClient::Exchange {
         connectTimer.stop();
         sendTimer.stop();
         receiveTimer.stop();
+        totalTimer.stop();
+        bodyTimer.stop();
         if (waiter) {
-            // Resume from the event loop, never from inside the reply's own signal.
+            // Resume from the event loop, never from inside the transport.
             QTimer::singleShot(0, [handle = std::exchange(waiter, {})] { handle.resume(); });
         }
     }
+
+    // curl finished the transfer.
+    void onDone(CURLcode code)
+    {
+        driver = nullptr;
+        if (done)
+            return;
+        result = code;
+        curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        finish();
+    }
+
+    // ---- curl's callbacks (inside curl: no curl call, only flags) ----
+
+    static int onPrerequest(void* data, char*, char*, int, int)
+    {
+        auto* self = static_cast<Exchange*>(data);
+        if (self->done)
+            return CURL_PREREQFUNC_ABORT;
+        self->markConnected();
+        if (!self->hasBody)
+            self->markSent();
+        return CURL_PREREQFUNC_OK;
+    }
+
+    static size_t onRead(char* buffer, size_t size, size_t count, void* data)
+    {
+        auto* self = static_cast<Exchange*>(data);
+        if (self->done)
+            return CURL_READFUNC_ABORT;
+        const qint64 n = self->source.read(buffer, qint64(size * count));
+        if (n < 0) {
+            self->failure = Kind::LocalFile;
+            self->finish();
+            return CURL_READFUNC_ABORT;
+        }
+        return size_t(n);
+    }
+
+    static int onProgress(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded)
+    {
+        auto* self = static_cast<Exchange*>(data);
+        if (self->done)
+            return 1;
+        const qint64 total = self->source.size();
+        if (!self->hasBody || uploaded == self->lastProgress)
+            return 0;
+        self->lastProgress = uploaded;
+        if (uploaded > 0)
+            self->markConnected();
+        if (uploaded >= total)
+            self->markSent();
+        if (self->progress && total > 0)
+            self->progress(uploaded, total);
+        return self->done ? 1 : 0;
+    }
+
+    static size_t onHeader(char* text, size_t size, size_t count, void* data)
+    {
+        auto* self = static_cast<Exchange*>(data);
+        const size_t length = size * count;
+        if (self->done)
+            return 0;
+        self->markReceived();
+        self->headerBytes += qsizetype(length);
+        if (self->headerBytes > kMaxHeaderBytes) {
+            self->failure = Kind::ResponseTooLarge;
+            self->finish();
+            return 0;
+        }
+        const QByteArray line = QByteArray(text, qsizetype(length)).trimmed();
+        if (line.startsWith("HTTP/")) {
+            self->headers.clear();  // an interim reply (100 Continue) went before
+            const QList<QByteArray> words = line.split(' ');
+            self->interim = words.size() > 1 && words[1].startsWith('1');
+            return length;
+        }
+        if (line.isEmpty()) {  // the end of a head
+            if (!self->interim && self->bodyLimit > 0ms)
+                self->bodyTimer.start(self->bodyLimit);
+            return length;
+        }
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            return length;
+        const QByteArray name = line.left(colon).trimmed();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        self->headers.append({name, value});
+        if (self->maxBytes && name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            const qint64 announced = value.toLongLong(&ok);
+            if (ok && announced > *self->maxBytes) {
+                self->failure = Kind::ResponseTooLarge;
+                self->finish();
+                return 0;
+            }
+        }
+        return length;
+    }
+
+    static size_t onWrite(char* bytes, size_t size, size_t count, void* data)
+    {
+        auto* self = static_cast<Exchange*>(data);
+        const size_t length = size * count;
+        if (self->done)
+            return 0;
+        self->markReceived();
+        if (self->maxBytes && self->body.size() + qint64(length) > *self->maxBytes) {
+            self->failure = Kind::ResponseTooLarge;
+            self->finish();
+            return 0;
+        }
+        self->body.append(bytes, qsizetype(length));
+        return length;
+    }
 };
 
-HttpClient::HttpClient(Timeouts defaults, QObject* parent)
-    : QObject(parent), manager_(new QNetworkAccessManager(this)), defaults_(defaults)
+void HttpClient::Driver::act(curl_socket_t socket, int events)
 {
-    manager_->setProxy(QNetworkProxy::NoProxy);
+    int running = 0;
+    ++depth;
+    curl_multi_socket_action(multi, socket, events, &running);
+    --depth;
+    collectFinished();
+    for (CURL* easy : std::exchange(pendingRemovals, {})) {
+        Exchange* exchange = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &exchange);
+        curl_multi_remove_handle(multi, easy);
+        if (exchange)
+            exchange->driver = nullptr;
+    }
+}
+
+void HttpClient::Driver::collectFinished()
+{
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg != CURLMSG_DONE)
+            continue;
+        CURL* easy = message->easy_handle;
+        const CURLcode code = message->data.result;
+        Exchange* exchange = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &exchange);
+        takePending(easy);
+        curl_multi_remove_handle(multi, easy);
+        if (exchange)
+            exchange->onDone(code);
+    }
+}
+
+HttpClient::HttpClient(Timeouts defaults, QObject* parent)
+    : QObject(parent), driver_(std::make_unique<Driver>()), defaults_(defaults)
+{
 }
 
 HttpClient::~HttpClient()
@@ -310,8 +564,10 @@ HttpClient::~HttpClient()
 void HttpClient::cancelAll()
 {
     const auto pending = std::exchange(inFlight_, {});
-    for (const auto& exchange : pending)
+    for (const auto& exchange : pending) {
         exchange->fail(Kind::Cancelled);
+        exchange->detachNow();
+    }
 }
 
 QCoro::Task<HttpResponse> HttpClient::get(const QUrl& url, const HttpHeaders& headers)
@@ -345,71 +601,113 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 
 QCoro::Task<HttpResponse> HttpClient::transfer(const HttpRequest& request)
 {
-    QNetworkRequest networkRequest(request.fullUrl());
-    HttpHeaders headers = request.headers;
-    const bool multipart = !request.multipart.empty();
-    if (!multipart && !findHeader(headers, "Content-Type")) {
-        if (!request.contentType.isEmpty())
-            headers.append({"Content-Type", request.contentType});
-        else if (!request.body.isEmpty())
-            headers.append({QByteArray("Content-Type"), QByteArray("application/octet-stream")});
-    }
-    for (const auto& [name, value] : headers) {
-        const QByteArray earlier = networkRequest.rawHeader(name);
-        networkRequest.setRawHeader(name, earlier.isEmpty() ? value : earlier + ", " + value);
-    }
-    // Redirects are followed by send() itself, which decides what goes on.
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    networkRequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    // Plain-text HTTP stays HTTP/1.1: players and our fakes speak nothing else.
-    if (networkRequest.url().scheme() == QLatin1String("http"))
-        networkRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    networkRequest.setTransferTimeout(0);
-
     auto exchange = std::make_shared<Exchange>();
-    exchange->sendLimit = request.sendTimeout.value_or(defaults_.send);
-    exchange->receiveLimit = request.receiveTimeout.value_or(defaults_.receive);
-    exchange->maxBytes = request.maxResponseBytes;
-    exchange->progress = request.onUploadProgress;
+    Exchange* ex = exchange.get();
+    CURL* easy = ex->easy;
+    if (!easy)
+        throw HttpException(Kind::Network);
 
     const QByteArray method = request.method.toUpper();
-    QNetworkReply* reply = nullptr;
+    const bool multipart = !request.multipart.empty();
+    HttpHeaders headers = request.headers;
     if (multipart) {
-        QHttpMultiPart* body = buildMultipart(request.multipart);
-        reply = method == "POST" ? manager_->post(networkRequest, body)
-              : method == "PUT"  ? manager_->put(networkRequest, body)
-                                 : manager_->sendCustomRequest(networkRequest, method, body);
-        body->setParent(reply);
-        exchange->hasBody = true;
-    } else if (method == "GET" && request.body.isEmpty()) {
-        reply = manager_->get(networkRequest);
-    } else if (method == "HEAD") {
-        reply = manager_->head(networkRequest);
-    } else if (method == "DELETE" && request.body.isEmpty()) {
-        reply = manager_->deleteResource(networkRequest);
+        ex->source = HttpBodySource::multipart(request.multipart);  // throws LocalFile
+        headers.removeIf([](const auto& field) { return field.first.compare("Content-Type", Qt::CaseInsensitive) == 0; });
+        headers.append({QByteArray("Content-Type"), ex->source.contentType()});
     } else {
-        reply = method == "POST" ? manager_->post(networkRequest, request.body)
-              : method == "PUT"  ? manager_->put(networkRequest, request.body)
-                                 : manager_->sendCustomRequest(networkRequest, method, request.body);
-        exchange->hasBody = !request.body.isEmpty();
+        ex->source = HttpBodySource::bytes(request.body);
+        if (!findHeader(headers, "Content-Type")) {
+            if (!request.contentType.isEmpty())
+                headers.append({QByteArray("Content-Type"), request.contentType});
+            else if (!request.body.isEmpty())
+                headers.append({QByteArray("Content-Type"), QByteArray("application/octet-stream")});
+        }
     }
-    exchange->reply = reply;
+    const bool bodyless = !multipart && request.body.isEmpty() && (method == "GET" || method == "HEAD" || method == "DELETE");
+    ex->hasBody = !bodyless && ex->source.size() > 0;
 
-    Exchange* ex = exchange.get();
-    QObject* context = &ex->context;
-    connect(reply, &QNetworkReply::requestSent, context, [ex] {
-        if (!ex->done)
-            ex->hasBody ? ex->markConnected() : ex->markSent();
-    });
-    connect(reply, &QNetworkReply::uploadProgress, context,
-            [ex](qint64 sent, qint64 total) { ex->onUploadProgress(sent, total); });
-    connect(reply, &QNetworkReply::metaDataChanged, context, [ex] { ex->onMetaData(); });
-    connect(reply, &QNetworkReply::readyRead, context, [ex] { ex->onReadyRead(); });
-    connect(reply, &QNetworkReply::finished, context, [ex] { ex->onFinished(); });
-    connect(reply, &QObject::destroyed, context, [ex] { ex->fail(Kind::Cancelled); });
+    // Header fields, repeated names joined as one; none may break the request's framing.
+    QList<QByteArray> names;
+    QHash<QByteArray, QByteArray> values;
+    for (const auto& [name, value] : headers) {
+        if (name.isEmpty() || name.contains(':') || name.contains('\r') || name.contains('\n')
+            || value.contains('\r') || value.contains('\n'))
+            continue;
+        const QByteArray key = name.toLower();
+        if (!values.contains(key)) {
+            names.append(name);
+            values.insert(key, value);
+        } else {
+            values[key] += ", " + value;
+        }
+    }
+    for (const QByteArray& name : names) {
+        const QByteArray value = values.value(name.toLower());
+        const QByteArray line = value.isEmpty() ? name + ';' : name + ": " + value;
+        ex->headerList = curl_slist_append(ex->headerList, line.constData());
+    }
+    // Without these, curl would add a form type to an untyped body and wait for
+    // a "100 Continue" before a large one.
+    if (!findHeader(headers, "Content-Type"))
+        ex->headerList = curl_slist_append(ex->headerList, "Content-Type:");
+    ex->headerList = curl_slist_append(ex->headerList, "Expect:");
+
+    const QByteArray url = request.fullUrl().toEncoded();
+    curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, ex);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Mozilla/5.0");  // as before; a request's own field wins
+    // Each request has a connection of its own, closed after it: a connection
+    // is never reused, so the transport never sends a request a second time
+    // after the other end dropped a reused connection.
+    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, ex->headerList);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Exchange::onPrerequest);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, ex);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Exchange::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, ex);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Exchange::onWrite);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, ex);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Exchange::onProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, ex);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    if (request.fullUrl().scheme() == QLatin1String("https")) {
+        ex->authorities = trustedAuthoritiesPem();
+        if (!ex->authorities.isEmpty()) {
+            curl_blob blob{ex->authorities.data(), size_t(ex->authorities.size()), CURL_BLOB_NOCOPY};
+            curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+        }
+    }
+
+    if (method == "GET" && bodyless) {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else if (method == "HEAD" && bodyless) {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else if (bodyless) {
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
+    } else {
+        // The body is read as it goes out; with no way to rewind it, the
+        // transport cannot send it twice.
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(ex->source.size()));
+        curl_easy_setopt(easy, CURLOPT_READFUNCTION, &Exchange::onRead);
+        curl_easy_setopt(easy, CURLOPT_READDATA, ex);
+        curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferSize);
+        if (method != "POST")
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
+    }
+
+    ex->sendLimit = request.sendTimeout.value_or(defaults_.send);
+    ex->receiveLimit = request.receiveTimeout.value_or(defaults_.receive);
+    ex->maxBytes = request.maxResponseBytes;
+    ex->bodyLimit = request.bodyTimeout.value_or(0ms);
+    ex->progress = request.onUploadProgress;
 
     int cancelId = 0;
     std::optional<CancelToken> token = request.cancelToken;
@@ -417,7 +715,14 @@ QCoro::Task<HttpResponse> HttpClient::transfer(const HttpRequest& request)
         cancelId = token->addCallback([ex] { ex->fail(Kind::Cancelled); });
 
     inFlight_.insert(exchange);
-    exchange->start(request.connectTimeout.value_or(defaults_.connect));
+    const std::chrono::milliseconds connectLimit = request.connectTimeout.value_or(defaults_.connect);
+    if (connectLimit > 0ms)
+        ex->connectTimer.start(connectLimit);
+    const std::chrono::milliseconds totalLimit = request.totalTimeout.value_or(defaults_.total);
+    if (totalLimit > 0ms)
+        ex->totalTimer.start(totalLimit);
+    ex->driver = driver_.get();
+    driver_->add(easy);
 
     QPointer<HttpClient> self(this);
     co_await Exchange::Wait{ex};
@@ -426,39 +731,16 @@ QCoro::Task<HttpResponse> HttpClient::transfer(const HttpRequest& request)
         self->inFlight_.erase(exchange);
     if (cancelId != 0)
         token->removeCallback(cancelId);
+    ex->detachNow();
 
-    if (exchange->reply)
-        exchange->reply->deleteLater();
-    if (exchange->failure)
-        throw HttpException(*exchange->failure);
-
-    const QNetworkReply::NetworkError error = exchange->error;
-    const QVariant& status = exchange->status;
-    if (error != QNetworkReply::NoError && !(status.isValid() && isStatusError(error))) {
-        const bool connecting = exchange->phase == Exchange::Phase::Connecting;
-        switch (error) {
-        case QNetworkReply::ConnectionRefusedError:
-            throw HttpException(Kind::ConnectionRefused);
-        case QNetworkReply::HostNotFoundError:
-            throw HttpException(Kind::HostNotFound);
-        case QNetworkReply::SslHandshakeFailedError:
-            throw HttpException(Kind::TlsError);
-        case QNetworkReply::TimeoutError:
-            throw HttpException(connecting ? Kind::ConnectTimeout : Kind::ReceiveTimeout);
-        case QNetworkReply::OperationCanceledError:
-            throw HttpException(Kind::Cancelled);
-        case QNetworkReply::UnknownNetworkError:
-        case QNetworkReply::TemporaryNetworkFailureError:
-        case QNetworkReply::NetworkSessionFailedError:
-            throw HttpException(connecting ? Kind::Unreachable : Kind::Network);
-        default:
-            throw HttpException(Kind::Network);
-        }
-    }
+    if (ex->failure)
+        throw HttpException(*ex->failure);
+    if (ex->result != CURLE_OK)
+        throw HttpException(kindOf(ex->result, ex->osErrno, ex->phase == Exchange::Phase::Connecting));
 
     HttpResponse response;
-    response.statusCode = status.toInt();
-    response.headers = std::move(exchange->headers);
-    response.body = std::move(exchange->body);
+    response.statusCode = int(ex->status);
+    response.headers = std::move(ex->headers);
+    response.body = std::move(ex->body);
     co_return response;
 }

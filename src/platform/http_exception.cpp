@@ -4,7 +4,8 @@ HttpException::HttpException(Kind kind) : kind_(kind) {}
 
 bool HttpException::isTimeout() const noexcept
 {
-    return kind_ == Kind::ConnectTimeout || kind_ == Kind::SendTimeout || kind_ == Kind::ReceiveTimeout;
+    return kind_ == Kind::ConnectTimeout || kind_ == Kind::SendTimeout || kind_ == Kind::ReceiveTimeout
+        || kind_ == Kind::TotalTimeout;
 }
 
 const char* HttpException::what() const noexcept
@@ -21,6 +22,8 @@ const char* HttpException::describe(Kind kind) noexcept
         return "délai d'envoi dépassé";
     case Kind::ReceiveTimeout:
         return "délai de réception dépassé";
+    case Kind::TotalTimeout:
+        return "délai total dépassé";
     case Kind::Cancelled:
         return "requête annulée";
     case Kind::ConnectionRefused:
@@ -35,6 +38,14 @@ const char* HttpException::describe(Kind kind) noexcept
         return "réponse trop volumineuse";
     case Kind::LocalFile:
         return "fichier local illisible";
+    case Kind::ClosedWithoutReply:
+        return "connexion fermée par l'appareil distant sans réponse";
+    case Kind::ConnectionReset:
+        return "connexion interrompue par l'appareil distant";
+    case Kind::IncompleteReply:
+        return "réponse interrompue avant la fin";
+    case Kind::InvalidReply:
+        return "réponse HTTP invalide";
     case Kind::TooManyRedirects:
         return "trop de redirections";
     case Kind::InsecureRedirect:
@@ -42,5 +53,5 @@ const char* HttpException::describe(Kind kind) noexcept
     case Kind::Network:
         break;
     }
-    return "erreur réseau";
+    return "échec de la communication";
 }

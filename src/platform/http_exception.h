@@ -14,6 +14,7 @@ public:
         ConnectTimeout,    // no connection within the connect time-out
         SendTimeout,       // the request (headers and body) not sent within the send time-out
         ReceiveTimeout,    // no reply data for the receive time-out once the request was sent
+        TotalTimeout,      // the reply not complete within the request's total time
         Cancelled,         // cancelled through the request's CancelToken, or the client was destroyed
         ConnectionRefused, // the host refused the connection
         HostNotFound,      // the host name could not be resolved
@@ -21,9 +22,13 @@ public:
         TlsError,          // TLS handshake failed or the certificate was refused
         ResponseTooLarge,  // the reply body exceeded the request's maxResponseBytes
         LocalFile,         // a file of a multipart body could not be opened or read
+        ClosedWithoutReply,  // the other end closed the connection before any reply
+        ConnectionReset,   // the connection broke (reset by the other end) during the exchange
+        IncompleteReply,   // the connection closed before the end of the reply
+        InvalidReply,      // what came back is not a well-formed HTTP reply
         TooManyRedirects,  // more redirects than the request allows
         InsecureRedirect,  // a redirect from https to http
-        Network,           // any other transport failure (connection closed early, bad reply, …)
+        Network,           // any other transport failure
     };
 
     explicit HttpException(Kind kind);

@@ -55,6 +55,9 @@ struct HttpRequest {
     std::optional<std::chrono::milliseconds> sendTimeout;     // from connection to the last body byte sent
     std::optional<std::chrono::milliseconds> receiveTimeout;  // idle limit once the request is sent,
                                                               // restarted by every piece of reply
+    std::optional<std::chrono::milliseconds> totalTimeout;    // from send() to the end of the reply
+    std::optional<std::chrono::milliseconds> bodyTimeout;     // from the reply's head to the end of its
+                                                              // body (fails as ReceiveTimeout); none: no limit
     std::optional<qint64> maxResponseBytes;  // a longer reply body fails with ResponseTooLarge
 
     Progress onUploadProgress;  // bytes of the body sent so far and the body's total size

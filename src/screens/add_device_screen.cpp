@@ -10,6 +10,7 @@
 #include "ui/material_icons.h"
 #include "ui/page_stack.h"
 #include "ui/theme.h"
+#include "ui/retire_widget.h"
 #include "widgets/device_confirm_sheet.h"
 
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -54,6 +56,23 @@ QLabel* errorText(QWidget* parent)
     label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::scheme().error.name()));
     label->hide();
     return label;
+}
+
+// Material's primary tabs: the labels on the surface, the chosen one in the
+// primary colour over a 3 px line, a thin divider below the bar.
+QString tabsStyle()
+{
+    const ColorScheme& s = Theme::scheme();
+    return QStringLiteral("QTabWidget::pane { border: none; border-top: 1px solid %1; }"
+                          "QTabBar { background: %2; }"
+                          "QTabBar::tab { background: %2; color: %3; border: none; border-bottom: 3px solid %2;"
+                          " padding: 12px 16px; font-weight: 600; }"
+                          "QTabBar::tab:selected { color: %4; border-bottom: 3px solid %4; }"
+                          "QTabBar::tab:hover { background: %5; border-bottom-color: %5; }"
+                          "QTabBar::tab:selected:hover { border-bottom-color: %4; }"
+                          "QTabBar::tab:focus { color: %4; }")
+        .arg(s.outlineVariant.name(), s.surface.name(), s.onSurfaceVariant.name(), s.primary.name(),
+             Theme::blend(s.surface, s.primary, 0.08).name());
 }
 
 // ---- "Recherche" ------------------------------------------------------------
@@ -189,7 +208,7 @@ private:
         list_->setVisible(!found_.isEmpty());
         // Rows are only ever added during a search, and all dropped at its start.
         while (rowWidgets_.size() > found_.size())
-            delete rowWidgets_.takeLast();
+            retireWidget(rowWidgets_.takeLast());
         for (qsizetype i = rowWidgets_.size(); i < found_.size(); ++i) {
             const DiscoveredDevice device = found_[i];
             auto* row = new ListRow(QStringLiteral("tv"), device.name,
@@ -346,25 +365,27 @@ private:
         layout->addWidget(title);
         layout->addWidget(field);
         if (error) {
+            // The message is the label's text, which assistive technology reads as
+            // its name; the field describes itself with it as well.
             *error = errorText(form);
-            (*error)->setAccessibleName(label + QStringLiteral(" : erreur"));
             layout->addWidget(*error);
         }
         layout->addSpacing(6);
         return field;
     }
 
-    static bool show(QLabel* error, const QString& message)
+    static bool show(QLineEdit* field, QLabel* error, const QString& message)
     {
         error->setText(message);
         error->setVisible(!message.isEmpty());
+        field->setAccessibleDescription(message);
         return message.isEmpty();
     }
 
     void submit()
     {
-        const bool ipOk = show(ipError_, validateIp(ip_->text()));
-        const bool portOk = show(portError_, validatePort(port_->text()));
+        const bool ipOk = show(ip_, ipError_, validateIp(ip_->text()));
+        const bool portOk = show(port_, portError_, validatePort(port_->text()));
         if (!ipOk || !portOk)
             return;
         // Passed on as typed (trimmed): the player client normalises it.
@@ -419,6 +440,8 @@ AddDeviceScreen::AddDeviceScreen(DeviceFindersFactory finders, QWidget* parent) 
     };
     tabs_ = new QTabWidget(this);
     tabs_->setDocumentMode(true);
+    tabs_->tabBar()->setExpanding(false);
+    tabs_->setStyleSheet(tabsStyle());
     tabs_->addTab(new DiscoveryTab(finders ? finders() : defaultDeviceFindersFactory()(), this, onPick, tabs_),
                   MaterialIcons::icon(QStringLiteral("travel_explore")), QStringLiteral("Recherche"));
     tabs_->addTab(new QrTab(onPick, tabs_), MaterialIcons::icon(QStringLiteral("qr_code_scanner")),

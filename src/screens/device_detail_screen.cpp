@@ -13,6 +13,7 @@
 #include "ui/material_button.h"
 #include "ui/material_icons.h"
 #include "ui/page_stack.h"
+#include "ui/pull_gesture.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
 #include "utils/iso_date_time.h"
@@ -23,18 +24,15 @@
 
 #include <QCoro/QCoroTimer>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <exception>
 #include <functional>
@@ -73,67 +71,6 @@ QLabel* heading(const QString& text, QWidget* parent)
     return label;
 }
 
-// Runs `action` when the operator pulls the list down past its top: a drag
-// of 80 px, or wheel turns upwards worth two notches while already at the top.
-class PullGesture : public QObject {
-public:
-    PullGesture(QScrollArea* area, std::function<void()> action)
-        : QObject(area->viewport()), bar_(area->verticalScrollBar()), action_(std::move(action))
-    {
-        area->viewport()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        const QEvent::Type type = event->type();
-        if (type != QEvent::Wheel && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
-            return false;
-        const bool atTop = bar_ && bar_->value() == bar_->minimum();
-        switch (type) {
-        case QEvent::Wheel: {
-            const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
-            if (!atTop || delta <= 0 || (wheelClock_.isValid() && wheelClock_.elapsed() > kWheelPauseMs))
-                wheel_ = 0;
-            wheelClock_.start();
-            if (atTop && delta > 0) {
-                wheel_ += delta;
-                if (wheel_ >= kWheelThreshold) {
-                    wheel_ = 0;
-                    action_();
-                }
-            }
-            break;
-        }
-        case QEvent::MouseButtonPress: {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            dragFrom_ = mouse->button() == Qt::LeftButton && atTop ? mouse->position().y() : -1.0;
-            break;
-        }
-        case QEvent::MouseButtonRelease: {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (dragFrom_ >= 0.0 && mouse->position().y() - dragFrom_ >= kDragThreshold)
-                action_();
-            dragFrom_ = -1.0;
-            break;
-        }
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    static constexpr int kWheelThreshold = 240;
-    static constexpr int kWheelPauseMs = 600;
-    static constexpr double kDragThreshold = 80.0;
-
-    QPointer<QScrollBar> bar_;
-    std::function<void()> action_;
-    int wheel_ = 0;
-    QElapsedTimer wheelClock_;
-    double dragFrom_ = -1.0;
-};
 
 MaterialButton* iconButton(const QString& text, const QString& icon, MaterialButton::Kind kind, QWidget* parent)
 {

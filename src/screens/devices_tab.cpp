@@ -13,8 +13,10 @@
 #include "ui/icon_button.h"
 #include "ui/material_button.h"
 #include "ui/page_stack.h"
+#include "ui/pull_gesture.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
+#include "ui/retire_widget.h"
 #include "widgets/device_tile.h"
 
 #include <QDateTime>
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -66,13 +69,10 @@ DevicesTab::DevicesTab(QWidget* parent)
     appBar_ = new AppBar(QStringLiteral("Écrans"), this);
     refreshIndicator_ = new CircularProgress(20, 2, appBar_);
     refreshIndicator_->hide();
-    refreshButton_ = new IconButton(QStringLiteral("refresh"), QStringLiteral("Actualiser"), appBar_);
-    refreshButton_->setShortcut(QKeySequence(Qt::Key_F5));
     auto* queue = new MaterialButton(QStringLiteral("Guichet"), MaterialButton::Kind::Text, appBar_);
     queue->setIconName(QStringLiteral("confirmation_number"));
     queueButton_ = queue;
     appBar_->addAction(refreshIndicator_);
-    appBar_->addAction(refreshButton_);
     appBar_->addAction(queueButton_);
     layout->addWidget(appBar_);
 
@@ -108,7 +108,13 @@ DevicesTab::DevicesTab(QWidget* parent)
 
     addButton_ = new FloatingActionButton(QStringLiteral("add"), QStringLiteral("Ajouter un écran"), this);
 
-    connect(refreshButton_, &QAbstractButton::clicked, this, [this] { refreshAll(); });
+    // The list, and the empty list, answer the pull gesture, as the detail
+    // screen does; F5 does the same from the keyboard.
+    new PullGesture(scroll, [this] { refreshAll(); });
+    new PullGesture(emptyPage_, [this] { refreshAll(); });
+    auto* reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    reload->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(reload, &QShortcut::activated, this, [this] { refreshAll(); });
     connect(queueButton_, &QAbstractButton::clicked, this, [this] { openQueueCounter(false); });
     connect(addButton_, &QAbstractButton::clicked, this, [this] { add(); });
 
@@ -350,7 +356,6 @@ void DevicesTab::refresh()
         body_->setCurrentWidget(emptyPage_);
     else
         body_->setCurrentWidget(listPage_);
-    refreshButton_->setEnabled(!refreshing_);
     refreshIndicator_->setVisible(refreshing_);
 }
 
@@ -358,15 +363,11 @@ void DevicesTab::rebuildList()
 {
     // Old tiles go later: one of them may be the sender of the action that
     // led here.
-    for (DeviceTile* tile : tiles()) {
-        listLayout_->removeWidget(tile);
-        tile->hide();
-        tile->deleteLater();
-    }
+    for (DeviceTile* tile : tiles())
+        retireWidget(tile);
     while (listLayout_->count() > 1) {
         QLayoutItem* item = listLayout_->takeAt(0);
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
+        retireWidget(item->widget());
         delete item;
     }
     int at = 0;

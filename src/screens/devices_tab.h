@@ -38,7 +38,6 @@ public:
     DeviceStatus statusOf(const QString& id) const { return status_.value(id, DeviceStatus::unknown); }
 
     AppBar* appBar() const { return appBar_; }
-    IconButton* refreshButton() const { return refreshButton_; }
     CircularProgress* refreshIndicator() const { return refreshIndicator_; }
     QAbstractButton* queueButton() const { return queueButton_; }
     FloatingActionButton* addButton() const { return addButton_; }
@@ -77,7 +76,6 @@ private:
     bool refreshing_ = false;
 
     AppBar* appBar_;
-    IconButton* refreshButton_;
     CircularProgress* refreshIndicator_;
     QAbstractButton* queueButton_;
     FloatingActionButton* addButton_;

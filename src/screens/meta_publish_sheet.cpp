@@ -9,6 +9,7 @@
 #include "ui/material_button.h"
 #include "ui/text_label.h"
 #include "ui/theme.h"
+#include "ui/retire_widget.h"
 #include "utils/app_clock.h"
 #include "widgets/item_thumbnail.h"
 #include "widgets/linking_machine.h"
@@ -370,8 +371,10 @@ QCoro::Task<void> MetaPublishSheet::publish()
         }
         const MetaResult& result = *reply;
         if (result.status() != 200) {
+            // A revoked link is forgotten in the store; the form stays as it
+            // is (same offers, same destinations), so that publishing again
+            // says why it cannot be done.
             if (result.error() == QLatin1String("revoked")) {
-                meta_.reset();
                 try {
                     co_await MetaApi::save(std::nullopt);
                 } catch (const SecureStoreError&) {
@@ -419,8 +422,7 @@ QCoro::Task<void> MetaPublishSheet::publish()
             tiktokUsed = account;
             tiktokReply = result;
         } else {
-            if (result.error() == QLatin1String("revoked")) {
-                tiktok_.reset();
+            if (result.error() == QLatin1String("revoked")) {  // as for Meta above
                 try {
                     co_await TikTokApi::save(std::nullopt);
                 } catch (const SecureStoreError&) {
@@ -513,10 +515,7 @@ QCoro::Task<void> MetaPublishSheet::follow(std::optional<MetaConnection> meta, s
 
 void MetaPublishSheet::refresh()
 {
-    if (bodyContent_) {
-        bodyContent_->hide();
-        bodyContent_->deleteLater();
-    }
+    retireWidget(bodyContent_);
     progressBar_ = nullptr;
     statusLabel_ = nullptr;
     bodyContent_ = new QWidget(this);

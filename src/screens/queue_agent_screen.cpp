@@ -14,6 +14,7 @@
 #include "ui/plain_button_text.h"
 #include "ui/theme.h"
 #include "ui/waiting_pane.h"
+#include "ui/retire_widget.h"
 #include "utils/dispose_later.h"
 #include "utils/json_fields.h"
 
@@ -304,10 +305,7 @@ private:
 void clearRows(QVBoxLayout* rows)
 {
     while (QLayoutItem* item = rows->takeAt(0)) {
-        if (QWidget* row = item->widget()) {
-            row->hide();
-            row->deleteLater();
-        }
+        retireWidget(item->widget());
         delete item;
     }
 }
@@ -477,7 +475,8 @@ QueueAgentScreen::QueueAgentScreen(Device device, bool standalone, QWidget* pare
     deskBox_->setAccessibleName(QStringLiteral("Mon guichet"));
     deskCaption->setBuddy(deskBox_);
     deskLayout->addWidget(deskCaption);
-    deskLayout->addWidget(deskBox_, 1);
+    deskLayout->addWidget(deskBox_);
+    deskLayout->addStretch(1);
     connect(deskBox_, &QComboBox::activated, this, [this](int index) {
         if (index < 0)
             return;
@@ -885,8 +884,7 @@ void QueueAgentScreen::refreshChoices()
     }
     if (labels != chipLabels_ || letters != chipLetters_ || (!queueChips_ && !labels.isEmpty())) {
         if (queueChips_) {
-            queueChips_->hide();
-            queueChips_->deleteLater();
+            retireWidget(queueChips_);
             queueChips_ = nullptr;
         }
         chipLetters_ = letters;
@@ -966,24 +964,20 @@ void QueueAgentScreen::refreshHistory()
 {
     const Json& data = *data_;
     Json shown = Json::array();
-    const Json* history = memberOf(data, "history");
-    if (history && history->is_array()) {
-        // The first eight entries; those without a number are left out, not
-        // replaced by later ones.
-        const std::size_t count = std::min<std::size_t>(history->size(), 8);
-        for (std::size_t i = 0; i < count; ++i) {
-            const Json& entry = (*history)[i];
-            if (!entry.is_object())
-                continue;
-            const std::optional<qint64> number = wholeNumberOf(entry, "number");
-            if (!number)
-                continue;
-            const QString queue = textOf(entry, "queue");
-            const std::optional<QString> name = nameOf(data, queue, *number);
-            shown.push_back(Json::array({formatNumber(queue, *number).toStdString(),
-                                         name ? Json(name->toStdString()) : Json(),
-                                         textOf(entry, "desk").toStdString()}));
-        }
+    // The first eight calls (elements that are not objects are no calls);
+    // those without a number are left out, not replaced by later ones.
+    const std::vector<Json> calls = objectsOf(memberOf(data, "history"));
+    const std::size_t count = std::min<std::size_t>(calls.size(), 8);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Json& entry = calls[i];
+        const std::optional<qint64> number = wholeNumberOf(entry, "number");
+        if (!number)
+            continue;
+        const QString queue = textOf(entry, "queue");
+        const std::optional<QString> name = nameOf(data, queue, *number);
+        shown.push_back(Json::array({formatNumber(queue, *number).toStdString(),
+                                     name ? Json(name->toStdString()) : Json(),
+                                     textOf(entry, "desk").toStdString()}));
     }
     if (shown == historyShown_)
         return;

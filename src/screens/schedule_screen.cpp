@@ -14,11 +14,12 @@
 #include "ui/material_button.h"
 #include "ui/message_dialog.h"
 #include "ui/snack_bar.h"
+#include "ui/switch_row.h"
 #include "ui/theme.h"
+#include "ui/retire_widget.h"
 #include "utils/french_date.h"
 #include "widgets/send_chain.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDateTime>
@@ -174,7 +175,7 @@ private:
     IconButton* clearStartDate_ = nullptr;
     IconButton* clearEndDate_ = nullptr;
     QLabel* priorityLabel_;
-    QCheckBox* activeBox_;
+    SwitchRow* activeBox_;
     MaterialButton* saveButton_;
 };
 
@@ -302,10 +303,11 @@ SlotEditorSheet::SlotEditorSheet(QWidget* context, ScheduleSlot slot, QList<Save
         refresh();
     });
 
-    activeBox_ = new QCheckBox(QStringLiteral("Créneau actif"), box);
+    activeBox_ = new SwitchRow(QStringLiteral("Créneau actif"), QString(), box);
+    activeBox_->setContentPadding(0);
     activeBox_->setObjectName(QStringLiteral("active"));
     activeBox_->setChecked(active_);
-    QObject::connect(activeBox_, &QCheckBox::toggled, this, [this](bool on) { active_ = on; });
+    QObject::connect(activeBox_, &SwitchRow::toggled, this, [this](bool on) { active_ = on; });
     layout->addWidget(activeBox_);
 
     auto* actions = new QHBoxLayout;
@@ -902,10 +904,7 @@ void ScheduleScreen::rebuildLists()
     // The old cards go later: one of them may have sent the action that led here.
     const auto clear = [](QVBoxLayout* layout) {
         while (QLayoutItem* item = layout->takeAt(0)) {
-            if (QWidget* widget = item->widget()) {
-                widget->hide();
-                widget->deleteLater();
-            }
+            retireWidget(item->widget());
             delete item;
         }
     };

@@ -18,6 +18,7 @@
 #include "widgets/send_chain.h"
 
 #include <QKeyEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,6 +26,8 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -98,27 +101,34 @@ private:
 
 // A template's card: its preview above its caption, outlined in the primary
 // colour on light blue when it is the current one.
-class TemplateCard : public QFrame {
+// A clickable card: pointer, keyboard and assistive technology's press
+// action choose it alike.
+class TemplateCard : public Card {
 public:
     TemplateCard(const ZoneTemplateOption& option, bool selected, std::function<void()> onTap, QWidget* parent)
-        : QFrame(parent), id_(option.id), selected_(selected), onTap_(std::move(onTap))
+        : Card(parent), id_(option.id), selected_(selected), onTap_(std::move(onTap))
     {
         setObjectName(QStringLiteral("templateCard"));
-        setFixedWidth(kCardWidth);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
+        setClickable(true);
         setAccessibleName(option.label);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(8, 8, 8, 8);
         column->setSpacing(6);
         column->addWidget(new TemplatePreview(option.rows, this), 0, Qt::AlignHCenter);
+        // The caption stays on one line, below the preview: the card is as
+        // wide as it needs.
         auto* caption = new QLabel(option.label, this);
+        caption->setTextFormat(Qt::PlainText);
         caption->setAlignment(Qt::AlignCenter);
-        caption->setWordWrap(true);
         QFont font = caption->font();
         font.setPixelSize(11);
         caption->setFont(font);
         column->addWidget(caption);
+        setFixedWidth(std::max(kCardWidth, QFontMetrics(font).horizontalAdvance(option.label) + 24));
+        connect(this, &Card::clicked, this, [this] {
+            if (onTap_)
+                onTap_();
+        });
     }
 
     const QString& templateId() const { return id_; }
@@ -139,22 +149,6 @@ protected:
         }
         painter.drawRoundedRect(box, 8, 8);
     }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        QFrame::mouseReleaseEvent(event);
-        if (rect().contains(event->position().toPoint()) && onTap_)
-            onTap_();
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-            onTap_) {
-            onTap_();
-            return;
-        }
-        QFrame::keyPressEvent(event);
-    }
-
 private:
     QString id_;
     bool selected_;

@@ -1,6 +1,7 @@
 #include "services/device_api.h"
 
 #include "services/player_address.h"
+#include "utils/bounded_json.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -11,6 +12,13 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const QString kUnexpectedReply = QStringLiteral("Réponse inattendue de l'écran.");
+const QString kUnreadableReply = QStringLiteral("Réponse illisible de l'écran.");
+
+// The longest reply each kind of call reads.
+constexpr qint64 kSmallReplyBytes = 64 * 1024;   // command, door, legal calls, upload
+constexpr qint64 kStateReplyBytes = 256 * 1024;  // "/info" and "/queue"
+// Deepest nesting written out in a failure message.
+constexpr int kDescribeDepth = 16;
 // The door calls' own wording, with a typographic apostrophe.
 const QString kUnexpectedDoorReply = QStringLiteral("Réponse inattendue de l’écran.");
 
@@ -19,29 +27,20 @@ QString fromUtf8(const std::string& text)
     return QString::fromStdString(text);
 }
 
-// A reply body read as a JSON object: empty text, or JSON that is not an
-// object, fails with the unexpected-reply message; text that is not JSON at all
-// lets the JSON reader's own failure through.
-Json readObject(const QByteArray& body)
+// A reply body read as a JSON object (off the window's thread when it is not
+// small): empty text, or JSON that is not an object, fails with the
+// unexpected-reply message; text that is not JSON, or beyond the reader's
+// bounds, with the unreadable-reply message.
+QCoro::Task<Json> readObject(QByteArray body)
 {
     if (body.isEmpty())
         throw DeviceApiException(kUnexpectedReply);
-    Json value = Json::parse(body.cbegin(), body.cend());
-    if (!value.is_object())
+    std::optional<Json> value = co_await BoundedJson::parseInBackground(std::move(body));
+    if (!value)
+        throw DeviceApiException(kUnreadableReply);
+    if (!value->is_object())
         throw DeviceApiException(kUnexpectedReply);
-    return value;
-}
-
-// The body as a JSON object, or none when it is empty, not JSON or not an
-// object.
-std::optional<Json> tryReadObject(const QByteArray& body)
-{
-    if (body.isEmpty())
-        return std::nullopt;
-    Json value = Json::parse(body.cbegin(), body.cend(), nullptr, false);
-    if (!value.is_object())
-        return std::nullopt;
-    return value;
+    co_return std::move(*value);
 }
 
 // The text under "message" of an error reply, when it has one.
@@ -53,11 +52,6 @@ std::optional<QString> messageOf(const std::optional<Json>& object)
     if (it == object->end() || !it->is_string())
         return std::nullopt;
     return fromUtf8(it->get<std::string>());
-}
-
-std::optional<QString> playerMessage(const QByteArray& body)
-{
-    return messageOf(tryReadObject(body));
 }
 
 // The general text for an error status, with or without the player's message.
@@ -77,20 +71,23 @@ QString statusMessage(int status, const std::optional<QString>& message)
 }
 
 // An already decoded reply written out as the operator sees it in the
-// unconfirmed-upload message: {key: value, ...}, texts without quotes.
-QString describe(const Json& value)
+// unconfirmed-upload message: {key: value, ...}, texts without quotes; what
+// lies deeper than kDescribeDepth is written "…".
+QString describe(const Json& value, int depth = 0)
 {
+    if (depth >= kDescribeDepth && (value.is_object() || value.is_array()))
+        return QStringLiteral("…");
     switch (value.type()) {
     case Json::value_t::object: {
         QStringList entries;
         for (const auto& [key, item] : value.items())
-            entries.append(fromUtf8(key) + QStringLiteral(": ") + describe(item));
+            entries.append(fromUtf8(key) + QStringLiteral(": ") + describe(item, depth + 1));
         return QLatin1Char('{') + entries.join(QStringLiteral(", ")) + QLatin1Char('}');
     }
     case Json::value_t::array: {
         QStringList entries;
         for (const Json& item : value)
-            entries.append(describe(item));
+            entries.append(describe(item, depth + 1));
         return QLatin1Char('[') + entries.join(QStringLiteral(", ")) + QLatin1Char(']');
     }
     case Json::value_t::string: return fromUtf8(value.get<std::string>());
@@ -131,6 +128,7 @@ QString transportMessage(const HttpException& failure)
     case Kind::ConnectTimeout:
     case Kind::SendTimeout:
     case Kind::ReceiveTimeout:
+    case Kind::TotalTimeout:
         return QStringLiteral("L'écran ne répond pas (délai dépassé). Vérifiez que le téléphone et l'écran sont sur "
                               "le même réseau.");
     case Kind::Cancelled: return QStringLiteral("Envoi annulé.");
@@ -139,10 +137,7 @@ QString transportMessage(const HttpException& failure)
     case Kind::Unreachable:
         return QStringLiteral("Impossible de joindre l'écran à cette adresse. Vérifiez l'IP/le port et que l'écran "
                               "est allumé.");
-    case Kind::TlsError:
-    case Kind::ResponseTooLarge:
-    case Kind::LocalFile:
-    case Kind::Network: break;
+    default: break;
     }
     return QStringLiteral("Erreur réseau : ") + QString::fromUtf8(failure.what());
 }
@@ -150,16 +145,13 @@ QString transportMessage(const HttpException& failure)
 // The upload's reply read as a JSON object, with the text that shows it in a
 // failure: the raw text, or the decoded object written out when the player
 // labelled its reply as JSON.
-std::pair<Json, QString> readUploadReply(const HttpResponse& response)
+QCoro::Task<std::pair<Json, QString>> readUploadReply(HttpResponse response)
 {
-    if (response.isJson() && !response.body.isEmpty()) {
-        Json decoded = response.json();
-        if (!decoded.is_object())
-            throw DeviceApiException(kUnexpectedReply);
-        QString shown = describe(decoded);
-        return {std::move(decoded), shown};
-    }
-    return {readObject(response.body), response.text()};
+    const bool labelledJson = response.isJson() && !response.body.isEmpty();
+    const QString raw = labelledJson ? QString() : response.text();
+    Json decoded = co_await readObject(std::move(response.body));
+    QString shown = labelledJson ? describe(decoded) : raw;
+    co_return std::pair<Json, QString>{std::move(decoded), std::move(shown)};
 }
 
 // A copy of the object under key, or none when it is absent or not an object.
@@ -179,14 +171,18 @@ enum class StatusErrors {
     legal,    // 404: the update text; otherwise the player's message or the code
 };
 
-[[noreturn]] void throwForStatus(const HttpResponse& response, StatusErrors errors)
+// `object`: the reply's body read as JSON (none when it is not JSON).
+[[noreturn]] void throwForStatus(const HttpResponse& response, const std::optional<Json>& object,
+                                 StatusErrors errors)
 {
     const int status = response.statusCode;
+    const std::optional<Json> replyObject =
+        object && object->is_object() ? object : std::nullopt;
     switch (errors) {
     case StatusErrors::general: break;
     case StatusErrors::door:
         if (status == 404) {
-            const std::optional<QString> message = playerMessage(response.body);
+            const std::optional<QString> message = messageOf(replyObject);
             if (message && !message->startsWith(QStringLiteral("Route inconnue")))
                 throw DeviceApiException(*message, status);
             throw DeviceApiException(kDoorMissing, status);
@@ -197,24 +193,23 @@ enum class StatusErrors {
             throw DeviceApiException(kQueueMissing, status);
         if (response.body.isEmpty())
             throw DeviceApiException(kUnexpectedReply);
-        const Json value = Json::parse(response.body.cbegin(), response.body.cend(), nullptr, false);
-        if (value.is_discarded())
+        if (!object)
             break;
-        if (!value.is_object())
+        if (!object->is_object())
             throw DeviceApiException(kUnexpectedReply);
-        if (const std::optional<QString> message = messageOf(value))
+        if (const std::optional<QString> message = messageOf(object))
             throw DeviceApiException(*message, status);
         break;
     }
     case StatusErrors::legal: {
         if (status == 404)
             throw DeviceApiException(kLegalMissing, status);
-        if (const std::optional<QString> message = playerMessage(response.body))
+        if (const std::optional<QString> message = messageOf(replyObject))
             throw DeviceApiException(*message, status);
         throw DeviceApiException(QStringLiteral("L'écran a répondu avec une erreur (code %1).").arg(status), status);
     }
     }
-    throw DeviceApiException(statusMessage(status, playerMessage(response.body)), status);
+    throw DeviceApiException(statusMessage(status, messageOf(replyObject)), status);
 }
 
 // Sends the request and returns a reply whose status is 200 to 299. Nothing
@@ -232,8 +227,12 @@ QCoro::Task<HttpResponse> exchange(HttpClient& http, HttpRequest request, Status
             throw;
         throw DeviceApiException(transportMessage(failure));
     }
-    if (!response.isSuccess())
-        throwForStatus(response, errors);
+    if (!response.isSuccess()) {
+        std::optional<Json> object;
+        if (!response.body.isEmpty())
+            object = co_await BoundedJson::parseInBackground(response.body);
+        throwForStatus(response, object, errors);
+    }
     co_return response;
 }
 
@@ -267,7 +266,7 @@ QUrl DeviceApi::playerUrl(const QString& address, int port, const QString& path)
 }
 
 HttpRequest DeviceApi::request(const QByteArray& method, const QString& address, int port, const QString& path,
-                               const HttpTimeouts& timeouts) const
+                               const HttpTimeouts& timeouts, qint64 maxReplyBytes) const
 {
     HttpRequest request;
     request.method = method;
@@ -275,6 +274,8 @@ HttpRequest DeviceApi::request(const QByteArray& method, const QString& address,
     request.connectTimeout = timeouts.connect;
     request.sendTimeout = timeouts.send;
     request.receiveTimeout = timeouts.receive;
+    request.totalTimeout = timeouts.total;
+    request.maxResponseBytes = maxReplyBytes;
     // A manifest carries keys: it must reach the paired address and no other.
     request.followRedirects = false;
     return request;
@@ -282,16 +283,22 @@ HttpRequest DeviceApi::request(const QByteArray& method, const QString& address,
 
 QCoro::Task<DeviceInfo> DeviceApi::getInfo(QString address, int port)
 {
-    HttpRequest get = request("GET", address, port, QStringLiteral("/info"), timeouts_.info);
+    HttpRequest get = request("GET", address, port, QStringLiteral("/info"), timeouts_.info, kStateReplyBytes);
     const HttpResponse response = co_await exchange(*http_, std::move(get), StatusErrors::general);
-    co_return DeviceInfo::fromJson(readObject(response.body));
+    const Json info = co_await readObject(response.body);
+    try {
+        co_return DeviceInfo::fromJson(info);
+    } catch (const nlohmann::json::exception&) {
+        throw DeviceApiException(kUnreadableReply);  // a key of the wrong kind
+    }
 }
 
 QCoro::Task<void> DeviceApi::sendManifest(QString address, int port, nlohmann::ordered_json manifest,
                                           QList<PlaylistUploadFile> files, std::optional<QString> face,
                                           Progress progress, std::optional<CancelToken> cancelToken)
 {
-    HttpRequest post = request("POST", address, port, QStringLiteral("/playlist"), timeouts_.upload);
+    HttpRequest post = request("POST", address, port, QStringLiteral("/playlist"), timeouts_.upload,
+                               kSmallReplyBytes);
     for (const PlaylistUploadFile& file : files) {
         // The name travels in a quoted header parameter and must match the
         // manifest's reference to it exactly.
@@ -319,7 +326,7 @@ QCoro::Task<void> DeviceApi::sendManifest(QString address, int port, nlohmann::o
     post.cancelToken = std::move(cancelToken);
 
     const HttpResponse response = co_await exchange(*http_, std::move(post), StatusErrors::general);
-    const auto [reply, shown] = readUploadReply(response);
+    const auto [reply, shown] = co_await readUploadReply(response);
     const auto status = reply.find("status");
     if (status == reply.end() || !status->is_string() || status->get<std::string>() != "ok")
         throw DeviceApiException(QStringLiteral("L'écran a répondu sans confirmer l'envoi (") + shown +
@@ -328,7 +335,7 @@ QCoro::Task<void> DeviceApi::sendManifest(QString address, int port, nlohmann::o
 
 QCoro::Task<void> DeviceApi::command(QString address, int port, nlohmann::ordered_json body)
 {
-    HttpRequest post = request("POST", address, port, QStringLiteral("/command"), timeouts_.command);
+    HttpRequest post = request("POST", address, port, QStringLiteral("/command"), timeouts_.command, kSmallReplyBytes);
     post.setJsonBody(body);
     co_await exchange(*http_, std::move(post), StatusErrors::general);
 }
@@ -353,13 +360,14 @@ QCoro::Task<void> DeviceApi::setScreenType(QString address, int port, ScreenType
 
 QCoro::Task<nlohmann::ordered_json> DeviceApi::door(QString address, int port, std::optional<nlohmann::ordered_json> body)
 {
-    HttpRequest call = request(body ? "POST" : "GET", address, port, QStringLiteral("/door"), timeouts_.doorQueue);
+    HttpRequest call = request(body ? "POST" : "GET", address, port, QStringLiteral("/door"), timeouts_.doorQueue,
+                               kSmallReplyBytes);
     if (body)
         call.setJsonBody(*body);
     const HttpResponse response = co_await exchange(*http_, std::move(call), StatusErrors::door);
     // A reply that is no object at all is unreadable like any other; an
     // object without a door is the door call's own complaint.
-    std::optional<Json> door = objectUnder(readObject(response.body), "door");
+    std::optional<Json> door = objectUnder(co_await readObject(response.body), "door");
     if (!door)
         throw DeviceApiException(kUnexpectedDoorReply);
     co_return std::move(*door);
@@ -368,18 +376,19 @@ QCoro::Task<nlohmann::ordered_json> DeviceApi::door(QString address, int port, s
 QCoro::Task<nlohmann::ordered_json> DeviceApi::queue(QString address, int port,
                                                      std::optional<nlohmann::ordered_json> body)
 {
-    HttpRequest call = request(body ? "POST" : "GET", address, port, QStringLiteral("/queue"), timeouts_.doorQueue);
+    HttpRequest call = request(body ? "POST" : "GET", address, port, QStringLiteral("/queue"), timeouts_.doorQueue,
+                               kStateReplyBytes);
     if (body)
         call.setJsonBody(*body);
     const HttpResponse response = co_await exchange(*http_, std::move(call), StatusErrors::queue);
-    co_return readObject(response.body);
+    co_return co_await readObject(response.body);
 }
 
 QCoro::Task<std::optional<nlohmann::ordered_json>> DeviceApi::legalState(QString address, int port, const char* key)
 {
-    HttpRequest get = request("GET", address, port, QStringLiteral("/info"), timeouts_.info);
+    HttpRequest get = request("GET", address, port, QStringLiteral("/info"), timeouts_.info, kStateReplyBytes);
     const HttpResponse response = co_await exchange(*http_, std::move(get), StatusErrors::general);
-    co_return objectUnder(readObject(response.body), key);
+    co_return objectUnder(co_await readObject(response.body), key);
 }
 
 QCoro::Task<std::optional<nlohmann::ordered_json>> DeviceApi::getLegalAlertState(QString address, int port)
@@ -396,10 +405,10 @@ QCoro::Task<std::optional<nlohmann::ordered_json>> DeviceApi::legalSettings(QStr
                                                                             nlohmann::ordered_json settings,
                                                                             const char* key)
 {
-    HttpRequest post = request("POST", address, port, path, timeouts_.legalSettings);
+    HttpRequest post = request("POST", address, port, path, timeouts_.legalSettings, kSmallReplyBytes);
     post.setJsonBody(settings);
     const HttpResponse response = co_await exchange(*http_, std::move(post), StatusErrors::legal);
-    co_return objectUnder(readObject(response.body), key);
+    co_return objectUnder(co_await readObject(response.body), key);
 }
 
 QCoro::Task<std::optional<nlohmann::ordered_json>> DeviceApi::sendLegalAlertSettings(QString address, int port,
@@ -418,7 +427,8 @@ QCoro::Task<std::optional<nlohmann::ordered_json>> DeviceApi::sendLegalMailSetti
 
 QCoro::Task<void> DeviceApi::sendLegalMailTest(QString address, int port, QString recipient)
 {
-    HttpRequest post = request("POST", address, port, QStringLiteral("/legal/mail-test"), timeouts_.legalMailTest);
+    HttpRequest post = request("POST", address, port, QStringLiteral("/legal/mail-test"), timeouts_.legalMailTest,
+                               kSmallReplyBytes);
     post.setJsonBody(Json{{"to", recipient.toStdString()}});
     co_await exchange(*http_, std::move(post), StatusErrors::legal);
 }

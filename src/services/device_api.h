@@ -21,30 +21,32 @@
 #include <memory>
 #include <optional>
 
-// The time-outs of each kind of call to a player. The defaults are the ones
-// the application uses; tests shorten them.
+// The time-outs of each kind of call to a player: the idle limits of each
+// phase and the whole call's limit (`total`, their sum: a reply that trickles
+// in cannot hold a call longer). The defaults are the ones the application
+// uses; tests shorten them.
 struct DeviceApiTimeouts {
     // The client's own defaults.
     HttpTimeouts client{.connect = std::chrono::seconds(5), .send = std::chrono::seconds(600),
-                        .receive = std::chrono::seconds(8)};
+                        .receive = std::chrono::seconds(8), .total = std::chrono::seconds(620)};
     // "/info", also read for the legal-board states.
     HttpTimeouts info{.connect = std::chrono::seconds(5), .send = std::chrono::seconds(4),
-                      .receive = std::chrono::seconds(4)};
+                      .receive = std::chrono::seconds(4), .total = std::chrono::seconds(13)};
     // The manifest and its media files.
     HttpTimeouts upload{.connect = std::chrono::seconds(5), .send = std::chrono::seconds(600),
-                        .receive = std::chrono::seconds(30)};
+                        .receive = std::chrono::seconds(30), .total = std::chrono::seconds(640)};
     // "/command".
     HttpTimeouts command{.connect = std::chrono::seconds(5), .send = std::chrono::seconds(5),
-                         .receive = std::chrono::seconds(5)};
+                         .receive = std::chrono::seconds(5), .total = std::chrono::seconds(15)};
     // "/door" and "/queue".
     HttpTimeouts doorQueue{.connect = std::chrono::seconds(5), .send = std::chrono::seconds(5),
-                           .receive = std::chrono::seconds(6)};
+                           .receive = std::chrono::seconds(6), .total = std::chrono::seconds(16)};
     // "/legal/alert-settings" and "/legal/mail-settings".
     HttpTimeouts legalSettings{.connect = std::chrono::seconds(5), .send = std::chrono::seconds(8),
-                               .receive = std::chrono::seconds(15)};
+                               .receive = std::chrono::seconds(15), .total = std::chrono::seconds(28)};
     // "/legal/mail-test": the player sends an e-mail before it answers.
     HttpTimeouts legalMailTest{.connect = std::chrono::seconds(5), .send = std::chrono::seconds(8),
-                               .receive = std::chrono::seconds(60)};
+                               .receive = std::chrono::seconds(60), .total = std::chrono::seconds(73)};
 };
 
 // The client of a player's local HTTP interface (plain HTTP with JSON, no
@@ -54,10 +56,15 @@ struct DeviceApiTimeouts {
 // never follow redirects.
 //
 // Failures: DeviceApiException with a French message for transport failures,
-// error statuses and replies of the wrong shape; a reply that is not JSON at
-// all fails with nlohmann's parse_error, a key of the wrong kind with its
-// type_error; an upload cancelled through its token ends with the HTTP
-// client's HttpException (kind Cancelled), not a DeviceApiException.
+// error statuses and replies of the wrong shape; a reply that is not JSON, is
+// nested too deep or has too many keys in one object, or an "/info" key of
+// the wrong kind, fails with "Réponse illisible de l'écran."; an upload
+// cancelled through its token ends with the HTTP client's HttpException (kind
+// Cancelled), not a DeviceApiException.
+//
+// Each call bounds its reply's size (a longer one fails as "réponse trop
+// volumineuse") and its whole time; a reply that is not small is read off the
+// window's thread.
 //
 // Several calls may run at once. Destroying the object aborts its calls in
 // flight; their coroutines still end (with a failure) and never touch it.
@@ -118,7 +125,7 @@ public:
 
 private:
     HttpRequest request(const QByteArray& method, const QString& address, int port, const QString& path,
-                        const HttpTimeouts& timeouts) const;
+                        const HttpTimeouts& timeouts, qint64 maxReplyBytes) const;
     QCoro::Task<std::optional<nlohmann::ordered_json>> legalState(QString address, int port, const char* key);
     QCoro::Task<std::optional<nlohmann::ordered_json>> legalSettings(QString address, int port, QString path,
                                                                      nlohmann::ordered_json settings, const char* key);

@@ -3,6 +3,7 @@
 #include "platform/http_client.h"
 #include "platform/platform_services.h"
 #include "services/player_address.h"
+#include "utils/bounded_json.h"
 
 #include <QSet>
 #include <QStringDecoder>
@@ -37,9 +38,11 @@ std::optional<DiscoveredDevice> playerFromInfo(const QByteArray& body, const QSt
     const QString text = utf8(body);
     if (utf8.hasError())
         return std::nullopt;
-    const auto json = nlohmann::ordered_json::parse(body.begin(), body.end(), nullptr, false);
-    if (json.is_discarded() || !json.is_object())
+    // Bounded in depth and keys: any host on the network may answer.
+    const std::optional<nlohmann::ordered_json> parsed = BoundedJson::parse(body);
+    if (!parsed || !parsed->is_object())
         return std::nullopt;
+    const nlohmann::ordered_json& json = *parsed;
 
     std::optional<QString> id;
     std::optional<QString> name;
@@ -211,6 +214,7 @@ QCoro::Task<std::optional<DiscoveredDevice>> LocalNetworkScanner::probe(QString 
     request.connectTimeout = limits.step;
     request.sendTimeout = limits.step;
     request.receiveTimeout = limits.step;
+    request.bodyTimeout = limits.step;  // the whole body, however it trickles in
     request.maxResponseBytes = limits.maxBodyBytes;
     request.cancelToken = stop;
 

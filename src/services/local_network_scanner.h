@@ -15,7 +15,7 @@
 #include <optional>
 
 // Limits of one probe of the network scan. Each step (connecting, sending the
-// request, the reply's head, every pause in its body) has `step`; the whole
+// request, the reply's head, the whole of its body) has `step`; the whole
 // probe has `whole`, so a host that answers slowly cannot hold its batch
 // longer; a longer body than `maxBodyBytes` is no player.
 struct PlayerProbeLimits {

@@ -11,7 +11,12 @@ std::optional<int> SearchSupport::Outcome::status() const
     return reply.statusCode;
 }
 
-QString SearchSupport::Outcome::transportPart() const { return SearchSupport::transportPart(transportFailure); }
+QString SearchSupport::Outcome::transportPart() const
+{
+    if (!transportFailure && reply.statusCode != 0)
+        return QStringLiteral("refus du service");
+    return SearchSupport::transportPart(transportFailure);
+}
 
 QCoro::Task<SearchSupport::Outcome> SearchSupport::fetch(HttpClient& http, HttpRequest request)
 {
@@ -28,20 +33,16 @@ QString SearchSupport::transportPart(std::optional<HttpException::Kind> kind)
 {
     using Kind = HttpException::Kind;
     if (!kind)
-        return QStringLiteral("erreur réseau");
+        return QStringLiteral("refus du service");
     switch (*kind) {
     case Kind::ConnectTimeout:
     case Kind::SendTimeout:
     case Kind::ReceiveTimeout:
+    case Kind::TotalTimeout:
         return QStringLiteral("délai dépassé");
-    case Kind::ConnectionRefused:
-        return QStringLiteral("connexion refusée");
-    case Kind::HostNotFound:
-        return QStringLiteral("serveur introuvable");
-    case Kind::TlsError:
-        return QStringLiteral("certificat refusé");
     default:
-        return QStringLiteral("erreur réseau");
+        // The kind's own text: it never holds the address or its key.
+        return QString::fromUtf8(HttpException::describe(*kind));
     }
 }
 

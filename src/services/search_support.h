@@ -21,7 +21,8 @@ public:
         bool ok() const { return !transportFailure && reply.isSuccess(); }
         // The reply's status, when a reply came.
         std::optional<int> status() const;
-        // The failure's kind in the words of the messages.
+        // The failure's kind in the words of the messages; "refus du
+        // service" when the service answered with an error status.
         QString transportPart() const;
     };
 
@@ -29,10 +30,11 @@ public:
     // come back in the outcome, any other exception passes through.
     static QCoro::Task<Outcome> fetch(HttpClient& http, HttpRequest request);
 
-    // "délai dépassé", "connexion refusée", "serveur introuvable",
-    // "certificat refusé", otherwise "erreur réseau". Made from the kind of
-    // failure alone: the transport's own texts may hold the address and its
-    // key.
+    // "délai dépassé" for every time-out, otherwise the kind's own French
+    // text ("connexion refusée", "serveur introuvable", …); "refus du
+    // service" without a kind (the service answered with an error status).
+    // Made from the kind of failure alone: the transport's own texts may hold
+    // the address and its key.
     static QString transportPart(std::optional<HttpException::Kind> kind);
 
     // Sets the request's send and receive time-outs; `override` (tests)

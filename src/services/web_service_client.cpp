@@ -50,6 +50,10 @@ QCoro::Task<WebServiceResult> WebServiceClient::postForm(QString path, std::vect
 
 QCoro::Task<WebServiceResult> WebServiceClient::send(HttpRequest request)
 {
+    // Without a host there is nowhere to send it: no answer, whose message
+    // says what to set.
+    if (host().isEmpty())
+        co_return WebServiceResult();
     request.followRedirects = false;
     HttpResponse response;
     try {
@@ -74,7 +78,15 @@ bool WebServiceClient::saysGone(const WebServiceResult& result, const QString& e
 
 QString WebServiceClient::noAnswerMessage()
 {
+    if (host().isEmpty())
+        return notConfiguredMessage();
     return QStringLiteral("Pas de connexion Internet (ou site ") + host() + QStringLiteral(" injoignable).");
+}
+
+QString WebServiceClient::notConfiguredMessage()
+{
+    return QStringLiteral("Le service en ligne n’est pas configuré : renseignez le réglage « web_service_host » "
+                          "(ou la variable d’environnement VT_WEB_SERVICE_HOST).");
 }
 
 QString WebServiceClient::siteErrorMessage(qint64 status)

@@ -61,6 +61,7 @@ public:
 
     // Shared sentences of the clients' messages.
     static QString noAnswerMessage();               // status 0
+    static QString notConfiguredMessage();          // status 0 without a web_service_host setting
     static QString siteErrorMessage(qint64 status); // anything else
     static QString badCodeMessage(const WebServiceResult& result);  // "bad_code", with "left"
 

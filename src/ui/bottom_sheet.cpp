@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -220,8 +221,17 @@ void BottomSheet::place()
         return;
     const int width = qMin(window_->width(), kMaxWidth);
     const int maxHeight = qMax(80, int(window_->height() * maxFraction_));
-    const int contentHeight = content_->hasHeightForWidth() ? content_->heightForWidth(width)
-                                                             : content_->sizeHint().height();
+    const auto heightAt = [this](int w) {
+        return content_->hasHeightForWidth() ? content_->heightForWidth(w) : content_->sizeHint().height();
+    };
+    int contentHeight = heightAt(width);
+    if (handle_->height() + contentHeight > maxHeight)  // it scrolls: the scroll bar takes its width
+        contentHeight = heightAt(width - scroll_->verticalScrollBar()->sizeHint().width());
+    // The content is exactly as high as it needs at its width: the scroll area
+    // would otherwise stretch it to the minimum heights of its wrapped texts
+    // (taken at a narrower width), opening gaps between its lines and pushing
+    // its last buttons below the sheet.
+    content_->setFixedHeight(contentHeight);
     const int height = qMin(maxHeight, handle_->height() + contentHeight);
     setGeometry((window_->width() - width) / 2, window_->height() - height, width, height);
     if (scrim_)

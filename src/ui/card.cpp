@@ -2,14 +2,66 @@
 
 #include "ui/theme.h"
 
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
 
+namespace {
+
+// A clickable card as assistive technology sees it: a button whose press
+// action does what a click does. The click runs from the event loop, after
+// the request of the assistive technology has been answered.
+class AccessibleCard : public QAccessibleWidget {
+public:
+    explicit AccessibleCard(Card* card) : QAccessibleWidget(card) {}
+
+    QAccessible::Role role() const override
+    {
+        return card() && card()->isClickable() ? QAccessible::Button : QAccessibleWidget::role();
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (pressable())
+            names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString& actionName) override
+    {
+        if (actionName != pressAction()) {
+            QAccessibleWidget::doAction(actionName);
+            return;
+        }
+        if (pressable())
+            QTimer::singleShot(0, card(), &Card::click);
+    }
+
+private:
+    Card* card() const { return static_cast<Card*>(widget()); }
+    bool pressable() const { return card() && card()->isClickable() && card()->isEnabled(); }
+};
+
+QAccessibleInterface* accessibleCard(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("Card") && object && object->isWidgetType())
+        return new AccessibleCard(static_cast<Card*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 Card::Card(QWidget* parent) : QFrame(parent), longPress_(new QTimer(this))
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(&accessibleCard);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setFrameShape(QFrame::NoFrame);
     setContentsMargins(0, 0, 0, 0);
     longPress_->setSingleShot(true);
@@ -28,6 +80,12 @@ void Card::setClickable(bool clickable)
     setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
     setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     update();
+}
+
+void Card::click()
+{
+    if (clickable_ && isEnabled())
+        emit clicked();
 }
 
 void Card::setRadius(int radius)
@@ -111,7 +169,7 @@ void Card::mouseReleaseEvent(QMouseEvent* event)
 void Card::keyPressEvent(QKeyEvent* event)
 {
     if (clickable_ && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        emit clicked();
+        click();
         return;
     }
     QFrame::keyPressEvent(event);

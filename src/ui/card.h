@@ -7,7 +7,8 @@ class QTimer;
 // A Material card: a rounded surface (surface-container-low, outline-variant
 // border) holding any layout. When clickable it takes the keyboard focus and
 // emits clicked() on a click or Space/Enter, and longPressed() when held for
-// half a second or right-clicked (then no click follows).
+// half a second or right-clicked (then no click follows). Assistive
+// technology sees a clickable card as a button whose press action clicks it.
 class Card : public QFrame {
     Q_OBJECT
 public:
@@ -20,6 +21,10 @@ public:
     // A coloured stripe along the left edge (invalid colour: none).
     void setLeftStripe(const QColor& color, int width = 6);
     QColor leftStripeColor() const { return stripe_; }
+
+    // What a click does, when the card is clickable and enabled (assistive
+    // technology's press action comes here).
+    void click();
 
 signals:
     void clicked();

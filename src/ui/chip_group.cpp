@@ -21,14 +21,18 @@ QPushButton* ChipGroup::addChip(const QString& label, const QVariant& value, boo
     const int index = int(chips_.size());
     chips_.append(chip);
     values_.append(value);
-    // The chip's own toggling is replaced by the group's rules.
-    connect(chip, &QPushButton::clicked, this, [this, index] { chipClicked(index); });
+    // The group's rules apply to every change of a chip's state, whatever
+    // made it (pointer, keyboard or the accessible "Toggle" action).
+    connect(chip, &QPushButton::toggled, this, [this, index] {
+        if (!updating_)
+            chipToggled(index);
+    });
     layout_->addWidget(chip);
     restyle(index);
     if (selected && mode_ == Mode::Single) {
         for (int i = 0; i < index; ++i) {
             if (chips_[i]->isChecked()) {
-                chips_[i]->setChecked(false);
+                setChecked(i, false);
                 restyle(i);
             }
         }
@@ -48,12 +52,12 @@ void ChipGroup::setSelected(int index, bool selected)
     if (selected && mode_ == Mode::Single) {
         for (int i = 0; i < chips_.size(); ++i) {
             if (i != index && chips_[i]->isChecked()) {
-                chips_[i]->setChecked(false);
+                setChecked(i, false);
                 restyle(i);
             }
         }
     }
-    chips_[index]->setChecked(selected);
+    setChecked(index, selected);
     restyle(index);
     emit selectionChanged();
 }
@@ -87,7 +91,7 @@ void ChipGroup::clearSelection()
     bool changed = false;
     for (int i = 0; i < chips_.size(); ++i) {
         if (chips_[i]->isChecked()) {
-            chips_[i]->setChecked(false);
+            setChecked(i, false);
             restyle(i);
             changed = true;
         }
@@ -96,14 +100,22 @@ void ChipGroup::clearSelection()
         emit selectionChanged();
 }
 
-void ChipGroup::chipClicked(int index)
+void ChipGroup::chipToggled(int index)
 {
-    // QPushButton has already flipped its checked state; decide from the state before.
+    // The chip has already flipped its checked state; decide from the state before.
     const bool wasSelected = !chips_[index]->isChecked();
-    chips_[index]->setChecked(wasSelected);
+    setChecked(index, wasSelected);
     if (mode_ == Mode::Single && wasSelected && !allowNone_)
         return;
     setSelected(index, !wasSelected);
+}
+
+void ChipGroup::setChecked(int index, bool checked)
+{
+    const bool updating = updating_;
+    updating_ = true;
+    chips_[index]->setChecked(checked);
+    updating_ = updating;
 }
 
 void ChipGroup::restyle(int index)

@@ -38,11 +38,13 @@ signals:
     void selectionChanged();
 
 private:
-    void chipClicked(int index);
+    void chipToggled(int index);
+    void setChecked(int index, bool checked);  // without running the group's rules
     void restyle(int index);
 
     Mode mode_;
     bool allowNone_ = false;
+    bool updating_ = false;
     FlowLayout* layout_;
     QList<QPushButton*> chips_;
     QList<QVariant> values_;

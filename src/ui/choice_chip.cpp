@@ -12,13 +12,24 @@ ChoiceChip::ChoiceChip(const QString& label, const QString& iconName, QWidget* p
     setAccessibleName(label);
     setIconSize(QSize(18, 18));
     restyle();
+    // A change of state that the owner did not make (the accessible "Toggle"
+    // action) is an order like a click: the state goes back and the owner
+    // hears clicked(), then decides.
+    connect(this, &QAbstractButton::toggled, this, [this](bool on) {
+        if (owning_)
+            return;
+        setSelected(!on);
+        emit clicked(on);
+    });
 }
 
 void ChoiceChip::setSelected(bool selected)
 {
     if (isChecked() == selected)
         return;
+    owning_ = true;
     setChecked(selected);
+    owning_ = false;
     restyle();
 }
 

@@ -2,8 +2,9 @@
 
 #include <QPushButton>
 
-// A Material choice chip whose selection belongs to its owner: a click emits
-// clicked() but does not change isChecked(); the owner calls setSelected().
+// A Material choice chip whose selection belongs to its owner: a click (or
+// the accessible "Toggle" action) emits clicked() but does not change
+// isChecked(); the owner calls setSelected().
 // A selected chip shows a check mark in place of its icon (if any).
 class ChoiceChip : public QPushButton {
     Q_OBJECT
@@ -21,4 +22,5 @@ private:
     void restyle();
 
     QString iconName_;
+    bool owning_ = false;
 };

@@ -4,6 +4,7 @@
 #include "ui/message_dialog.h"
 
 #include <QCalendarWidget>
+#include <QToolButton>
 #include <QLocale>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -29,6 +30,15 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate initial, QDat
     calendar->setDateRange(first, last);
     calendar->setSelectedDate(qBound(first, initial, last));
     calendar->setAccessibleName(QStringLiteral("Calendrier"));
+    // The month arrows show an icon only: they are named like the other icon buttons.
+    const std::pair<const char*, QString> arrows[] = {{"qt_calendar_prevmonth", QStringLiteral("Mois précédent")},
+                                                      {"qt_calendar_nextmonth", QStringLiteral("Mois suivant")}};
+    for (const auto& [objectName, label] : arrows) {
+        if (auto* arrow = calendar->findChild<QToolButton*>(QLatin1String(objectName))) {
+            arrow->setToolTip(label);
+            arrow->setAccessibleName(label);
+        }
+    }
     QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
     dialog->contentLayout()->addWidget(calendar);
     dialog->addButton(QStringLiteral("Annuler"), QDialog::Rejected);

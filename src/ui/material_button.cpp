@@ -3,6 +3,8 @@
 #include "ui/material_icons.h"
 #include "ui/theme.h"
 
+#include <QResizeEvent>
+
 MaterialButton::MaterialButton(const QString& text, Kind kind, QWidget* parent) : QPushButton(text, parent), kind_(kind)
 {
     setCursor(Qt::PointingHandCursor);
@@ -29,6 +31,23 @@ void MaterialButton::setDestructive(bool destructive)
 {
     destructive_ = destructive;
     restyle();
+}
+
+int MaterialButton::radiusFor(int height) const
+{
+    // The outlined style keeps a 1 px margin around its box.
+    const int box = kind_ == Kind::Outlined ? height - 2 : height;
+    return qBound(0, box / 2, 18);
+}
+
+void MaterialButton::resizeEvent(QResizeEvent* event)
+{
+    QPushButton::resizeEvent(event);
+    const int radius = radiusFor(height());
+    if (radius != radius_) {
+        radius_ = radius;
+        restyle();
+    }
 }
 
 void MaterialButton::restyle()
@@ -64,7 +83,7 @@ void MaterialButton::restyle()
     const QString padding = kind_ == Kind::Text ? QStringLiteral("6px 10px") : QStringLiteral("6px 18px");
 
     setStyleSheet(QStringLiteral(
-        "QPushButton { background-color: %1; color: %2; border: %3; border-radius: 18px; padding: %4;"
+        "QPushButton { background-color: %1; color: %2; border: %3; border-radius: %10px; padding: %4;"
         " min-height: 20px; font-weight: 600; }"
         "QPushButton:hover { background-color: %5; }"
         "QPushButton:pressed { background-color: %6; }"
@@ -73,7 +92,8 @@ void MaterialButton::restyle()
                       .arg(hasBackground ? background.name() : QStringLiteral("transparent"), foreground.name(),
                            border, padding, hover.name(), pressed.name(), s.secondary.name(),
                            disabledBackground.alpha() ? disabledBackground.name() : QStringLiteral("transparent"),
-                           disabledText.name()));
+                           disabledText.name())
+                      .arg(radius_));
     if (!iconName_.isEmpty()) {
         setIcon(MaterialIcons::icon(iconName_, foreground));
         setIconSize(QSize(18, 18));

@@ -18,10 +18,18 @@ public:
     // Error colours instead of primary ones (a "Supprimer" button).
     void setDestructive(bool destructive);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void restyle();
+    // Fully rounded ends at any height: half the height of the drawn box,
+    // at most 18 px (a radius larger than that is dropped by the style, which
+    // then draws square corners).
+    int radiusFor(int height) const;
 
     Kind kind_;
+    int radius_ = 18;
     bool destructive_ = false;
     QString iconName_;
 };

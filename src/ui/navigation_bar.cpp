@@ -67,7 +67,14 @@ protected:
         QAbstractButton::keyPressEvent(event);
     }
 
-    void nextCheckState() override {}  // the bar decides which destination is checked
+    // A click on the selected destination leaves it selected; the bar
+    // reacts to the change of state, whatever made it (pointer, keyboard or
+    // the accessible "Toggle" action).
+    void nextCheckState() override
+    {
+        if (!isChecked())
+            setChecked(true);
+    }
 
 private:
     QString icon_;
@@ -90,7 +97,12 @@ int NavigationBar::addDestination(const QString& iconName, const QString& outlin
     const int index = int(buttons_.size());
     buttons_.append(button);
     layout()->addWidget(button);
-    connect(button, &QAbstractButton::clicked, this, [this, index] { setCurrentIndex(index); });
+    connect(button, &QAbstractButton::toggled, this, [this, index](bool on) {
+        if (on)
+            setCurrentIndex(index);
+        else if (index == current_)
+            buttons_[index]->setChecked(true);  // the selected destination stays selected
+    });
     if (current_ < 0)
         setCurrentIndex(index);
     return index;

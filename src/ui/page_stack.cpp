@@ -1,5 +1,7 @@
 #include "ui/page_stack.h"
 
+#include "ui/retire_widget.h"
+
 #include <QCoro/QCoroSignal>
 #include <QShortcut>
 
@@ -128,16 +130,20 @@ void PageStack::removeTop(const QVariant& result)
 {
     Entry entry = std::move(entries_.back());
     entries_.pop_back();
-    if (QWidget* page = entry.page) {
-        disconnect(page, &QObject::destroyed, this, &PageStack::pageDestroyed);
-        removeWidget(page);
-        page->hide();
-        page->deleteLater();
-    }
+    // The page below is shown and takes the focus before the popped page
+    // goes: nothing of the popped page holds the focus or is shown when it is
+    // deleted, so its deletion sends assistive technology no event about
+    // widgets that are half destroyed.
     if (QWidget* next = top()) {
         setCurrentWidget(next);
         if (!next->focusWidget())
             next->setFocus();
+        else
+            next->focusWidget()->setFocus();
+    }
+    if (QWidget* page = entry.page) {
+        disconnect(page, &QObject::destroyed, this, &PageStack::pageDestroyed);
+        retireWidget(page);
     }
     emit pagePopped(entry.page);
     if (auto* waiter = qobject_cast<PageResult*>(entry.waiter.data()))

@@ -65,6 +65,7 @@ void ProgressDialog::setProgress(double share)
         bar_->setValue(int(std::round(std::clamp(share, 0.0, 1.0) * 1000.0)));
     }
     percent_->setText(percentText());
+    emit progressChanged(share);
 }
 
 QString ProgressDialog::percentText() const

@@ -30,6 +30,7 @@ public:
 
 signals:
     void cancelRequested();
+    void progressChanged(double share);  // on every setProgress()
 
 private:
     QLabel* title_;

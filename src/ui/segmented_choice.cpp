@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 SegmentedChoice::SegmentedChoice(QList<Segment> segments, QWidget* parent)
     : QWidget(parent), segments_(std::move(segments))
@@ -16,9 +17,9 @@ SegmentedChoice::SegmentedChoice(QList<Segment> segments, QWidget* parent)
         QPushButton* button = makeSegment(s.label, this);
         row->addWidget(button);
         buttons_.append(button);
-        // The segment flips its own check state on a click: refresh() puts
-        // the chosen one back.
-        connect(button, &QPushButton::clicked, this, [this, value = s.value] {
+        // The segment flips its own check state (a click, a key or the
+        // accessible "Toggle" action): refresh() puts the chosen one back.
+        connect(button, &QPushButton::toggled, this, [this, value = s.value] {
             value_ = value;
             refresh();
             emit chosen(value);
@@ -84,6 +85,7 @@ void SegmentedChoice::refresh()
             : i == 0                             ? Place::First
             : i == buttons_.size() - 1           ? Place::Last
                                                  : Place::Middle;
+        const QSignalBlocker quiet(buttons_.at(i));
         styleSegment(buttons_.at(i), segments_.at(i).iconName, segments_.at(i).value == value_, place);
     }
 }

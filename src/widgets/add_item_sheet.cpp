@@ -153,8 +153,10 @@ AddItemSheet::AddItemSheet(bool round, QWidget* parent) : QWidget(parent), round
     search_ = new QLineEdit(this);
     search_->setPlaceholderText(QStringLiteral("Rechercher un module…"));
     search_->setAccessibleName(QStringLiteral("Rechercher un module…"));
-    search_->addAction(MaterialIcons::icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    search_->addAction(MaterialIcons::icon(QStringLiteral("search")), QLineEdit::LeadingPosition)
+        ->setText(QStringLiteral("Rechercher"));
     clear_ = search_->addAction(MaterialIcons::icon(QStringLiteral("clear")), QLineEdit::TrailingPosition);
+    clear_->setText(QStringLiteral("Effacer la recherche"));
     clear_->setToolTip(QStringLiteral("Effacer"));
     clear_->setVisible(false);
     search_->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 8px; padding: 6px 4px;"

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QGridLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -20,7 +21,8 @@ const QColor kArrowColor = QColor::fromRgba(0xFF2C5D8A);
 const QColor kSelectedFill = QColor::fromRgba(0xFFE3EEF8);
 
 // One cell of the grid: a rounded square showing its arrow, or "Aucune" for
-// the centre. Its selection is the dialog's: a click does not check it.
+// the centre. Its selection is the dialog's: any change of its state (a
+// click, a key, the accessible "Toggle" action) asks the dialog to select it.
 class ArrowCell : public QAbstractButton {
 public:
     ArrowCell(std::optional<QString> code, QWidget* parent) : QAbstractButton(parent), code_(std::move(code))
@@ -35,8 +37,6 @@ public:
     }
 
 protected:
-    void nextCheckState() override {}
-
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
@@ -90,7 +90,7 @@ ArrowPickerDialog::ArrowPickerDialog(QWidget* parent, const QString& title, std:
     for (qsizetype i = 0; i < layoutCodes.size(); ++i) {
         const std::optional<QString> code = layoutCodes[i];
         auto* cell = new ArrowCell(code, gridBox);
-        connect(cell, &QAbstractButton::clicked, this, [this, code] { select(code); });
+        connect(cell, &QAbstractButton::toggled, this, [this, code] { select(code); });
         grid->addWidget(cell, int(i / 3), int(i % 3));
         cells_.append(cell);
         codes_.append(code);
@@ -132,6 +132,7 @@ void ArrowPickerDialog::select(const std::optional<QString>& code)
 {
     arrow_ = code;
     for (qsizetype i = 0; i < cells_.size(); ++i) {
+        const QSignalBlocker quiet(cells_[i]);
         cells_[i]->setChecked(codes_[i] == arrow_);
         cells_[i]->update();
     }

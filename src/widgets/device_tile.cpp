@@ -53,6 +53,7 @@ DeviceTile::DeviceTile(const Device& device, DeviceStatus status, std::function<
     row->addWidget(delete_);
 
     setAccessibleName(title_->text());
+    setAccessibleDescription(subtitle_->text() + QStringLiteral(" · ") + StatusBadge::labelOf(status));
     connect(this, &Card::clicked, this, [onTap = std::move(onTap)] {
         if (onTap)
             onTap();
@@ -66,6 +67,7 @@ DeviceTile::DeviceTile(const Device& device, DeviceStatus status, std::function<
 void DeviceTile::setStatus(DeviceStatus status)
 {
     status_ = status;
+    setAccessibleDescription(subtitle_->text() + QStringLiteral(" · ") + StatusBadge::labelOf(status));
     setLeftStripe(stripeColorOf(status), 6);
     statusBadge_->setStatus(status);
 }

@@ -472,12 +472,16 @@ QCoro::Task<typename LinkingMachineFor<Service>::DisconnectOutcome> LinkingMachi
         co_return DisconnectOutcome::Gone;
     if (!yes || (options_.disconnectUsesBusy && busy_))
         co_return DisconnectOutcome::Declined;
+    if (options_.forgetWithoutAnswer) {
+        dropAtService(connection);
+        co_return DisconnectOutcome::Forget;
+    }
     if (options_.disconnectUsesBusy)
         setBusy(true);
     const auto result = co_await api_.disconnect(connection);
     if (stopped(self))
         co_return DisconnectOutcome::Gone;
-    if (result.status() == 0 && !options_.forgetWithoutAnswer) {
+    if (result.status() == 0) {
         busy_ = false;
         message_ = options_.disconnectNoAnswerText;
         emit changed();

@@ -67,7 +67,8 @@ struct LinkingOptions {
 
     // Disconnection of an established link.
     bool disconnectUsesBusy = true;
-    bool forgetWithoutAnswer = false;  // forgotten here even when the service did not answer
+    // Forgotten here at once: the service is told without waiting for its answer.
+    bool forgetWithoutAnswer = false;
     QString disconnectOkText = QStringLiteral("Déconnecter");
     QString disconnectNoAnswerText =
         QStringLiteral("Pas de connexion Internet : la déconnexion n’a pas pu être faite. Réessayez.");

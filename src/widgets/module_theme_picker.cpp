@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,11 +41,12 @@ ModuleThemePicker::ModuleThemePicker(std::optional<QString> value, std::function
     layout->addLayout(segments);
     label->setBuddy(dark_);
 
-    // The segment flips its own check state on a click: refresh() puts the
-    // owner's value back before reporting the choice.
+    // The segment flips its own check state (click, key or the accessible
+    // "Toggle" action): refresh() puts the owner's value back before
+    // reporting the choice.
     for (QPushButton* button : {dark_, light_}) {
         const QString segmentValue = button == dark_ ? kDark : kLight;
-        connect(button, &QPushButton::clicked, this, [this, segmentValue] {
+        connect(button, &QPushButton::toggled, this, [this, segmentValue] {
             refresh();
             if (onChanged_)
                 onChanged_(segmentValue);
@@ -87,6 +89,8 @@ QPushButton* ModuleThemePicker::segment(const QString& value) const
 void ModuleThemePicker::refresh()
 {
     const bool light = normalize(value_) == kLight;
+    const QSignalBlocker quietDark(dark_);
+    const QSignalBlocker quietLight(light_);
     SegmentedChoice::styleSegment(dark_, QStringLiteral("dark_mode"), !light, SegmentedChoice::Place::First);
     SegmentedChoice::styleSegment(light_, QStringLiteral("light_mode"), light, SegmentedChoice::Place::Last);
 }

@@ -255,7 +255,9 @@ OverlaySettingsSheet::OverlaySettingsSheet(const ProgramOverlay& overlay, QWidge
         choicesLayout->addWidget(radio);
         tickerButtons_.append(radio);
         tickerValues_.append(value);
-        connect(radio, &QRadioButton::clicked, this, [this, value] {
+        connect(radio, &QRadioButton::toggled, this, [this, value](bool on) {
+            if (!on || tickerSelectedUrl_ == value)
+                return;
             tickerSelectedUrl_ = value;
             refresh();
         });

@@ -895,7 +895,7 @@ QVBoxLayout* PlaylistItemTile::buildRows(QWidget* owner)
         duration->addWidget(stays);
     } else if (video_) {
         trimBox_ = new QCheckBox(QStringLiteral("Rogner la durée"), durationRow_);
-        connect(trimBox_, &QCheckBox::clicked, this, [this](bool checked) {
+        connect(trimBox_, &QCheckBox::toggled, this, [this](bool checked) {
             if (handlers_.onToggleTrimVideo)
                 handlers_.onToggleTrimVideo(index_, checked);
         });
@@ -925,7 +925,7 @@ QVBoxLayout* PlaylistItemTile::buildRows(QWidget* owner)
     keepAspectBox_ = new QCheckBox(QStringLiteral("Conserver les proportions (pas de zoom/recadrage)"), fitRow_);
     setPixelSize(keepAspectBox_, 12);
     rowLayout(fitRow_)->addWidget(keepAspectBox_, 1);
-    connect(keepAspectBox_, &QCheckBox::clicked, this, [this](bool checked) {
+    connect(keepAspectBox_, &QCheckBox::toggled, this, [this](bool checked) {
         if (handlers_.onToggleKeepAspect)
             handlers_.onToggleKeepAspect(index_, checked);
     });

@@ -175,6 +175,7 @@ QCoro::Task<std::optional<FaceList>> pickFacesForSend(QWidget* context, DeviceAp
     for (const auto& c : choices) {
         auto* row = new ListRow(QLatin1String(c.icon), QString::fromUtf8(c.title), QString::fromUtf8(c.subtitle),
                                 dialog);
+        row->subtitleLabel()->setWordWrap(false);  // the dialog widens to keep each line whole
         const int code = c.choice;
         QObject::connect(row, &ListRow::clicked, dialog, [dialog, code] { dialog->done(code); });
         dialog->contentLayout()->addWidget(row);

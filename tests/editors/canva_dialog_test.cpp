@@ -379,6 +379,27 @@ TEST_F(CanvaDialogTest, NoAnswerKeepsTheStoredAccountAndDisconnectForgetsIt)
     ASSERT_TRUE(waitUntil([&] { return !runTask(CanvaApi::saved()).has_value(); }));
 }
 
+TEST_F(CanvaDialogTest, DisconnectLeavesTheConnectedViewWithoutWaitingForTheAnswer)
+{
+    link();
+    FakeHttpServer::Reply late = FakeHttpServer::Reply::json(Json::object());
+    late.delay = 60s;
+    web.reply("/canva/disconnect", late);
+    open();
+    ASSERT_EQ(dialog->phase(), LinkingPhase::Linked);
+    uitest::whenModal([](QWidget* modal) {
+        if (QAbstractButton* yes = uitest::buttonWithText(modal, QStringLiteral("Déconnecter")))
+            yes->click();
+    });
+    uitest::buttonWithText(dialog.get(), QStringLiteral("Déconnecter"))->click();
+    // Long before the service answers: disconnected, the stored account forgotten.
+    ASSERT_TRUE(waitUntil([&] { return dialog->phase() == LinkingPhase::Idle; }, 20s));
+    EXPECT_TRUE(shows(QStringLiteral("Connecter mon compte Canva")) || uitest::buttonWithText(dialog.get(), QStringLiteral("Connecter mon compte Canva")));
+    ASSERT_TRUE(waitUntil([&] { return !runTask(CanvaApi::saved()).has_value(); }));
+    // The service was told all the same.
+    ASSERT_TRUE(waitUntil([&] { return web.count("/canva/disconnect") == 1; }, 20s));
+}
+
 TEST_F(CanvaDialogTest, EditingAnItemWithoutALinkedAccount)
 {
     const Json stored{{"connection", "old"}, {"portrait", false}, {"design", "d-9"}, {"title", "Menu"},

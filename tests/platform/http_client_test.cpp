@@ -3,6 +3,8 @@
 #include "support/coro_test_helpers.h"
 #include "support/fake_http_server.h"
 #include "support/full_backlog_listener.h"
+#include "support/live_heap.h"
+#include "support/raw_http_peer.h"
 #include "support/test_tls.h"
 
 #include <QCryptographicHash>
@@ -14,15 +16,9 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#if __has_include(<sanitizer/allocator_interface.h>)
-#include <sanitizer/allocator_interface.h>
-#else
-// GCC's packages leave out the sanitizer headers; the runtime has the function.
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
-#endif
+#include <functional>
 
+#include <sys/socket.h>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -86,15 +82,6 @@ BigFile writeBigFile(const QString& path, qint64 size)
         written += n;
     }
     return {path, size, hash.result().toHex()};
-}
-
-qint64 liveHeapBytes()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return qint64(__sanitizer_get_current_allocated_bytes());
-#else
-    return 0;
-#endif
 }
 
 class HttpClientTest : public ::testing::Test {
@@ -332,6 +319,10 @@ TEST_F(HttpClientTest, EachStallEndsWithItsOwnKindOfTimeout)
     stalledBody.chunkSize = 1000;
     stalledBody.chunkInterval = 800ms;  // headers at once, then a long pause
     server.setReply("GET", "/stalled-body", stalledBody);
+    FakeHttpServer::Reply trickle = FakeHttpServer::Reply::text(QByteArray(8000, 't'));
+    trickle.chunkSize = 1000;
+    trickle.chunkInterval = 100ms;  // never idle for long, 800 ms in all
+    server.setReply("GET", "/trickle", trickle);
 
     auto limited = [](QUrl url, QByteArray method = "GET", QByteArray body = {}) {
         HttpRequest request;
@@ -343,6 +334,8 @@ TEST_F(HttpClientTest, EachStallEndsWithItsOwnKindOfTimeout)
         request.receiveTimeout = 250ms;
         return request;
     };
+    HttpRequest whole = limited(server.url("/trickle"));
+    whole.totalTimeout = 400ms;
     const struct {
         const char* what;
         HttpRequest request;
@@ -354,6 +347,7 @@ TEST_F(HttpClientTest, EachStallEndsWithItsOwnKindOfTimeout)
         {"request never answered", limited(server.url("/silent"), "POST", "{}"), Kind::ReceiveTimeout},
         {"answer too late", limited(server.url("/late")), Kind::ReceiveTimeout},
         {"body stalls", limited(server.url("/stalled-body")), Kind::ReceiveTimeout},
+        {"body trickles past the whole limit", whole, Kind::TotalTimeout},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -361,6 +355,8 @@ TEST_F(HttpClientTest, EachStallEndsWithItsOwnKindOfTimeout)
         elapsed.start();
         EXPECT_EQ(failureOf(client, c.request), c.expected);
         EXPECT_LT(elapsed.elapsed(), 3000);
+        // Precise timers: a limit never ends a request early.
+        EXPECT_GE(elapsed.elapsed(), c.expected == Kind::TotalTimeout ? 400 : 250);
     }
     EXPECT_EQ(unread.connectionCount(), 1);
     EXPECT_EQ(unread.requestCount(), 0);
@@ -387,21 +383,56 @@ TEST_F(HttpClientTest, ConnectionFailuresHaveTheirKinds)
     EXPECT_EQ(failureOf(client, HttpRequest::get(QUrl(QStringLiteral("http://127.0.0.1:%1/info").arg(closedPort())))),
               Kind::ConnectionRefused);
 
-    // A server that closes the connection without answering.
-    QTcpServer rude;
-    ASSERT_TRUE(rude.listen(QHostAddress::LocalHost, 0));
-    QObject::connect(&rude, &QTcpServer::newConnection, &rude, [&rude] {
-        QTcpSocket* socket = rude.nextPendingConnection();
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->abort(); });
-    });
-    const QUrl url(QStringLiteral("http://127.0.0.1:%1/info").arg(rude.serverPort()));
-    try {
-        runTask(client.get(url));
-        ADD_FAILURE() << "no failure";
-    } catch (const HttpException& e) {
-        EXPECT_EQ(e.kind(), Kind::Network);
-        EXPECT_STREQ(e.what(), "erreur réseau");
-        EXPECT_EQ(QByteArray(e.what()).indexOf("127.0.0.1"), -1);
+    // Servers that break off the exchange, each failure with its own French text.
+    struct Case {
+        const char* what;
+        std::function<void(QTcpSocket*)> onRequest;
+        Kind kind;
+        const char* text;
+    } cases[] = {
+        {"reset",
+         [](QTcpSocket* socket) {
+             const linger hard{1, 0};  // close with a reset, not a graceful end
+             ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+             socket->abort();
+         },
+         Kind::ConnectionReset,
+         "connexion interrompue par l'appareil distant"},
+        {"closed", [](QTcpSocket* socket) { socket->disconnectFromHost(); }, Kind::ClosedWithoutReply,
+         "connexion fermée par l'appareil distant sans réponse"},
+        {"cut short",
+         [](QTcpSocket* socket) {
+             socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nshort");
+             socket->disconnectFromHost();
+         },
+         Kind::IncompleteReply, "réponse interrompue avant la fin"},
+        {"not HTTP",
+         [](QTcpSocket* socket) {
+             socket->write("SSH-2.0-OpenSSH\r\n\r\n");
+             socket->disconnectFromHost();
+         },
+         Kind::InvalidReply, "réponse HTTP invalide"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTcpServer rude;
+        ASSERT_TRUE(rude.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&rude, &QTcpServer::newConnection, &rude, [&rude, &c] {
+            QTcpSocket* socket = rude.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, &c] {
+                if (socket->readAll().contains("\r\n\r\n"))
+                    c.onRequest(socket);
+            });
+        });
+        const QUrl url(QStringLiteral("http://127.0.0.1:%1/info").arg(rude.serverPort()));
+        try {
+            runTask(client.get(url));
+            ADD_FAILURE() << "no failure";
+        } catch (const HttpException& e) {
+            EXPECT_EQ(e.kind(), c.kind);
+            EXPECT_STREQ(e.what(), c.text);
+            EXPECT_EQ(QByteArray(e.what()).indexOf("127.0.0.1"), -1);
+        }
     }
 }
 
@@ -448,6 +479,32 @@ TEST_F(HttpClientTest, CallerCancelsAtAnyTime)
     other.cancel();
     EXPECT_THROW(runTask(std::move(first)), HttpException);
     EXPECT_EQ(runTask(std::move(second)).body, "done");
+}
+
+// The upload's own progress report may cancel it (as a Cancel button does
+// while the body goes out): the request ends as cancelled, nothing more.
+TEST_F(HttpClientTest, CancelFromTheProgressReport)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const BigFile file = writeBigFile(dir.filePath("clip.mp4"), 8 << 20);
+    server.setReply("POST", "/playlist", FakeHttpServer::Reply::json({{"status", "ok"}}));
+    CancelToken token;
+    HttpRequest request = HttpRequest::post(server.url("/playlist"));
+    request.multipart.push_back(HttpFormPart::file("clip.mp4", file.path, "clip.mp4"));
+    request.cancelToken = token;
+    int reportsAfterCancel = 0;
+    request.onUploadProgress = [&](qint64 sent, qint64) {
+        if (token.isCancelled())
+            ++reportsAfterCancel;
+        else if (sent > (1 << 20))
+            token.cancel();
+    };
+    EXPECT_EQ(failureOf(client, request), Kind::Cancelled);
+    EXPECT_EQ(reportsAfterCancel, 0);
+    EXPECT_EQ(client.requestsInFlight(), 0);
+    processEventsFor(100ms);
+    EXPECT_EQ(server.requestCount(), 0);  // never read whole
 }
 
 TEST_F(HttpClientTest, DestroyingTheClientCancelsItsRequests)
@@ -566,6 +623,75 @@ TEST_F(HttpClientTest, SendsMultipartPartsInOrder)
     EXPECT_FALSE(seen.parts[1].dataKept);  // larger than what the fake keeps inline
 }
 
+// Many files, of every size from nothing to several read blocks, go out as
+// exactly the multipart body a player reads: each part's head, its bytes and
+// the closing boundary, with a Content-Length that matches.
+TEST_F(HttpClientTest, ManyFilesGoOutByteForByte)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RawHttpPeer player;
+    HttpRequest request = HttpRequest::post(QUrl(QStringLiteral("http://127.0.0.1:%1/playlist").arg(player.port())));
+    const QByteArray manifest = R"({"items":[]})";
+    request.multipart.push_back(HttpFormPart::field("manifest", manifest, "application/json; charset=utf-8",
+                                                    "manifest.json"));
+    QList<QByteArray> contents;
+    const qint64 sizes[] = {0, 1, 2, 1000, 65535, 65536, 262143, 262144, 262145, 700001};
+    for (int i = 0; i < 120; ++i) {
+        const qint64 size = sizes[i % std::size(sizes)];
+        const QString name = QStringLiteral("média %1.jpg").arg(i);
+        const BigFile file = writeBigFile(dir.filePath(QStringLiteral("f%1").arg(i)), size);
+        ASSERT_EQ(file.size, size);
+        QFile written(file.path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        contents.append(written.readAll());
+        request.multipart.push_back(HttpFormPart::file(name, file.path, name, "image/jpeg"));
+    }
+    qint64 lastSent = 0;
+    qint64 lastTotal = 0;
+    request.onUploadProgress = [&](qint64 sent, qint64 total) {
+        EXPECT_GE(sent, lastSent);
+        lastSent = sent;
+        lastTotal = total;
+    };
+    EXPECT_EQ(runTask(client.send(request)).json()["status"], "ok");
+
+    ASSERT_EQ(player.heads.size(), 1);
+    const QByteArray head = player.heads[0];
+    const qsizetype at = head.indexOf("boundary=");
+    ASSERT_GT(at, 0);
+    const QByteArray boundary = head.mid(at + 9).split('\r').first();
+    EXPECT_TRUE(head.contains("Content-Type: multipart/form-data; boundary=" + boundary));
+    QByteArray expected = "--" + boundary +
+        "\r\nContent-Disposition: form-data; name=\"manifest\"; filename=\"manifest.json\"\r\n"
+        "Content-Type: application/json; charset=utf-8\r\n\r\n" + manifest + "\r\n";
+    for (int i = 0; i < contents.size(); ++i) {
+        const QByteArray name = QStringLiteral("média %1.jpg").arg(i).toUtf8();
+        expected += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"; filename=\"" +
+                    name + "\"\r\nContent-Type: image/jpeg\r\n\r\n" + contents[i] + "\r\n";
+    }
+    expected += "--" + boundary + "--\r\n";
+    EXPECT_TRUE(player.bodies[0] == expected) << "the body differs from the expected multipart layout";
+    EXPECT_TRUE(head.contains("Content-Length: " + QByteArray::number(expected.size())));
+    EXPECT_EQ(lastSent, expected.size());
+    EXPECT_EQ(lastTotal, expected.size());
+}
+
+// A player that reads an upload whole and closes without answering gets it
+// once: the request fails, it is not sent again on a new connection.
+TEST_F(HttpClientTest, ADroppedUploadIsNotSentAgain)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const BigFile file = writeBigFile(dir.filePath("clip.mp4"), 3 << 20);
+    RawHttpPeer player(RawHttpPeer::Drop::Close);
+    HttpRequest request = HttpRequest::post(QUrl(QStringLiteral("http://127.0.0.1:%1/playlist").arg(player.port())));
+    request.multipart.push_back(HttpFormPart::file("clip.mp4", file.path, "clip.mp4"));
+    EXPECT_EQ(failureOf(client, request), Kind::ClosedWithoutReply);
+    processEventsFor(300ms);
+    EXPECT_EQ(player.bodies.size(), 1);
+}
+
 TEST_F(HttpClientTest, UnreadableFileFailsBeforeSending)
 {
     HttpRequest request = HttpRequest::post(server.url("/playlist"));
@@ -573,6 +699,27 @@ TEST_F(HttpClientTest, UnreadableFileFailsBeforeSending)
     EXPECT_EQ(failureOf(client, request), Kind::LocalFile);
     processEventsFor(50ms);
     EXPECT_EQ(server.connectionCount(), 0);
+}
+
+// A file cut short after the request was made ends the upload as a local
+// file failure, instead of a body shorter than the length announced.
+TEST_F(HttpClientTest, AFileCutShortWhileSentFails)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const BigFile file = writeBigFile(dir.filePath("clip.mp4"), 4 << 20);
+    server.setReply("POST", "/playlist", FakeHttpServer::Reply::json({{"status", "ok"}}));
+    HttpRequest request = HttpRequest::post(server.url("/playlist"));
+    request.multipart.push_back(HttpFormPart::file("clip.mp4", file.path, "clip.mp4"));
+    auto sending = client.send(request);  // the body's sizes are taken now
+    ASSERT_TRUE(QFile::resize(file.path, 1000));
+    try {
+        runTask(std::move(sending));
+        ADD_FAILURE() << "no failure";
+    } catch (const HttpException& e) {
+        EXPECT_EQ(e.kind(), Kind::LocalFile);
+    }
+    EXPECT_EQ(server.requestCount(), 0);
 }
 
 // A 200 MB file goes out from disk: it arrives whole while the live heap stays

@@ -16,6 +16,7 @@
 #include "widgets/device_confirm_sheet.h"
 
 #include <QCoro/QCoroTimer>
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -155,11 +156,22 @@ protected:
         }
         QTest::mouseClick(uitest::buttonWithText(manual, "Continuer"), Qt::LeftButton);
     }
+    // The check message shown under a field, as the operator sees it and as
+    // assistive technology reads it (the field's description, and the name of
+    // the message's label); "?" when they differ.
     QString fieldError(const QString& field) const
     {
-        for (QLabel* label : tab("manualTab")->findChildren<QLabel*>()) {
-            if (label->accessibleName() == field + " : erreur")
-                return label->isVisibleTo(screen) ? label->text() : QString();
+        for (QLineEdit* edit : tab("manualTab")->findChildren<QLineEdit*>()) {
+            if (edit->accessibleName() != field)
+                continue;
+            const QString message = edit->accessibleDescription();
+            for (QLabel* label : tab("manualTab")->findChildren<QLabel*>()) {
+                if (!message.isEmpty() && label->isVisibleTo(screen) && label->text() == message) {
+                    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(label);
+                    return iface && iface->text(QAccessible::Name) == message ? message : "?";
+                }
+            }
+            return message.isEmpty() ? QString() : "?";
         }
         return "?";
     }

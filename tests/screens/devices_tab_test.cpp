@@ -18,11 +18,15 @@
 #include "widgets/device_tile.h"
 #include "widgets/status_badge.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QDateTime>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -242,31 +246,48 @@ TEST_F(DevicesTabTest, ChecksEveryPlayerAndStoresTheTimeLastSeenOfThoseThatAnswe
     EXPECT_EQ(now[2], c);
 }
 
-TEST_F(DevicesTabTest, ActualiserChecksAgainAndStaysBusyUntilEveryCheckEnded)
+// Pulls `surface` down from near its top: a drag of 100 px, or wheel turns
+// upwards worth two notches, as the operator does.
+void pullDown(QWidget* surface, bool wheel)
+{
+    const QPoint from(surface->width() / 2, 20);
+    if (wheel) {
+        for (int notch = 0; notch < 2; ++notch) {
+            QWheelEvent event(from, surface->mapToGlobal(from), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            event.setTimestamp(QDateTime::currentMSecsSinceEpoch() + notch);
+            QApplication::sendEvent(surface->childAt(from) ? surface->childAt(from) : surface, &event);
+        }
+        return;
+    }
+    QWidget* start = surface->childAt(from) ? surface->childAt(from) : surface;
+    QTest::mousePress(start, Qt::LeftButton, {}, start->mapFrom(surface, from));
+    QTest::mouseRelease(start, Qt::LeftButton, {}, start->mapFrom(surface, from + QPoint(0, 100)));
+}
+
+TEST_F(DevicesTabTest, PullOrF5ChecksAgainAndStaysBusyUntilEveryCheckEnded)
 {
     FakePlayer fast;
     FakePlayer slow;
     store({makeDevice("fast", "Rapide", fast.playerPort()), makeDevice("slow", "Lent", slow.playerPort())});
     open();
     ASSERT_TRUE(waitUntil([&] { return allSettled(); }));
-    EXPECT_EQ(tab->refreshButton()->accessibleName(), "Actualiser");
-    EXPECT_EQ(tab->refreshButton()->toolTip(), "Actualiser");
-    EXPECT_EQ(tab->refreshButton()->iconName(), "refresh");
     EXPECT_FALSE(tab->refreshIndicator()->isVisible());
+    // One way for the players list and the detail screen: no refresh button.
+    EXPECT_FALSE(uitest::buttonWithText(tab, "Actualiser"));
 
-    for (const char* how : {"click", "F5"}) {
+    for (const char* how : {"pull", "wheel", "F5"}) {
         SCOPED_TRACE(how);
         fast.clearRequests();
         slow.clearRequests();
         slow.setReply("GET", "/info", info(700ms));
         QSignalSpy checked(tab, &DevicesTab::allChecked);
         if (QString(how) == "F5")
-            QTest::keyClick(window.get(), Qt::Key_F5);  // clicks the button after its press animation
+            QTest::keyClick(window.get(), Qt::Key_F5);
         else
-            QTest::mouseClick(tab->refreshButton(), Qt::LeftButton);
+            pullDown(static_cast<QScrollArea*>(tab->currentBody())->viewport(), QString(how) == "wheel");
         ASSERT_TRUE(waitUntil([&] { return tab->isRefreshing(); }));
         EXPECT_TRUE(tab->refreshIndicator()->isVisible());
-        EXPECT_FALSE(tab->refreshButton()->isEnabled());
 
         ASSERT_TRUE(fast.waitForRequests(1));
         ASSERT_TRUE(waitUntil([&] { return tab->statusOf("fast") == DeviceStatus::online; }));
@@ -276,10 +297,20 @@ TEST_F(DevicesTabTest, ActualiserChecksAgainAndStaysBusyUntilEveryCheckEnded)
         ASSERT_TRUE(waitUntil([&] { return !tab->isRefreshing(); }));
         EXPECT_EQ(tab->statusOf("slow"), DeviceStatus::online);
         EXPECT_FALSE(tab->refreshIndicator()->isVisible());
-        EXPECT_TRUE(tab->refreshButton()->isEnabled());
         EXPECT_EQ(checked.count(), 1);
         EXPECT_EQ(slow.requestCount(), 1);
     }
+}
+
+TEST_F(DevicesTabTest, TheEmptyListAnswersThePullGestureToo)
+{
+    open();
+    ASSERT_EQ(tab->currentBody(), tab->emptyPage());
+    QSignalSpy checked(tab, &DevicesTab::allChecked);
+    const int before = checked.count();
+    pullDown(tab->emptyPage(), false);
+    ASSERT_TRUE(waitUntil([&] { return checked.count() == before + 1; }));
+    EXPECT_FALSE(tab->isRefreshing());
 }
 
 TEST_F(DevicesTabTest, RemovalAsksFirstAndOnlyYesRemoves)
@@ -468,6 +499,34 @@ TEST_F(DevicesTabTest, AddAndDetailScreensComeFromTheFactoryAndReloadTheList)
     stack->back();
     ASSERT_TRUE(waitUntil([&] { return loads.count() == 2; }));
     EXPECT_EQ(tileTitles(), QStringList({"Hall renommé", "Nouveau <b>"}));
+}
+
+TEST_F(DevicesTabTest, ATileOpensByEnterAndByItsAccessiblePressAction)
+{
+    FakePlayer player;
+    store({makeDevice("a", "Hall", player.playerPort())});
+    int opened = 0;
+    ScreenFactory::setDeviceDetail([&](const Device&) {
+        ++opened;
+        return new QWidget;
+    });
+    open();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(tileOf("a"));
+    ASSERT_TRUE(iface && iface->actionInterface());
+    EXPECT_EQ(iface->role(), QAccessible::Button);
+    EXPECT_EQ(iface->text(QAccessible::Name), "Hall");
+    ASSERT_TRUE(waitUntil([&] { return tab->statusOf("a") == DeviceStatus::online; }));
+    iface = QAccessible::queryAccessibleInterface(tileOf("a"));
+    EXPECT_EQ(iface->text(QAccessible::Description), FakePlayer::address() + " · En ligne");
+    ASSERT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(waitUntil([&] { return opened == 1 && stack->depth() == 2; }));
+    stack->back();
+    ASSERT_TRUE(waitUntil([&] { return stack->depth() == 1 && tileOf("a"); }));
+
+    tileOf("a")->setFocus();
+    QTest::keyClick(tileOf("a"), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return opened == 2 && stack->depth() == 2; }));
 }
 
 }  // namespace

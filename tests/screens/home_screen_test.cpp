@@ -8,6 +8,7 @@
 #include "ui/theme.h"
 #include "vorlane_tamblorin_app.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QLocale>
@@ -149,6 +150,30 @@ TEST_F(HomeScreenTest, KeyboardReachesTheDestinations)
     nav->button(0)->setFocus();
     QTest::keyClick(nav->button(0), Qt::Key_Return);
     EXPECT_EQ(home()->currentIndex(), 0);
+}
+
+TEST_F(HomeScreenTest, TheToggleActionOfAssistiveTechnologyChoosesADestination)
+{
+    NavigationBar* nav = home()->navigationBar();
+    const auto toggle = [](QAbstractButton* button) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(iface && iface->actionInterface());
+        ASSERT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    toggle(nav->button(1));
+    EXPECT_EQ(home()->currentIndex(), 1);
+    EXPECT_EQ(home()->currentTab(), static_cast<QWidget*>(home()->findChild<ProgrammesTab*>()));
+    EXPECT_FALSE(nav->button(0)->isChecked());
+    EXPECT_TRUE(nav->button(1)->isChecked());
+    // The selected destination stays selected.
+    toggle(nav->button(1));
+    EXPECT_EQ(home()->currentIndex(), 1);
+    EXPECT_TRUE(nav->button(1)->isChecked());
+    toggle(nav->button(0));
+    EXPECT_EQ(home()->currentIndex(), 0);
+    EXPECT_TRUE(nav->button(0)->isChecked());
+    EXPECT_FALSE(nav->button(1)->isChecked());
 }
 
 } // namespace

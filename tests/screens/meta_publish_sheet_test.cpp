@@ -370,6 +370,27 @@ TEST_F(MetaPublishSheetTest, FailedPublishingReturnsToTheForm)
     }
 }
 
+TEST_F(MetaPublishSheetTest, RevokedLinkKeepsTheFormAndPublishingAgainSaysWhy)
+{
+    const QString revoked = MetaApi::message(MetaResult(403, Json{{"error", "revoked"}}));
+    linkMeta();
+    web.reply("/meta/publish", FakeHttpServer::Reply::json(Json{{"error", "revoked"}}, 403));
+    open();
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        publish();
+        ASSERT_TRUE(waitUntil([&] { return sheet->step() == MetaPublishSheet::Step::form && sheet->errorText(); }));
+        EXPECT_EQ(sheet->errorText(), revoked) << attempt;
+        EXPECT_TRUE(shows(revoked)) << attempt;
+        // The same offers and destinations as before the failure.
+        EXPECT_EQ(sheet->offeredItems().size(), 2);
+        EXPECT_TRUE(shows(QStringLiteral("Choisissez la photo ou la vidéo :")));
+        ASSERT_TRUE(box(QStringLiteral("Page Facebook « Mairie »")));
+        EXPECT_TRUE(box(QStringLiteral("Page Facebook « Mairie »"))->isChecked());
+        EXPECT_EQ(web.count("/meta/publish"), attempt);
+        EXPECT_FALSE(runTask(MetaApi::saved()).has_value());
+    }
+}
+
 TEST_F(MetaPublishSheetTest, FileGoneSinceTheProgrammeWasMade)
 {
     linkMeta();

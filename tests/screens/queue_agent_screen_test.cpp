@@ -380,6 +380,23 @@ TEST_F(QueueAgentScreenTest, LastCallsAndTheCallAtTheAgentsDesk)
     EXPECT_TRUE(screen->callNumberButton()->isEnabled());
 }
 
+TEST_F(QueueAgentScreenTest, LastCallsSkipElementsThatAreNoCallsBeforeTakingEight)
+{
+    Json state = twoQueues();
+    Json history = Json::array({1, "x", nullptr});
+    for (int i = 0; i < 9; ++i)
+        history.push_back({{"desk", "G1"}, {"queue", "A"}, {"number", 40 - i}});
+    history.insert(history.begin() + 5, Json::array({1, 2}));
+    history[6].erase("number");
+    state["history"] = history;
+    reopen(state);
+    // The first eight calls (objects), one of them without a number: seven lines.
+    QList<QStringList> expected;
+    for (int n : {40, 39, 37, 36, 35, 34, 33})
+        expected.append({QStringLiteral("A 0%1").arg(n), "G1"});
+    EXPECT_EQ(screen->historyTexts(), expected);
+}
+
 TEST_F(QueueAgentScreenTest, QueuesAndDesksAreChosenAndRememberedPerPlayer)
 {
     // A stored desk that the config no longer has: the first desk is taken,

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -504,7 +505,7 @@ TEST_F(SlotSheetTest, ANewSlotProposesTheFirstProgrammeOnWeekdaysAndSavesWhatWas
     EXPECT_EQ(endDate->text(), "Fin : —");
     EXPECT_FALSE(child(sheet, "clearStartDate")->isVisible());
     EXPECT_EQ(labelText(sheet, "priority"), "0");
-    EXPECT_TRUE(child<QCheckBox>(sheet, "active")->isChecked());
+    EXPECT_TRUE(child<QAbstractButton>(sheet, "active")->isChecked());
     QAbstractButton* save = uitest::buttonWithText(sheet, "Enregistrer");
     ASSERT_TRUE(save);
 
@@ -554,7 +555,7 @@ TEST_F(SlotSheetTest, ANewSlotProposesTheFirstProgrammeOnWeekdaysAndSavesWhatWas
 
     QTest::keyClick(program, Qt::Key_Down);
     EXPECT_EQ(program->currentText(), "Zeta");
-    QTest::keyClick(child<QCheckBox>(sheet, "active"), Qt::Key_Space);
+    QTest::keyClick(child<QAbstractButton>(sheet, "active"), Qt::Key_Space);
     QTest::keyClicks(child<QLineEdit>(sheet, "label"), "  Nuit  ");
     QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !shownSheet(); }));
@@ -575,6 +576,35 @@ TEST_F(SlotSheetTest, ANewSlotProposesTheFirstProgrammeOnWeekdaysAndSavesWhatWas
     const QString day = start.toString("dd/MM/yyyy");
     EXPECT_EQ(slotLines(),
               QStringList({"Nuit | Zeta · Week-end · 07:05–01:30 · Du " + day + " au " + day + " · désactivé"}));
+}
+
+TEST_F(SlotSheetTest, DaysAndTheActiveSwitchFollowTheirAccessibleToggleAction)
+{
+    storeProgrammes({programme("p-a", "Alpha")});
+    storeSchedule(DeviceSchedule(kDeviceId, {"p-a"}, {}, QStringLiteral("p-a")));
+    open();
+    BottomSheet* sheet = openNewSlot();
+    ASSERT_TRUE(sheet);
+    const auto toggle = [](QObject* control) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control);
+        ASSERT_TRUE(iface && iface->actionInterface());
+        ASSERT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    auto* days = child<ChipGroup>(sheet, "days");
+    toggle(days->chip(5));  // Saturday on
+    toggle(days->chip(0));  // Monday off
+    EXPECT_EQ(days->selectedIndexes(), QList<int>({1, 2, 3, 4, 5}));
+    auto* active = child<QAbstractButton>(sheet, "active");
+    QAccessibleInterface* activeIface = QAccessible::queryAccessibleInterface(active);
+    EXPECT_EQ(activeIface->text(QAccessible::Name), "Créneau actif");
+    EXPECT_TRUE(activeIface->state().checkable);
+    toggle(active);
+    QTest::mouseClick(uitest::buttonWithText(sheet, "Enregistrer"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return storedSchedule() && storedSchedule()->slotList.size() == 1; }));
+    const ScheduleSlot saved = storedSchedule()->slotList.first();
+    EXPECT_EQ(saved.days(), (std::set<int>{2, 3, 4, 5, 6}));
+    EXPECT_FALSE(saved.active());
 }
 
 TEST_F(SlotSheetTest, EditingASlotWhoseProgrammeIsGoneKeepsItsReferenceAndPlace)

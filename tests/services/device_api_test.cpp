@@ -243,14 +243,15 @@ INSTANTIATE_TEST_SUITE_P(
                     Unreadable{"DoorArray", "GET", "/door", doorRead, Reply::text("[]"), kUnexpected}),
     [](const testing::TestParamInfo<Unreadable>& param) { return std::string(param.param.name); });
 
-TEST_F(DeviceApiTest, TextThatIsNotJsonOrKeysOfTheWrongKindReachTheCaller)
+TEST_F(DeviceApiTest, TextThatIsNotJsonOrKeysOfTheWrongKindReadAsUnreadable)
 {
+    const QString unreadable = QStringLiteral("Réponse illisible de l'écran.");
     player.setReply("GET", "/info", Reply::text("<html>"));
-    EXPECT_THROW(runCall(readInfo), nlohmann::json::parse_error);
+    EXPECT_EQ(failureOfCall(readInfo)->message(), unreadable);
     player.setReply("GET", "/queue", Reply::text("{", 200, "application/json"));
-    EXPECT_THROW(runCall(queueRead), nlohmann::json::parse_error);
+    EXPECT_EQ(failureOfCall(queueRead)->message(), unreadable);
     player.setReply("GET", "/info", Reply::json({{"width", "large"}}));
-    EXPECT_THROW(runCall(readInfo), nlohmann::json::type_error);
+    EXPECT_EQ(failureOfCall(readInfo)->message(), unreadable);
 }
 
 // --- error statuses ----------------------------------------------------------------
@@ -475,8 +476,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DeviceApiTest, UploadReplyThatIsNotJson)
 {
     player.setReply("POST", "/playlist", Reply::text("ok"));
-    EXPECT_THROW(runTask(api.sendManifest(FakePlayer::address(), player.playerPort(), Json::object(), {})),
-                 nlohmann::json::parse_error);
+    try {
+        runTask(api.sendManifest(FakePlayer::address(), player.playerPort(), Json::object(), {}));
+        ADD_FAILURE() << "no failure";
+    } catch (const DeviceApiException& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Réponse illisible de l'écran."));
+    }
 }
 
 TEST_F(DeviceApiTest, UploadChecksEveryFileBeforeSending)

@@ -3,14 +3,22 @@
 #include "support/coro_test_helpers.h"
 #include "support/fake_player.h"
 #include "support/full_backlog_listener.h"
+#include "support/live_heap.h"
+#include "support/raw_http_peer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
+
+#include <functional>
+#include <memory>
 
 using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
@@ -118,6 +126,7 @@ CALL(orientation) { co_await a.setOrientation(ip, p, ScreenOrientationMode::port
 CALL(screenType) { co_await a.setScreenType(ip, p, ScreenType::round); }
 CALL(door) { co_await a.door(ip, p); }
 CALL(queue) { co_await a.queue(ip, p, Json::object()); }
+CALL(queueRead) { co_await a.queue(ip, p); }
 CALL(alertSettings) { co_await a.sendLegalAlertSettings(ip, p, Json::object()); }
 CALL(mailSettings) { co_await a.sendLegalMailSettings(ip, p, Json::object()); }
 CALL(mailTest) { co_await a.sendLegalMailTest(ip, p, "a@b.fr"); }
@@ -259,23 +268,54 @@ TEST(DeviceApiTransport, RefusedConnection)
     EXPECT_EQ(failure->statusCode(), std::nullopt);
 }
 
-TEST(DeviceApiTransport, ConnectionClosedWithoutReply)
+// A call whose request the player read and then dropped is never sent again
+// behind the caller's back (the player may have carried it out): it fails
+// once, with a French text that says what happened.
+TEST(DeviceApiTransport, ADroppedCallIsSentOnceAndFails)
 {
-    QTcpServer rude;
-    ASSERT_TRUE(rude.listen(QHostAddress::LocalHost, 0));
-    QObject::connect(&rude, &QTcpServer::newConnection, &rude, [&rude] {
-        while (QTcpSocket* socket = rude.nextPendingConnection()) {
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                socket->abort();
-                socket->deleteLater();
-            });
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile media(dir.filePath("a.jpg"));
+    ASSERT_TRUE(media.open(QIODevice::WriteOnly));
+    media.write(QByteArray(300000, 'j'));
+    media.close();
+
+    const auto uploadOneFile = [&media](DeviceApi& api, QString address, int port) {
+        return api.sendManifest(address, port, Json::object(),
+                                {PlaylistUploadFile{.name = "a.jpg", .localPath = media.fileName()}});
+    };
+    struct DroppedCall {
+        const char* what;
+        QByteArray requestLine;
+        std::function<QCoro::Task<void>(DeviceApi&, QString, int)> call;
+    };
+    const std::vector<DroppedCall> calls{
+        {"upload", QByteArray("POST /playlist"), uploadOneFile},
+        {"command", QByteArray("POST /command"), play},
+        {"queue action", QByteArray("POST /queue"), queue},
+    };
+    const struct {
+        RawHttpPeer::Drop drop;
+        const char* message;
+    } drops[] = {
+        {RawHttpPeer::Drop::Close, "Erreur réseau : connexion fermée par l'appareil distant sans réponse"},
+        {RawHttpPeer::Drop::Reset, "Erreur réseau : connexion interrompue par l'appareil distant"},
+    };
+    for (const auto& drop : drops) {
+        for (const auto& c : calls) {
+            SCOPED_TRACE(testing::Message() << c.what << (drop.drop == RawHttpPeer::Drop::Reset ? ", reset" : ", closed"));
+            RawHttpPeer player(drop.drop, {"GET /info"}, R"({"id":"ab12"})");
+            DeviceApi api;
+            // An earlier call answered on the same player first, as in normal use.
+            EXPECT_EQ(runTask(api.getInfo("127.0.0.1", player.port())).id, "ab12");
+            const auto failure = failureOf(c.call(api, "127.0.0.1", player.port()));
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(failure->message(), QString::fromUtf8(drop.message));
+            EXPECT_EQ(failure->statusCode(), std::nullopt);
+            processEventsFor(300ms);  // room for a resend to show
+            EXPECT_EQ(player.count(c.requestLine), 1);
         }
-    });
-    DeviceApi api;
-    const auto failure = failureOf(api.queue("127.0.0.1", rude.serverPort()));
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->message(), "Erreur réseau : erreur réseau");
-    EXPECT_EQ(failure->statusCode(), std::nullopt);
+    }
 }
 
 TEST(DeviceApiTransport, DestroyedWhileACallRuns)
@@ -296,3 +336,145 @@ TEST(DeviceApiTransport, DestroyedWhileACallRuns)
 }
 
 }  // namespace
+
+namespace {
+
+// Answers every request with a 200 whose body never ends, written only as
+// fast as the client takes it.
+class EndlessPlayer {
+public:
+    EndlessPlayer()
+    {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    if (!socket->readAll().contains("\r\n\r\n") || socket->property("answering").toBool())
+                        return;
+                    socket->setProperty("answering", true);
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n"
+                                  "{\"id\":\"");
+                    feed(socket);
+                });
+                QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [socket] { feed(socket); });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    quint16 port() const { return server_.serverPort(); }
+
+private:
+    static void feed(QTcpSocket* socket)
+    {
+        static const QByteArray chunk(64 * 1024, 'x');
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 256 * 1024)
+            socket->write(chunk);
+    }
+
+    QTcpServer server_;
+};
+
+QByteArray deeplyNested(int levels)
+{
+    return "{\"id\":\"x\",\"door\":{},\"deep\":" + QByteArray(levels, '[') + QByteArray(levels, ']') + "}";
+}
+
+QByteArray manyKeys(int count)
+{
+    QByteArray text = "{\"id\":\"x\",\"door\":{}";
+    for (int i = 0; i < count; ++i)
+        text += ",\"k" + QByteArray::number(i) + "\":0";
+    return text + "}";
+}
+
+}  // namespace
+
+// Hostile replies against every call: each ends within the call's limits with
+// a clear text (or, for a call that does not read the reply, at least ends),
+// without the live heap growing with what the player sends and without ever
+// holding the window's thread.
+TEST(DeviceApiTransport, HostileRepliesEndEveryCallCleanly)
+{
+    const HttpTimeouts limits{.connect = 2s, .send = 2s, .receive = 600ms, .total = 1500ms};
+    const DeviceApiTimeouts timeouts{.client = limits, .info = limits, .upload = limits, .command = limits,
+                                     .doorQueue = limits, .legalSettings = limits, .legalMailTest = limits};
+    const QString unreadable = QStringLiteral("Réponse illisible de l'écran.");
+    const QString tooLarge = QStringLiteral("Erreur réseau : réponse trop volumineuse");
+
+    const struct {
+        const char* what;
+        bool readsReply;
+        Call call;
+    } calls[] = {
+        {"info", true, readInfo},
+        {"upload", true, upload},
+        {"command", false, play},
+        {"door", true, door},
+        {"queue", true, queueRead},
+        {"queue action", true, queue},
+        {"legal state", true, alertState},
+        {"legal settings", true, mailSettings},
+        {"mail test", false, mailTest},
+    };
+
+    FakeHttpServer::Reply deep = FakeHttpServer::Reply::text(deeplyNested(25000), 200, "application/json");
+    FakeHttpServer::Reply keys = FakeHttpServer::Reply::text(manyKeys(5000), 200, "application/json");
+    FakeHttpServer::Reply slow = FakeHttpServer::Reply::text(R"({"id":"x","status":"ok","door":{}})" +
+                                                                 QByteArray(400, ' '),
+                                                             200, "application/json");
+    slow.chunkSize = 1;
+    slow.chunkInterval = 50ms;  // never idle for the receive limit, never done within the whole limit
+    EndlessPlayer endless;
+    struct Hostile {
+        const char* what;
+        std::optional<FakeHttpServer::Reply> reply;  // none: the endless player
+        std::optional<QString> readerMessage;        // none: the call may succeed
+        std::optional<QString> message;              // for every call
+    };
+    const std::vector<Hostile> hostile{
+        {"deep nesting", deep, unreadable, std::nullopt},
+        {"many keys", keys, unreadable, std::nullopt},
+        {"endless body", std::nullopt, tooLarge, tooLarge},
+        {"slow body", slow, kTimedOut, kTimedOut},
+    };
+
+    for (const auto& h : hostile) {
+        FakeHttpServer player;
+        ASSERT_TRUE(player.listen());
+        if (h.reply)
+            player.setDefaultReply(*h.reply);
+        const quint16 port = h.reply ? player.port() : endless.port();
+        for (const auto& c : calls) {
+            SCOPED_TRACE(testing::Message() << h.what << " to " << c.what);
+            DeviceApi api(timeouts);
+            const qint64 heapBefore = liveHeapBytes();
+            qint64 heapPeak = heapBefore;
+            qint64 longestGap = 0;
+            QElapsedTimer sinceTick;
+            QTimer ticker;
+            QObject::connect(&ticker, &QTimer::timeout, [&] {
+                longestGap = std::max(longestGap, sinceTick.restart());
+                heapPeak = std::max(heapPeak, liveHeapBytes());
+            });
+            ticker.start(5);
+            sinceTick.start();
+            QElapsedTimer elapsed;
+            elapsed.start();
+            std::optional<QString> message;
+            try {
+                runTask(c.call(api, "127.0.0.1", port), 10s);
+            } catch (const DeviceApiException& e) {
+                message = e.message();
+            }
+            ticker.stop();
+            EXPECT_LT(elapsed.elapsed(), 1500 + 1500) << "within the call's whole limit";
+            EXPECT_LT(longestGap, 250) << "the window's thread was held";
+            if (heapBefore > 0)
+                EXPECT_LT(heapPeak - heapBefore, 32ll << 20) << "live heap growth";
+            if (c.readsReply && h.readerMessage)
+                EXPECT_EQ(message, h.readerMessage);
+            else if (h.message)
+                EXPECT_EQ(message, h.message);
+        }
+    }
+}

@@ -92,7 +92,7 @@ TEST_F(GooglePlacesApiService, Failures)
          Reply::json(ordered_json::parse(R"({"error": {"code": 403, "message": "Places API (New) has not been used"}})"),
                      403),
          "Recherche impossible (code 403). Google indique : \"Places API (New) has not been used\"."},
-        {Failure::Reply, Reply::text("Service Unavailable", 503), "Recherche impossible (code 503). erreur réseau"},
+        {Failure::Reply, Reply::text("Service Unavailable", 503), "Recherche impossible (code 503). refus du service"},
         {Failure::Refused, {}, "Recherche impossible. connexion refusée"},
         {Failure::Timeout, {}, "Recherche impossible. délai dépassé"},
     };

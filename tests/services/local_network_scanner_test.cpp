@@ -305,6 +305,10 @@ TEST_F(PlayerProbeTest, TakesOnlyObjectsWithATextId)
          std::nullopt},
         {"status 404", FakeHttpServer::Reply::json({{"id", "x"}}, 404), std::nullopt},
         {"status 204", FakeHttpServer::Reply::json({{"id", "x"}}, 204), std::nullopt},
+        {"nested too deep",
+         FakeHttpServer::Reply::text("{\"id\":\"x\",\"d\":" + QByteArray(20000, '[') + QByteArray(20000, ']') + "}",
+                                     200, "application/json"),
+         std::nullopt},
     };
     for (const Case& c : cases) {
         answer(c.reply);
@@ -331,6 +335,12 @@ TEST_F(PlayerProbeTest, NoHostHoldsAProbeLongerThanItsLimits)
     answer(dripping);
     clock.restart();
     EXPECT_FALSE(probe());
+    EXPECT_LT(clock.elapsed(), 2000);
+
+    // The body as a whole has one step, even when the whole probe has room.
+    answer(dripping);
+    clock.restart();
+    EXPECT_FALSE(probe({400ms, 10000ms, 64 * 1024})) << "a body that trickles in for three seconds";
     EXPECT_LT(clock.elapsed(), 2000);
 
     answer(FakeHttpServer::Reply::json({{"id", "x"}, {"padding", std::string(5000, 'p')}}));

@@ -69,8 +69,8 @@ TEST_F(SncfStationsApiService, Failures)
         int status;
         const char* start;
     } cases[] = {
-        {Failure::Reply, 401, "Recherche impossible (code 401) : erreur réseau"},
-        {Failure::Reply, 500, "Recherche impossible (code 500) : erreur réseau"},
+        {Failure::Reply, 401, "Recherche impossible (code 401) : refus du service"},
+        {Failure::Reply, 500, "Recherche impossible (code 500) : refus du service"},
         {Failure::Refused, 0, "Recherche impossible : connexion refusée"},
         {Failure::Timeout, 0, "Recherche impossible : délai dépassé"},
     };

@@ -104,7 +104,7 @@ TEST_F(StockSearchApiService, Failures)
         {Failure::Reply, Reply::json({{"code", 429}}, 429), shortQuota},
         {Failure::Reply, Reply::json({{"code", 401}}, 401), invalidKey.arg(401)},
         {Failure::Reply, Reply::json({{"code", 403}}, 403), invalidKey.arg(403)},
-        {Failure::Reply, Reply::text("oops", 500), "Recherche impossible (code 500)" + other.arg("erreur réseau")},
+        {Failure::Reply, Reply::text("oops", 500), "Recherche impossible (code 500)" + other.arg("refus du service")},
         {Failure::Refused, {}, "Recherche impossible" + other.arg("connexion refusée")},
         {Failure::Timeout, {}, "Recherche impossible" + other.arg("délai dépassé")},
     };

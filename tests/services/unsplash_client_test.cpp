@@ -96,7 +96,7 @@ TEST_F(UnsplashClientService, SearchFailures)
         int status;
         const char* start;
     } cases[] = {
-        {Failure::Reply, 401, "Recherche impossible (code 401) : erreur réseau"},
+        {Failure::Reply, 401, "Recherche impossible (code 401) : refus du service"},
         {Failure::Refused, 0, "Recherche impossible : connexion refusée"},
         {Failure::Timeout, 0, "Recherche impossible : délai dépassé"},
     };
@@ -134,7 +134,7 @@ TEST_F(UnsplashClientService, DownloadFailures)
         QString url;
         const char* message;
     } cases[] = {
-        {Failure::Reply, server.url("/gone").toString(), "Téléchargement de la photo impossible : erreur réseau."},
+        {Failure::Reply, server.url("/gone").toString(), "Téléchargement de la photo impossible : refus du service."},
         {Failure::Refused, server.url("/photo").toString(), "Téléchargement de la photo impossible : connexion refusée."},
         {Failure::Timeout, server.url("/photo").toString(), "Téléchargement de la photo impossible : délai dépassé."},
         {Failure::Reply, "file:///etc/passwd", "Téléchargement de la photo impossible : adresse invalide."},

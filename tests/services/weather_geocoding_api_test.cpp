@@ -144,11 +144,11 @@ TEST_F(WeatherGeocodingApiService, Failures)
         const char* search;
         const char* summary;
     } cases[] = {
-        {Failure::Reply, 401, "Recherche impossible (code 401) : erreur réseau",
+        {Failure::Reply, 401, "Recherche impossible (code 401) : refus du service",
          "la clé OpenWeatherMap est refusée (code 401)"},
-        {Failure::Reply, 404, "Recherche impossible (code 404) : erreur réseau",
+        {Failure::Reply, 404, "Recherche impossible (code 404) : refus du service",
          "ville inconnue du service météo (code 404)"},
-        {Failure::Reply, 502, "Recherche impossible (code 502) : erreur réseau", "service météo injoignable (code 502)"},
+        {Failure::Reply, 502, "Recherche impossible (code 502) : refus du service", "service météo injoignable (code 502)"},
         {Failure::Reply, 200, nullptr, "Réponse météo illisible."},
         {Failure::Refused, 0, "Recherche impossible : connexion refusée", "service météo injoignable"},
         {Failure::Timeout, 0, "Recherche impossible : délai dépassé", "service météo injoignable"},

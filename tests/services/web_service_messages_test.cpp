@@ -109,6 +109,17 @@ TEST_F(WebServiceMessagesTest, NoAnswerAndSiteErrors)
     EXPECT_EQ(MetaApi::message(reply(500, R"({"error": 7})")), "Erreur du site (500).");
 }
 
+TEST_F(WebServiceMessagesTest, WithoutAHostTheMessageNamesTheSetting)
+{
+    AppConfig::setOverride("web_service_host", "");
+    const QString expected = QStringLiteral("Le service en ligne n’est pas configuré : renseignez le réglage "
+                                            "« web_service_host » (ou la variable d’environnement "
+                                            "VT_WEB_SERVICE_HOST).");
+    for (const QString& message : {MetaApi::message(MetaResult()), TikTokApi::message(MetaResult()),
+                                   Ms365Api::message(MetaResult()), CanvaApi::message(CanvaResult())})
+        EXPECT_EQ(message, expected);
+}
+
 TEST_F(WebServiceMessagesTest, TooBigWithoutBody)
 {
     const MetaResult meta = reply(413);

@@ -52,6 +52,13 @@ TEST(SegmentedChoiceTest, OneSegmentSelectedWhateverChoosesIt)
     ASSERT_EQ(chosen.count(), 4);
     EXPECT_EQ(chosen.at(3).at(0).toString(), "center");
 
+    // What the accessible "Toggle" action does: the state changes, no click.
+    choice->segment("right")->toggle();
+    EXPECT_EQ(choice->value(), "right");
+    EXPECT_EQ(selected(), QStringList{"right"});
+    ASSERT_EQ(chosen.count(), 5);
+    EXPECT_EQ(chosen.at(4).at(0).toString(), "right");
+
     for (const char* label : {"Gauche", "Centré", "Droite"}) {
         bool found = false;
         for (QPushButton* b : choice->findChildren<QPushButton*>())

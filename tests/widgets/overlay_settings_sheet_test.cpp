@@ -1,4 +1,6 @@
 #include "models/rss_presets.h"
+
+#include <QAccessible>
 #include "support/coro_test_helpers.h"
 #include "support/test_platform.h"
 #include "ui/bottom_sheet.h"
@@ -126,6 +128,20 @@ TEST_F(OverlaySheetTest, OpensOnThePresetOfTheFeedOrOnTheCustomAddress)
     for (qsizetype i = 0; i < rssPresets().size(); ++i)
         EXPECT_EQ(labels[i], rssPresets()[i].label);
     EXPECT_EQ(labels.last(), QStringLiteral("Lien personnalisé"));
+}
+
+TEST_F(OverlaySheetTest, APresetTickedByItsAccessibleActionEnablesValider)
+{
+    const RssPreset& preset = rssPresets().first();
+    OverlaySettingsSheet* f = form(ProgramOverlay{.newsTickerEnabled = true});
+    EXPECT_FALSE(f->saveButton()->isEnabled()) << "custom and empty";
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(f->tickerChoice(preset.url));
+    ASSERT_TRUE(iface && iface->actionInterface());
+    iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(f->tickerChoice(preset.url)->isChecked());
+    EXPECT_EQ(f->tickerSelectedUrl(), preset.url);
+    EXPECT_TRUE(f->saveButton()->isEnabled());
+    EXPECT_EQ(validate(f)->newsTickerFeedUrl, preset.url);
 }
 
 TEST_F(OverlaySheetTest, ValiderWaitsForAFeedWhileTheTickerIsOn)

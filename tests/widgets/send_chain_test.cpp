@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -488,11 +489,20 @@ TEST_F(SendChainTest, ProgressShareFollowsTheUploadAndRestartsPerFaceWhenAsked)
     QStringList percents;
     QTimer sampler;
     sampler.setInterval(5);
+    QPointer<ProgressDialog> seen;
+    // Every share the dialog is given (an upload on loopback can go from 0 to
+    // the whole body between two samples).
     QObject::connect(&sampler, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<ProgressDialog*>(QApplication::activeModalWidget())) {
-            shares << dialog->progress();
+        auto* dialog = qobject_cast<ProgressDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog == seen)
+            return;
+        seen = dialog;
+        shares << dialog->progress();
+        percents << dialog->percentLabel()->text();
+        QObject::connect(dialog, &ProgressDialog::progressChanged, dialog, [&, dialog](double share) {
+            shares << share;
             percents << dialog->percentLabel()->text();
-        }
+        });
     });
     sampler.start();
     EXPECT_EQ(send(detailOptions()), SendOutcome::Sent);
