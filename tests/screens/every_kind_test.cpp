@@ -310,6 +310,7 @@ protected:
         ASSERT_TRUE(manifest.contains("items"));
         const Json& items = manifest["items"];
         ASSERT_EQ(items.size(), size_t(expected.size()));
+        QSet<QString> named;
         for (size_t i = 0; i < items.size(); ++i) {
             Json want = expected.at(int(i));
             SCOPED_TRACE(want.value("type", std::string()));
@@ -318,16 +319,13 @@ protected:
             want["id"] = items[i]["id"];
             takeAnyText(want, items[i]);
             EXPECT_EQ(items[i].dump(), want.dump());
-            // Every file the item names is a part of the upload.
             for (const char* key : {"fileName", "meetingRoomBgImageFileName"}) {
                 if (items[i].contains(key))
-                    EXPECT_TRUE(parts.contains(QString::fromStdString(items[i][key].get<std::string>()))) << key;
-            }
-            if (items[i].contains("_legalFiles")) {
-                for (const auto& [name, path] : items[i]["_legalFiles"].items())
-                    EXPECT_TRUE(parts.contains(QString::fromStdString(name))) << name;
+                    named.insert(QString::fromStdString(items[i][key].get<std::string>()));
             }
         }
+        // Every file an item names is a part of the upload, and nothing else is.
+        EXPECT_EQ(parts, named);
     }
 
     FakeHttpServer search;
