@@ -10,6 +10,7 @@
 #   scripts/screenshot.sh legal [folder]      the legal board editor's four tabs (/tmp/legal_shots)
 #   scripts/screenshot.sh layout [folder]     sheets, add-player tabs, queue counter, zone editor,
 #                                             slot sheet, face choice, outlined buttons (/tmp/layout_shots)
+#   scripts/screenshot.sh business [folder]   the queue, kiosk, door sign and room editors (/tmp/business_shots)
 set -eu
 cd "$(dirname "$0")/.."
 ROOT="$(pwd)"
@@ -66,8 +67,19 @@ layout)
     TARGETS="screens_layout_screenshot_test"
     RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/screens_layout_screenshot_test'"
     ;;
+business)
+    OUT="${2:-/tmp/business_shots}"
+    mkdir -p "$OUT"
+    TARGETS=""
+    RUN=""
+    for t in queue_dialog queue_kiosk_dialog door_sign_dialog meeting_room_item_dialog availability_dialog \
+             funeral_item_dialog; do
+        TARGETS="$TARGETS editors_${t}_test"
+        RUN="$RUN${RUN:+ && }VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_${t}_test' --gtest_filter='*Screenshots'"
+    done
+    ;;
 *)
-    echo "usage: $0 editor|programmes|round|editors|everyday|birthdays|legal|layout [output]" >&2
+    echo "usage: $0 editor|programmes|round|editors|everyday|birthdays|legal|layout|business [output]" >&2
     exit 2
     ;;
 esac

@@ -9,6 +9,7 @@
 #include "services/media_store.h"
 #include "services/ms365_api.h"
 #include "ui/choice_chip.h"
+#include "ui/elided_label.h"
 #include "ui/icon_button.h"
 #include "ui/list_row.h"
 #include "ui/material_button.h"
@@ -25,6 +26,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
 #include <QToolButton>
@@ -45,6 +48,21 @@ QString text(const Json& room, const char* key)
 bool isScreenRoom(const Json& room)
 {
     return room.contains("deviceId") || room.contains("host");
+}
+
+// The occupant's logo fitted inside 40 × 28, with curved corners.
+QPixmap roundedLogo(const QPixmap& picture)
+{
+    const QPixmap fitted = picture.scaled(40, 28, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap rounded(fitted.size());
+    rounded.fill(Qt::transparent);
+    QPainter painter(&rounded);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rounded.rect()), 6, 6);
+    painter.setClipPath(clip);
+    painter.drawPixmap(0, 0, fitted);
+    return rounded;
 }
 
 }  // namespace
@@ -220,10 +238,19 @@ void AvailabilityDialog::rebuildRows()
     }
     for (int i = 0; i < rooms_.size(); ++i) {
         const Json& room = rooms_.at(i);
-        auto* row = new ListRow(QString(), text(room, "label"), sourceOf(room), content());
+        const QString source = sourceOf(room);
+        auto* row = new ListRow(QString(), text(room, "label"), source, content());
         row->setTitleBold(true);
-        if (row->subtitleLabel())
-            row->subtitleLabel()->setWordWrap(false);
+        row->setAccessibleDescription(source);
+        // The source line stays on one line, cut with an ellipsis.
+        auto* sourceLine = new ElidedLabel(source, row);
+        sourceLine->setObjectName(QStringLiteral("sourceLine"));
+        sourceLine->setAttribute(Qt::WA_TransparentForMouseEvents);
+        sourceLine->setStyleSheet(row->subtitleLabel()->styleSheet());
+        if (QLayoutItem* replaced = row->layout()->replaceWidget(row->subtitleLabel(), sourceLine)) {
+            delete replaced;
+            row->subtitleLabel()->hide();
+        }
         auto* trailing = new QWidget(row);
         auto* buttons = new QHBoxLayout(trailing);
         buttons->setContentsMargins(0, 0, 0, 0);
@@ -234,7 +261,7 @@ void AvailabilityDialog::rebuildRows()
             logo->setAlignment(Qt::AlignCenter);
             const QPixmap picture(files_.value(text(room, "logo")));
             if (!picture.isNull())
-                logo->setPixmap(picture.scaled(40, 28, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                logo->setPixmap(roundedLogo(picture));
             logo->setAccessibleName(QStringLiteral("Logo de l’occupant"));
             buttons->addWidget(logo);
         }
@@ -243,6 +270,10 @@ void AvailabilityDialog::rebuildRows()
         arrow->setFixedSize(36, 36);
         arrow->setToolTip(QStringLiteral("Flèche"));
         arrow->setAccessibleName(QStringLiteral("Flèche"));
+        QString direction = arrowName(jsonTextMember(room, "arrow"));
+        if (const std::optional<QString> hint = jsonTextMember(room, "hint"); hint && !hint->isEmpty())
+            direction += QStringLiteral(" · ") + *hint;
+        arrow->setAccessibleDescription(direction);
         auto* badge = new ArrowBadge(jsonTextMember(room, "arrow"), 32, arrow);
         badge->setAttribute(Qt::WA_TransparentForMouseEvents);
         badge->move(2, 2);

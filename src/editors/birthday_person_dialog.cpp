@@ -89,6 +89,7 @@ BirthdayPersonDialog::BirthdayPersonDialog(std::optional<BirthdayEntry> person, 
     texts->addWidget(greyLabel(QStringLiteral("Sinon, un rond avec l’initiale."), photoRow, 12));
     photoLayout->addLayout(texts, 1);
     photoButton_ = new MaterialButton(QStringLiteral("Choisir"), MaterialButton::Kind::Text, photoRow);
+    photoButton_->setAccessibleDescription(photoTitle->text());
     connect(photoButton_, &QPushButton::clicked, this, [this] { pickPhoto(); });
     photoLayout->addWidget(photoButton_);
     removePhoto_ = new IconButton(QStringLiteral("close"), QStringLiteral("Retirer la photo"), photoRow);

@@ -87,6 +87,7 @@ ListRow* personRow(const BirthdayEntry& person, const QPixmap& picture, QWidget*
     const QString date = frenchShortDayMonth(person.day, person.month);
     end->addWidget(plainLabel(date, trailing));
     *remove = new IconButton(QStringLiteral("close"), QStringLiteral("Retirer"), trailing);
+    (*remove)->setAccessibleDescription(person.fullName());
     end->addWidget(*remove);
     row->setTrailingWidget(trailing);
     row->setAccessibleName(accessible + QStringLiteral(", ") + date);
@@ -243,6 +244,7 @@ void BirthdaysDialog::rebuildRows()
     for (qsizetype i = 0; i < people_.size(); ++i) {
         IconButton* remove = nullptr;
         ListRow* row = personRow(people_[i], avatar(people_[i]), rowsBox_, &remove);
+        alignRow(row);
         connect(row, &QAbstractButton::clicked, this, [this, i] { edit(i); });
         connect(remove, &QAbstractButton::clicked, this, [this, i] { this->remove(i); });
         rowsLayout_->addWidget(row);

@@ -4,6 +4,7 @@
 #include "ui/choice_chip.h"
 #include "ui/flow_layout.h"
 #include "ui/material_button.h"
+#include "ui/segmented_choice.h"
 #include "ui/switch_row.h"
 #include "utils/color_utils.h"
 #include "utils/date_pattern.h"
@@ -173,7 +174,14 @@ ClockItemDialog::ClockItemDialog(std::optional<PlaylistItem> initial, QWidget* p
     form()->addWidget(preview_);
 
     addCaption(QStringLiteral("Mode d'affichage"));
-    styleChips_ = addChips({{QStringLiteral("Numérique"), kDigital}, {QStringLiteral("Aiguilles"), kAnalog}}, &style_);
+    mode_ = new SegmentedChoice({{QStringLiteral("Numérique"), kDigital}, {QStringLiteral("Aiguilles"), kAnalog}},
+                                content());
+    mode_->setAccessibleName(QStringLiteral("Mode d'affichage"));
+    form()->addWidget(mode_);
+    connect(mode_, &SegmentedChoice::chosen, this, [this](const QString& value) {
+        style_ = value;
+        changed();
+    });
 
     analogRows_ = beginSection();
     numeralsPicker_ = addDialNumerals(&numerals_);
@@ -225,13 +233,9 @@ ClockItemDialog::ClockItemDialog(std::optional<PlaylistItem> initial, QWidget* p
     changed();
 }
 
-ChoiceChip* ClockItemDialog::styleChip(const QString& style) const
+QPushButton* ClockItemDialog::styleSegment(const QString& style) const
 {
-    if (style == kDigital)
-        return styleChips_.value(0);
-    if (style == kAnalog)
-        return styleChips_.value(1);
-    return nullptr;
+    return mode_->segment(style);
 }
 
 ColorPickerField* ClockItemDialog::colorRow(const QString& key) const
@@ -267,6 +271,7 @@ bool ClockItemDialog::canSave() const
 void ClockItemDialog::refresh()
 {
     const bool analog = style_ == kAnalog;
+    mode_->setValue(style_);
     analogRows_->setVisible(analog);
     detailRows_->setVisible(details_);
     digitalRows_->setVisible(!analog);

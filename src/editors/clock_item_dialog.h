@@ -11,6 +11,9 @@
 
 #include <optional>
 
+class QPushButton;
+class SegmentedChoice;
+
 class ChoiceChip;
 class ColorPickerField;
 class DialNumeralsPicker;
@@ -56,7 +59,7 @@ public:
 
     // ---- Controls ------------------------------------------------------------
     QWidget* preview() const { return preview_; }
-    ChoiceChip* styleChip(const QString& style) const;
+    QPushButton* styleSegment(const QString& style) const;
     DialNumeralsPicker* numeralsPicker() const { return numeralsPicker_; }
     SwitchRow* detailsSwitch() const { return detailsSwitch_; }
     QLineEdit* labelField() const { return labelField_; }
@@ -82,7 +85,7 @@ private:
     QColor text_;
 
     QWidget* preview_;
-    QList<ChoiceChip*> styleChips_;
+    SegmentedChoice* mode_;
     QWidget* analogRows_;
     DialNumeralsPicker* numeralsPicker_;
     SwitchRow* detailsSwitch_;

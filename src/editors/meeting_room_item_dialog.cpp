@@ -11,6 +11,7 @@
 #include "platform/plugin_registry.h"
 #include "services/media_store.h"
 #include "services/ms365_api.h"
+#include "ui/choice_chip.h"
 #include "ui/icon_button.h"
 #include "ui/list_row.h"
 #include "ui/material_button.h"
@@ -123,7 +124,21 @@ MeetingRoomItemDialog::MeetingRoomItemDialog(std::optional<PlaylistItem> initial
     form()->addWidget(preview_);
     label_ = addTextRow(QStringLiteral("Nom de la salle"), QStringLiteral("ex. Salle Panoramique"),
                         initial ? initial->meetingRoomLabel().value_or(QString()) : QString());
-    addChips({{QStringLiteral("Google Agenda"), kGoogle}, {QStringLiteral("Microsoft 365"), kMs365}}, &provider_);
+    // The two calendars, each chip with its icon.
+    auto* providers = new QHBoxLayout;
+    providers->setSpacing(8);
+    googleChip_ = new ChoiceChip(QStringLiteral("Google Agenda"), QStringLiteral("calendar_today"), content());
+    ms365Chip_ = new ChoiceChip(QStringLiteral("Microsoft 365"), QStringLiteral("business"), content());
+    for (const auto& [chip, value] : {std::pair{googleChip_, kGoogle}, std::pair{ms365Chip_, kMs365}}) {
+        chip->setAccessibleName(chip->text());
+        connect(chip, &QAbstractButton::clicked, this, [this, value] {
+            provider_ = value;
+            changed();
+        });
+        providers->addWidget(chip);
+    }
+    providers->addStretch(1);
+    form()->addLayout(providers);
     calendar_ = addTextRow(QStringLiteral("ID de l'agenda Google"), QString(),
                            initial ? initial->meetingRoomCalendarId().value_or(QString()) : QString());
     calendar_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
@@ -241,6 +256,8 @@ void MeetingRoomItemDialog::showOrganisationPicker(bool shown)
 void MeetingRoomItemDialog::refresh()
 {
     const bool ms365 = usesMs365();
+    googleChip_->setSelected(!ms365);
+    ms365Chip_->setSelected(ms365);
     const QString label =
         ms365 ? QStringLiteral("Adresse mail de la salle (Microsoft 365)") : QStringLiteral("ID de l'agenda Google");
     if (calendarLabel_)

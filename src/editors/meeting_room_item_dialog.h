@@ -10,6 +10,7 @@
 #include <optional>
 
 class BackgroundPhotoRow;
+class ChoiceChip;
 class QAbstractButton;
 class ListRow;
 class MaterialButton;
@@ -76,6 +77,8 @@ private:
     ListRow* synthesis_ = nullptr;
     QWidget* preview_;
     QLineEdit* label_;
+    ChoiceChip* googleChip_;
+    ChoiceChip* ms365Chip_;
     QLabel* calendarLabel_ = nullptr;
     QLineEdit* calendar_;
     QWidget* googleBox_;

@@ -47,7 +47,7 @@ void paintCover(QPainter& painter, const QRect& rect, const QImage& image, int r
 
 QImage decodeSmall(const QByteArray& bytes)
 {
-    if (bytes.isEmpty() || bytes.size() > UnsplashItemDialog::kThumbnailBytesLimit)
+    if (bytes.isEmpty() || bytes.size() > UnsplashClient::kMaxThumbnailBytes)
         return {};
     QImage image;
     image.loadFromData(bytes);
@@ -263,8 +263,6 @@ QCoro::Task<void> UnsplashItemDialog::confirm()
         const QByteArray bytes = co_await client.downloadBytes(photo);
         if (bytes.isEmpty())
             throw UnsplashApiException(QStringLiteral("Téléchargement impossible : réponse vide."));
-        if (bytes.size() > kPhotoBytesLimit)
-            throw UnsplashApiException(QStringLiteral("Téléchargement impossible : photo trop grande."));
         name = QString::number(QDateTime::currentMSecsSinceEpoch());
         path = co_await MediaStore::persistBytes(bytes, name);
     } catch (const std::exception& e) {

@@ -17,8 +17,6 @@ class SearchPickPanel;
 class UnsplashItemDialog : public ItemEditorDialog {
     Q_OBJECT
 public:
-    static constexpr int kThumbnailBytesLimit = 4 * 1024 * 1024;
-    static constexpr int kPhotoBytesLimit = 40 * 1024 * 1024;
 
     static QCoro::Task<std::optional<PlaylistItem>> show(QWidget* context);
     using QWidget::show;

@@ -387,6 +387,9 @@ void WorldClockDialog::rebuildCityRows()
         auto* up = new IconButton(QStringLiteral("arrow_upward"), QStringLiteral("Monter"), row);
         auto* down = new IconButton(QStringLiteral("arrow_downward"), QStringLiteral("Descendre"), row);
         auto* remove = new IconButton(QStringLiteral("close"), QStringLiteral("Retirer"), row);
+        // Which city each button acts on, for assistive technology.
+        for (IconButton* button : {up, down, remove})
+            button->setAccessibleDescription(cities_[i].name);
         up->setEnabled(i > 0);
         down->setEnabled(i < cities_.size() - 1);
         connect(up, &QAbstractButton::clicked, this, [this, i] { moveCity(i, -1); });

@@ -41,7 +41,10 @@ QCoro::Task<QList<PlaceCandidate>> GooglePlacesApi::searchText(QString query)
     const SearchSupport::Outcome outcome = co_await SearchSupport::fetch(http_, std::move(request));
     if (!outcome.ok())
         throw GooglePlacesApiException(failureMessage(outcome.status(), outcome.transportPart(), outcome.reply.body));
-    co_return parsePlaces(outcome.reply.json());
+    const std::optional<ordered_json> reply = co_await SearchSupport::readJson(outcome.reply);
+    if (!reply)
+        throw GooglePlacesApiException(failureMessage(std::nullopt, SearchSupport::unreadablePart(), {}));
+    co_return parsePlaces(*reply);
 }
 
 QList<PlaceCandidate> GooglePlacesApi::parsePlaces(const ordered_json& reply)

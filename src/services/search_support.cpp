@@ -1,5 +1,7 @@
 #include "services/search_support.h"
 
+#include "utils/bounded_json.h"
+
 #include <nlohmann/json.hpp>
 
 using nlohmann::ordered_json;
@@ -21,12 +23,19 @@ QString SearchSupport::Outcome::transportPart() const
 QCoro::Task<SearchSupport::Outcome> SearchSupport::fetch(HttpClient& http, HttpRequest request)
 {
     Outcome outcome;
+    if (!request.maxResponseBytes)
+        request.maxResponseBytes = kMaxReplyBytes;
     try {
         outcome.reply = co_await http.send(std::move(request));
     } catch (const HttpException& e) {
         outcome.transportFailure = e.kind();
     }
     co_return outcome;
+}
+
+QCoro::Task<std::optional<ordered_json>> SearchSupport::readJson(const HttpResponse& reply)
+{
+    co_return co_await BoundedJson::parseInBackground(reply.body);
 }
 
 QString SearchSupport::transportPart(std::optional<HttpException::Kind> kind)

@@ -26,9 +26,22 @@ public:
         QString transportPart() const;
     };
 
+    // The longest reply a search service may send, unless a request says
+    // otherwise.
+    static constexpr qint64 kMaxReplyBytes = 4 * 1024 * 1024;
+
     // Sends the request; transport failures and statuses outside 200–299
-    // come back in the outcome, any other exception passes through.
+    // come back in the outcome, any other exception passes through. A reply
+    // longer than the request's maximum (kMaxReplyBytes when it names none)
+    // is a failure.
     static QCoro::Task<Outcome> fetch(HttpClient& http, HttpRequest request);
+
+    // The reply's JSON, read with bounds on its nesting and keys (off the
+    // window's thread when it is not small); none when it is not JSON or
+    // exceeds a bound.
+    static QCoro::Task<std::optional<nlohmann::ordered_json>> readJson(const HttpResponse& reply);
+    // The words of the messages for such a reply.
+    static QString unreadablePart() { return QStringLiteral("réponse illisible"); }
 
     // "délai dépassé" for every time-out, otherwise the kind's own French
     // text ("connexion refusée", "serveur introuvable", …); "refus du

@@ -25,7 +25,10 @@ QCoro::Task<QList<StationCandidate>> SncfStationsApi::search(QString query)
     const SearchSupport::Outcome outcome = co_await SearchSupport::fetch(http_, std::move(request));
     if (!outcome.ok())
         throw SncfStationsApiException(failureMessage(outcome.status(), outcome.transportPart()));
-    co_return parseStations(outcome.reply.json());
+    const std::optional<ordered_json> reply = co_await SearchSupport::readJson(outcome.reply);
+    if (!reply)
+        throw SncfStationsApiException(failureMessage(std::nullopt, SearchSupport::unreadablePart()));
+    co_return parseStations(*reply);
 }
 
 QList<StationCandidate> SncfStationsApi::parseStations(const ordered_json& reply)

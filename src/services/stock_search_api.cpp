@@ -36,7 +36,10 @@ QCoro::Task<QList<StockCandidate>> StockSearchApi::search(QString query)
     const SearchSupport::Outcome outcome = co_await SearchSupport::fetch(http_, std::move(request));
     if (!outcome.ok())
         throw StockSearchApiException(failureMessage(outcome.status(), outcome.transportPart()));
-    co_return parseSymbols(outcome.reply.json());
+    const std::optional<ordered_json> reply = co_await SearchSupport::readJson(outcome.reply);
+    if (!reply)
+        throw StockSearchApiException(failureMessage(std::nullopt, SearchSupport::unreadablePart()));
+    co_return parseSymbols(*reply);
 }
 
 QList<StockCandidate> StockSearchApi::parseSymbols(const ordered_json& reply)

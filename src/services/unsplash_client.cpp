@@ -31,17 +31,21 @@ QCoro::Task<QList<UnsplashPhoto>> UnsplashClient::search(QString query)
     const SearchSupport::Outcome outcome = co_await SearchSupport::fetch(http_, std::move(request));
     if (!outcome.ok())
         throw UnsplashApiException(searchFailureMessage(outcome.status(), outcome.transportPart()));
-    co_return parsePhotos(outcome.reply.json());
+    const std::optional<ordered_json> reply = co_await SearchSupport::readJson(outcome.reply);
+    if (!reply)
+        throw UnsplashApiException(searchFailureMessage(std::nullopt, SearchSupport::unreadablePart()));
+    co_return parsePhotos(*reply);
 }
 
 QCoro::Task<QByteArray> UnsplashClient::fetchPicture(QString address, std::optional<std::chrono::milliseconds> send,
-                                                     std::chrono::milliseconds receive)
+                                                     std::chrono::milliseconds receive, qint64 maxBytes)
 {
     const QUrl url(address);
     if (!SearchSupport::isWebAddress(url))
         throw UnsplashApiException(downloadFailureMessage(QStringLiteral("adresse invalide")));
     HttpRequest request = HttpRequest::get(url);
     request.followRedirects = true;
+    request.maxResponseBytes = maxBytes;
     SearchSupport::setTimeouts(request, send, receive, timeoutOverride_);
     const SearchSupport::Outcome outcome = co_await SearchSupport::fetch(http_, std::move(request));
     if (!outcome.ok())
@@ -51,12 +55,12 @@ QCoro::Task<QByteArray> UnsplashClient::fetchPicture(QString address, std::optio
 
 QCoro::Task<QByteArray> UnsplashClient::downloadBytes(UnsplashPhoto photo)
 {
-    return fetchPicture(photo.url(), std::nullopt, 20s);
+    return fetchPicture(photo.url(), std::nullopt, 20s, kMaxPhotoBytes);
 }
 
 QCoro::Task<QByteArray> UnsplashClient::thumbnailBytes(UnsplashPhoto photo)
 {
-    return fetchPicture(photo.thumb(), 10s, 10s);
+    return fetchPicture(photo.thumb(), 10s, 10s, kMaxThumbnailBytes);
 }
 
 QCoro::Task<void> UnsplashClient::notifyDownload(UnsplashPhoto photo)

@@ -24,6 +24,10 @@ public:
 // Stock photos (Unsplash): search, download, and the report of a photo's use.
 class UnsplashClient {
 public:
+    // The largest picture and thumbnail fetched; a longer reply is a failure.
+    static constexpr qint64 kMaxPhotoBytes = 40 * 1024 * 1024;
+    static constexpr qint64 kMaxThumbnailBytes = 4 * 1024 * 1024;
+
     UnsplashClient() = default;
 
     // Up to 24 photos matching the query; none, without a request, for a
@@ -55,7 +59,7 @@ public:
 
 private:
     QCoro::Task<QByteArray> fetchPicture(QString address, std::optional<std::chrono::milliseconds> send,
-                                         std::chrono::milliseconds receive);
+                                         std::chrono::milliseconds receive, qint64 maxBytes);
 
     HttpClient http_;
     std::optional<std::chrono::milliseconds> timeoutOverride_;

@@ -27,7 +27,10 @@ QCoro::Task<QList<CityCandidate>> WeatherGeocodingApi::search(QString query)
     const SearchSupport::Outcome outcome = co_await SearchSupport::fetch(http_, std::move(request));
     if (!outcome.ok())
         throw WeatherGeocodingException(searchFailureMessage(outcome.status(), outcome.transportPart()));
-    co_return parseCities(outcome.reply.json());
+    const std::optional<ordered_json> reply = co_await SearchSupport::readJson(outcome.reply);
+    if (!reply)
+        throw WeatherGeocodingException(searchFailureMessage(std::nullopt, SearchSupport::unreadablePart()));
+    co_return parseCities(*reply);
 }
 
 QCoro::Task<QString> WeatherGeocodingApi::currentSummary(QString cityQuery)
@@ -41,7 +44,10 @@ QCoro::Task<QString> WeatherGeocodingApi::currentSummary(QString cityQuery)
     const SearchSupport::Outcome outcome = co_await SearchSupport::fetch(http_, std::move(request));
     if (!outcome.ok())
         throw WeatherGeocodingException(summaryFailureMessage(outcome.status()));
-    co_return summaryFromReply(outcome.reply.json());
+    const std::optional<ordered_json> summary = co_await SearchSupport::readJson(outcome.reply);
+    if (!summary)
+        throw WeatherGeocodingException(QStringLiteral("Réponse météo illisible."));
+    co_return summaryFromReply(*summary);
 }
 
 std::optional<QString> WeatherGeocodingApi::fixRegionName(std::optional<QString> region)

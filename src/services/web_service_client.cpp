@@ -1,6 +1,7 @@
 #include "services/web_service_client.h"
 
 #include "config/endpoints.h"
+#include "utils/bounded_json.h"
 #include "utils/json_members.h"
 
 using Json = nlohmann::ordered_json;
@@ -55,6 +56,8 @@ QCoro::Task<WebServiceResult> WebServiceClient::send(HttpRequest request)
     if (host().isEmpty())
         co_return WebServiceResult();
     request.followRedirects = false;
+    if (!request.maxResponseBytes)
+        request.maxResponseBytes = kMaxReplyBytes;
     HttpResponse response;
     try {
         response = co_await http_->send(std::move(request));
@@ -64,7 +67,10 @@ QCoro::Task<WebServiceResult> WebServiceClient::send(HttpRequest request)
             throw;
         co_return WebServiceResult();
     }
-    Json body = Json::parse(response.body.cbegin(), response.body.cend(), nullptr, false);
+    // Read with bounds on its nesting and keys; an unreadable reply is a
+    // discarded value, as text that is not JSON.
+    std::optional<Json> parsed = co_await BoundedJson::parseInBackground(response.body);
+    Json body = parsed ? std::move(*parsed) : Json(Json::value_t::discarded);
     co_return WebServiceResult(response.statusCode, std::move(body));
 }
 

@@ -25,6 +25,9 @@ class WebServiceClient {
 public:
     using Progress = HttpRequest::Progress;
 
+    // The longest reply the web service may send.
+    static constexpr qint64 kMaxReplyBytes = 4 * 1024 * 1024;
+
     // The time-outs of an upload, whatever the client's (connect stays the client's).
     static constexpr std::chrono::seconds uploadSendTimeout{600};
     static constexpr std::chrono::seconds uploadReceiveTimeout{300};

@@ -37,7 +37,7 @@ DialNumeralsPicker::DialNumeralsPicker(QString value, std::function<void(const Q
     auto* label = new QLabel(QStringLiteral("Chiffres sur le cadran"), this);
     label->setTextFormat(Qt::PlainText);
     QFont f = label->font();
-    f.setPointSizeF(12);
+    f.setPixelSize(12);  // the size of the editors' grey captions
     label->setFont(f);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::scheme().onSurfaceVariant.name()));
     layout->addWidget(label);

@@ -24,7 +24,7 @@ LightDarkPicker::LightDarkPicker(std::optional<QString> value, std::function<voi
     auto* label = new QLabel(QStringLiteral("Thème"), this);
     label->setTextFormat(Qt::PlainText);
     QFont f = label->font();
-    f.setPointSizeF(12);
+    f.setPixelSize(12);  // the size of the editors' grey captions
     label->setFont(f);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::scheme().onSurfaceVariant.name()));
     row->addWidget(label);

@@ -57,7 +57,7 @@ ModuleThemePicker::ModuleThemePicker(std::optional<QString> value, std::function
     note_->setTextFormat(Qt::PlainText);
     note_->setWordWrap(true);
     QFont noteFont = note_->font();
-    noteFont.setPointSizeF(11);
+    noteFont.setPixelSize(11);  // small type, as the editors' other notes
     note_->setFont(noteFont);
     note_->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::scheme().onSurfaceVariant.name()));
     note_->setVisible(note.has_value());

@@ -16,6 +16,7 @@
 #include "support/test_platform.h"
 #include "ui/bottom_sheet.h"
 #include "ui/choice_chip.h"
+#include "ui/elided_label.h"
 #include "ui/list_row.h"
 #include "ui/material_button.h"
 #include "ui/snack_bar.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -267,6 +269,13 @@ TEST_F(AvailabilityDialogTest, StoredSettingsReadBackAndUnknownKeysSurvive)
     EXPECT_EQ(AvailabilityDialog::sourceOf(dialog->rooms().at(2)), "agenda Google · c@group");
     EXPECT_EQ(AvailabilityDialog::sourceOf(Json{{"provider", "ms365"}, {"calendarId", "s@m"}, {"email", "ms365site:o"}}),
               "Microsoft 365 · s@m");
+    // A source line longer than the row stays on one line, cut with an ellipsis.
+    const auto* line = dialog->roomRows().at(0)->findChild<ElidedLabel*>();
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), AvailabilityDialog::sourceOf(dialog->rooms().at(0)));
+    EXPECT_TRUE(line->shownText().endsWith(QChar(0x2026))) << line->shownText().toStdString();
+    EXPECT_EQ(dialog->roomRows().at(0)->accessibleDescription(), line->text());
     EXPECT_EQ(dialog->durationField()->text(), "45");
     const std::optional<PlaylistItem> item = save();
     ASSERT_TRUE(item);
@@ -338,6 +347,10 @@ TEST_F(AvailabilityDialogTest, RoomsAreRenamedMovedAndGivenAnArrow)
               Json({{"label", "Salle Panoramique du dernier"}, {"calendarId", "c2"}, {"provider", "google"}, {"arrow", "ne"},
                     {"hint", "Couloir gauche"}})
                   .dump());
+    // A screen reader hears the direction and the note of the arrow button.
+    ASSERT_TRUE(waitUntil([&] { return visibleButton(dialog->roomRows().first(), "Flèche"); }));
+    EXPECT_EQ(visibleButton(dialog->roomRows().first(), "Flèche")->accessibleDescription(), "Nord-est · Couloir gauche");
+    EXPECT_EQ(visibleButton(dialog->roomRows().at(1), "Flèche")->accessibleDescription(), "Aucune");
 }
 
 TEST_F(AvailabilityDialogTest, AnOccupantLogoTravelsWithTheItemUntilRemoved)
@@ -350,6 +363,10 @@ TEST_F(AvailabilityDialogTest, AnOccupantLogoTravelsWithTheItemUntilRemoved)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("png bytes");
     }
+    // The first logo is a real picture, shown in its row.
+    QImage red(80, 56, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(picked, "PNG"));
     open(summaryItem({{"rooms", Json::array({calendarRoom("A", "c1"), calendarRoom("B", "c2")})}},
                      Json{{"old.png", "/media/old.png"}}));
     platform.filePicker().enqueueImagePath(picked);
@@ -365,6 +382,19 @@ TEST_F(AvailabilityDialogTest, AnOccupantLogoTravelsWithTheItemUntilRemoved)
               "Logo ajouté pour aujourd’hui : il s’affiche pendant l’occupation de la salle et se retire dès qu’elle "
               "est libre (au plus tard demain). Pensez à envoyer le programme.");
     EXPECT_TRUE(menuTexts(0).contains("Retirer le logo"));
+    // Fitted inside 40 × 28, with curved corners.
+    const auto occupantLogo = [&]() -> QLabel* {
+        for (QLabel* label : dialog->roomRows().first()->findChildren<QLabel*>()) {
+            if (label->accessibleName() == "Logo de l’occupant")
+                return label;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return occupantLogo(); }));
+    const QImage shown = occupantLogo()->pixmap().toImage();
+    EXPECT_EQ(shown.size(), QSize(40, 28));
+    EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0);
+    EXPECT_EQ(QColor(shown.pixel(20, 14)), QColor(Qt::red));
     // A file without an extension: ".png" for the name and for the copy.
     platform.filePicker().enqueueImagePath(bare);
     trigger(1, "Logo de l’occupant…");
@@ -495,6 +525,25 @@ TEST_F(AvailabilityDialogTest, AMicrosoft365RoomTypedByHandNeedsAnOrganisationAn
     EXPECT_EQ(manual->room().dump(),
               Json({{"label", "Salle du conseil"}, {"calendarId", "conseil@mairie.fr"}, {"provider", "google"}}).dump());
     delete manual;
+}
+
+// Pictures for a person to look at (scripts/screenshot.sh business).
+TEST_F(AvailabilityDialogTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
+    open();
+    saveScreenshots(dialog.get(), folder, "availability_new");
+    Json rooms = Json::array({calendarRoom("Salle Panoramique", "panoramique@group.calendar.google.com"),
+                              Json{{"label", "Salle du conseil"}, {"calendarId", "conseil@mairie-de-saint-martin.fr"},
+                                   {"provider", "ms365"}, {"email", "ms365:ancien"}, {"arrow", "ne"}},
+                              Json{{"label", "Bureau 12"}, {"deviceId", "d1"}, {"host", "192.168.1.20"},
+                                   {"port", 8080}, {"screenName", "Tablette du bureau 12"}, {"arrow", "s"}}});
+    open(summaryItem(Json{{"kind", "meeting"}, {"title", "Nos salles"}, {"rooms", rooms}}));
+    saveScreenshots(dialog.get(), folder, "availability_meeting");
+    open(std::nullopt, QStringLiteral("funeral"));
+    saveScreenshots(dialog.get(), folder, "availability_funeral");
 }
 
 }  // namespace

@@ -57,8 +57,8 @@ TEST_F(ClockItemDialogTest, NewClockOpensOnTheDefaultsAndSavesTheirWireForm)
     EXPECT_EQ(d->titleLabel()->text(), "Ajouter une horloge");
     EXPECT_EQ(d->saveButton()->text(), "Ajouter");
     EXPECT_EQ(d->style(), "digital");
-    EXPECT_TRUE(d->styleChip("digital")->isSelected());
-    EXPECT_FALSE(d->styleChip("analog")->isSelected());
+    EXPECT_TRUE(d->styleSegment("digital")->isChecked());
+    EXPECT_FALSE(d->styleSegment("analog")->isChecked());
     EXPECT_EQ(d->formatField()->text(), "HH:mm");
     EXPECT_TRUE(d->presetChip(0)->isSelected());
     EXPECT_FALSE(d->presetChip(1)->isSelected());
@@ -76,11 +76,19 @@ TEST_F(ClockItemDialogTest, NewClockOpensOnTheDefaultsAndSavesTheirWireForm)
     EXPECT_TRUE(d->saveButton()->isEnabled());
 
     // The details switch shows once the style is analog, already on.
-    QTest::mouseClick(d->styleChip("analog"), Qt::LeftButton);
+    QTest::mouseClick(d->styleSegment("analog"), Qt::LeftButton);
     EXPECT_TRUE(d->detailsSwitch()->isVisibleTo(d));
     EXPECT_TRUE(d->detailsSwitch()->isChecked());
     EXPECT_EQ(d->colorRow("text")->label(), "Couleur du cadran/aiguilles");
-    QTest::mouseClick(d->styleChip("digital"), Qt::LeftButton);
+    QTest::mouseClick(d->styleSegment("digital"), Qt::LeftButton);
+    // The accessible toggle action chooses a segment too; one stays selected.
+    d->styleSegment("analog")->toggle();
+    EXPECT_EQ(d->style(), "analog");
+    EXPECT_FALSE(d->styleSegment("digital")->isChecked());
+    d->styleSegment("digital")->toggle();
+    EXPECT_EQ(d->style(), "digital");
+    EXPECT_TRUE(d->styleSegment("digital")->isChecked());
+    EXPECT_FALSE(d->styleSegment("analog")->isChecked());
 
     const std::optional<PlaylistItem> item = save(d);
     ASSERT_TRUE(item);
@@ -97,7 +105,7 @@ TEST_F(ClockItemDialogTest, NewClockOpensOnTheDefaultsAndSavesTheirWireForm)
 TEST_F(ClockItemDialogTest, AnalogClockWithDetailsSavesItsExtraInOrder)
 {
     ClockItemDialog* d = open(std::nullopt);
-    QTest::mouseClick(d->styleChip("analog"), Qt::LeftButton);
+    QTest::mouseClick(d->styleSegment("analog"), Qt::LeftButton);
     QTest::mouseClick(d->numeralsPicker()->chip("roman"), Qt::LeftButton);
     EXPECT_EQ(d->numerals(), "roman");
     EXPECT_TRUE(d->numeralsPicker()->chip("roman")->isSelected());
@@ -140,14 +148,14 @@ TEST_F(ClockItemDialogTest, EditedClockComesBackWithItsValuesAndUnknownEntries)
     EXPECT_EQ(d->background(), QColor(0x10, 0x20, 0x30));
 
     // The custom pattern shows at once in digital style, no chip selected.
-    QTest::mouseClick(d->styleChip("digital"), Qt::LeftButton);
+    QTest::mouseClick(d->styleSegment("digital"), Qt::LeftButton);
     EXPECT_TRUE(d->showsAdvancedFormat());
     EXPECT_TRUE(d->formatField()->isVisibleTo(d));
     EXPECT_EQ(d->formatField()->text(), "dd/MM HH:mm");
     EXPECT_EQ(d->advancedButton()->text(), "Masquer le format personnalisé");
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(d->presetChip(i)->isSelected());
-    QTest::mouseClick(d->styleChip("analog"), Qt::LeftButton);
+    QTest::mouseClick(d->styleSegment("analog"), Qt::LeftButton);
 
     type(d->durationField(), "abc");
     const std::optional<PlaylistItem> item = save(d);
@@ -180,9 +188,9 @@ TEST_F(ClockItemDialogTest, InvalidFormatBlocksTheDigitalStyleOnly)
     EXPECT_FALSE(d->savedItem());
 
     // Analog ignores the pattern; switching keeps the text typed.
-    QTest::mouseClick(d->styleChip("analog"), Qt::LeftButton);
+    QTest::mouseClick(d->styleSegment("analog"), Qt::LeftButton);
     EXPECT_TRUE(d->saveButton()->isEnabled());
-    QTest::mouseClick(d->styleChip("digital"), Qt::LeftButton);
+    QTest::mouseClick(d->styleSegment("digital"), Qt::LeftButton);
     EXPECT_EQ(d->formatField()->text(), "HH:mm q");
     EXPECT_FALSE(d->saveButton()->isEnabled());
 
@@ -209,7 +217,7 @@ TEST_F(ClockItemDialogTest, AnalogSaveWritesAnInvalidPatternAsTyped)
     ClockItemDialog* d = open(std::nullopt);
     QTest::mouseClick(d->advancedButton(), Qt::LeftButton);
     type(d->formatField(), " HH:mm q ");
-    QTest::mouseClick(d->styleChip("analog"), Qt::LeftButton);
+    QTest::mouseClick(d->styleSegment("analog"), Qt::LeftButton);
     const std::optional<PlaylistItem> item = save(d);
     ASSERT_TRUE(item);
     EXPECT_EQ(item->format(), "HH:mm q");
@@ -219,9 +227,9 @@ TEST_F(ClockItemDialogTest, AnalogSaveWritesAnInvalidPatternAsTyped)
 TEST_F(ClockItemDialogTest, DigitalSaveKeepsTitleAndMessageButNoDetailsFlag)
 {
     ClockItemDialog* d = open(std::nullopt);
-    QTest::mouseClick(d->styleChip("analog"), Qt::LeftButton);
+    QTest::mouseClick(d->styleSegment("analog"), Qt::LeftButton);
     type(d->labelField(), "Boutique");
-    QTest::mouseClick(d->styleChip("digital"), Qt::LeftButton);
+    QTest::mouseClick(d->styleSegment("digital"), Qt::LeftButton);
     EXPECT_TRUE(d->details());
     const std::optional<PlaylistItem> item = save(d);
     ASSERT_TRUE(item);
@@ -232,7 +240,7 @@ TEST_F(ClockItemDialogTest, DigitalSaveKeepsTitleAndMessageButNoDetailsFlag)
 
     // Details switched off in analog: no flag either, the texts stay.
     d = open(*item);
-    QTest::mouseClick(d->styleChip("analog"), Qt::LeftButton);
+    QTest::mouseClick(d->styleSegment("analog"), Qt::LeftButton);
     EXPECT_FALSE(d->details());  // stored without the flag
     EXPECT_FALSE(d->labelField()->isVisibleTo(d));
     const std::optional<PlaylistItem> again = save(d);
@@ -288,7 +296,7 @@ TEST_F(ClockItemDialogTest, PhotoReachesTheItem)
 TEST_F(ClockItemDialogTest, AnalogPreviewPaintsTheDial)
 {
     ClockItemDialog* d = open(std::nullopt);
-    QTest::mouseClick(d->styleChip("analog"), Qt::LeftButton);
+    QTest::mouseClick(d->styleSegment("analog"), Qt::LeftButton);
     QTest::mouseClick(d->detailsSwitch(), Qt::LeftButton);  // the dial alone, centred
     ASSERT_FALSE(d->details());
     EXPECT_EQ(d->preview()->height(), 120);
@@ -319,7 +327,7 @@ TEST_F(ClockItemDialogTest, AnalogPreviewPaintsTheDial)
     EXPECT_EQ(d->preview()->accessibleDescription(), "Cadran 10:08:32");
 
     // The digital box is lower.
-    QTest::mouseClick(d->styleChip("digital"), Qt::LeftButton);
+    QTest::mouseClick(d->styleSegment("digital"), Qt::LeftButton);
     EXPECT_EQ(d->preview()->height(), 90);
 }
 

@@ -253,4 +253,20 @@ TEST_F(DoorSignDialogTest, StoredValuesReadBackAndUnknownKeysSurvive)
     EXPECT_EQ(item->extra()["door"].dump(), expected.dump());
 }
 
+// Pictures for a person to look at (scripts/screenshot.sh business).
+TEST_F(DoorSignDialogTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
+    open();
+    saveScreenshots(dialog.get(), folder, "door_new");
+    open(doorItem(Json{{"name", "Lina Beaurel"}, {"role", "Responsable commerciale"}, {"calendarId", "lina@example.fr"},
+                       {"provider", "google"}, {"code", "1234"}}));
+    saveScreenshots(dialog.get(), folder, "door_google");
+    open(doorItem(Json{{"name", "Lina Beaurel"}, {"calendarId", "lina@mairie.fr"}, {"provider", "ms365"},
+                       {"buttons", false}, {"code", "12"}}));
+    saveScreenshots(dialog.get(), folder, "door_ms365");
+}
+
 }  // namespace

@@ -128,7 +128,7 @@ TEST_F(InfoModuleLauncherTest, ProgrammeOfEachKindReachesThePlayer)
     add(new ClockItemDialog(std::nullopt, &window));
     auto* analog = new ClockItemDialog(std::nullopt, &window);
     add(analog, [&] {
-        QTest::mouseClick(analog->styleChip("analog"), Qt::LeftButton);
+        QTest::mouseClick(analog->styleSegment("analog"), Qt::LeftButton);
         platform.filePicker().enqueueImagePath(picture);
         QTest::mouseClick(analog->photoRow()->chooseButton(), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([analog] { return analog->photoRow()->path().has_value(); }));

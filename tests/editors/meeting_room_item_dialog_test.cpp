@@ -14,6 +14,7 @@
 #include "support/fake_web_service.h"
 #include "support/test_platform.h"
 #include "ui/bottom_sheet.h"
+#include "ui/choice_chip.h"
 #include "ui/list_row.h"
 #include "ui/material_button.h"
 #include "ui/snack_bar.h"
@@ -91,6 +92,14 @@ TEST_F(MeetingRoomItemDialogTest, ANewRoomStartsOnGoogleAndNeedsACalendar)
     EXPECT_EQ(dialog->calendarLabel()->text(), "ID de l'agenda Google");
     EXPECT_TRUE(dialog->googleBox()->isVisibleTo(dialog.get()));
     EXPECT_TRUE(dialog->labelField()->hasFocus());
+    // The two calendars: a calendar and a building, exactly one chosen.
+    for (const auto& [text, icon, selected] : {std::tuple{"Google Agenda", "calendar_today", true},
+                                               std::tuple{"Microsoft 365", "business", false}}) {
+        auto* chip = qobject_cast<ChoiceChip*>(visibleButton(dialog.get(), text));
+        ASSERT_TRUE(chip) << text;
+        EXPECT_EQ(chip->iconName(), icon);
+        EXPECT_EQ(chip->isSelected(), selected) << text;
+    }
     EXPECT_FALSE(canSave());
     dialog->calendarField()->setText("   ");
     EXPECT_FALSE(canSave());
@@ -258,6 +267,18 @@ TEST_F(MeetingRoomItemDialogTest, TheSynthesisReturnsAnAvailabilityItemInstead)
     EXPECT_EQ(dialog->savedItem()->rawType(), "availability");
     EXPECT_EQ(dialog->savedItem()->extra()["availability"]["kind"], "meeting");
     EXPECT_EQ(dialog->savedItem()->extra()["availability"]["rooms"][0]["label"], "Salle A");
+}
+
+// Pictures for a person to look at (scripts/screenshot.sh business).
+TEST_F(MeetingRoomItemDialogTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
+    open();
+    saveScreenshots(dialog.get(), folder, "meeting_new");
+    click(QStringLiteral("Microsoft 365"));
+    saveScreenshots(dialog.get(), folder, "meeting_ms365");
 }
 
 }  // namespace

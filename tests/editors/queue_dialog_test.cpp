@@ -374,4 +374,20 @@ TEST_F(QueueDialogTest, CancelYieldsNothing)
     EXPECT_FALSE(dialog->isVisible());
 }
 
+// Pictures for a person to look at (scripts/screenshot.sh business).
+TEST_F(QueueDialogTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
+    open();
+    saveScreenshots(dialog.get(), folder, "queue_new");
+    Json deskList = Json::array({Json{{"name", "Guichet 1"}, {"arrow", "ne"}}, Json{{"name", "Bureau 3"}, {"arrow", "w"}},
+                                 Json{{"name", "Accueil"}}});
+    open(queueItem(Json{{"queues", Json::array({Json{{"letter", "A"}, {"name", "Accueil"}},
+                                                Json{{"letter", "C"}, {"name", ""}}})},
+                        {"desks", deskList}, {"title", "Numéro appelé"}, {"theme", "dark"}, {"callSeconds", 30}}));
+    saveScreenshots(dialog.get(), folder, "queue_edit");
+}
+
 }  // namespace

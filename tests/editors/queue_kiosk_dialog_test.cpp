@@ -407,4 +407,20 @@ TEST_F(QueueKioskDialogTest, ClosingTheEditorDuringATestStillEndsAndClosesTheCon
     EXPECT_EQ(printer.received(), TicketTestPrint::testTicket());
 }
 
+// Pictures for a person to look at (scripts/screenshot.sh business).
+TEST_F(QueueKioskDialogTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
+    open();
+    saveScreenshots(dialog.get(), folder, "kiosk_new");
+    open(kioskItem(Json{{"title", "Bienvenue au centre"}, {"askService", true},
+                        {"services", Json::array({"Consultation", "Prise de sang", "Secrétariat"})},
+                        {"printerIp", "192.168.1.50/24"}, {"footer", "Merci de patienter."}}));
+    QTest::mouseClick(dialog->testButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return dialog->testMessage().has_value(); }));
+    saveScreenshots(dialog.get(), folder, "kiosk_network");
+}
+
 }  // namespace

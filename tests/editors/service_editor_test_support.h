@@ -81,6 +81,18 @@ inline QAbstractButton* visibleButton(const QWidget* root, const QString& text)
     return nullptr;
 }
 
+// Pictures for a person to look at (scripts/screenshot.sh business): the
+// dialog as shown and its whole scrolling column, saved as `name`.png and
+// `name`_column.png into `folder`.
+template <class Dialog>
+void saveScreenshots(Dialog* dialog, const QString& folder, const QString& name)
+{
+    dialog->resize(dialog->sizeHint().width(), 900);
+    processEventsFor(std::chrono::milliseconds(150));
+    EXPECT_TRUE(dialog->grab().save(folder + "/" + name + ".png"));
+    EXPECT_TRUE(dialog->content()->grab().save(folder + "/" + name + "_column.png"));
+}
+
 // A test that opens one editor of type Dialog at a time, shown on screen,
 // saves it with its real button and reads the settings map it saved under
 // `settingsKey` of the item's extra.

@@ -107,6 +107,12 @@ TEST_F(StockSearchApiService, Failures)
         {Failure::Reply, Reply::text("oops", 500), "Recherche impossible (code 500)" + other.arg("refus du service")},
         {Failure::Refused, {}, "Recherche impossible" + other.arg("connexion refusée")},
         {Failure::Timeout, {}, "Recherche impossible" + other.arg("délai dépassé")},
+        // Replies that cannot be read, or that would be too costly to read.
+        {Failure::Reply, Reply::text("pas du JSON", 200), "Recherche impossible" + other.arg("réponse illisible")},
+        {Failure::Reply, Reply::text(QByteArray(5000, '['), 200, "application/json"),
+         "Recherche impossible" + other.arg("réponse illisible")},
+        {Failure::Reply, Reply::text(QByteArray(5 * 1024 * 1024, ' '), 200, "application/json"),
+         "Recherche impossible" + other.arg("réponse trop volumineuse")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message.toStdString());

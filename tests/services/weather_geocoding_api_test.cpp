@@ -172,9 +172,13 @@ TEST_F(WeatherGeocodingApiService, Failures)
     }
 }
 
-TEST_F(WeatherGeocodingApiService, ReplyThatIsNotJsonPassesThrough)
+TEST_F(WeatherGeocodingApiService, ReplyThatIsNotJsonIsAFrenchFailure)
 {
     server.setReply("GET", "/geo/1.0/direct", Reply::text("<html>"));
     WeatherGeocodingApi api;
-    EXPECT_THROW(runTask(api.search("Rennes")), ordered_json::parse_error);
+    const QString message = failureOf<WeatherGeocodingException>(api.search("Rennes"));
+    EXPECT_EQ(message, WeatherGeocodingApi::searchFailureMessage(std::nullopt, "réponse illisible"));
+    EXPECT_TRUE(message.contains("réponse illisible")) << message.toStdString();
+    server.setReply("GET", "/data/2.5/weather", Reply::text(QByteArray(3000, '[')));
+    EXPECT_EQ(failureOf<WeatherGeocodingException>(api.currentSummary("Rennes,FR")), "Réponse météo illisible.");
 }
