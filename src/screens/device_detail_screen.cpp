@@ -492,10 +492,8 @@ QCoro::Task<bool> DeviceDetailScreen::openPage(QWidget* page)
 {
     QPointer<DeviceDetailScreen> self(this);
     PageStack* stack = PageStack::of(this);
-    if (!page) {
-        SnackBar::show(this, QStringLiteral("Bientôt disponible."));
+    if (!page)
         co_return false;
-    }
     if (!stack) {
         delete page;
         co_return false;

@@ -108,7 +108,7 @@ private:
     using PlayerCall = std::function<QCoro::Task<void>(DeviceApi&)>;
     QCoro::Task<void> runBusy(PlayerCall call, QString done, std::optional<std::chrono::milliseconds> pause);
     // Pushes `page` on the stack and waits for it to close; false when there
-    // is no page to open ("Bientôt disponible.") or the page went away.
+    // is no page to open (no maker registered) or the page went away.
     QCoro::Task<bool> openPage(QWidget* page);
 
     void redraw();

@@ -208,8 +208,7 @@ ItemEditorTable::Opener ItemEditorTable::opener(ItemEditor editor, const QString
 {
     if (const auto found = testOpeners().constFind(int(editor)); found != testOpeners().cend())
         return *found;
-    // One line per editor; an empty opener means the editor does not exist
-    // yet (the programme editor then says so).
+    // One line per editor.
     switch (editor) {
     case ItemEditor::unsplash:
         return [](QWidget* context, std::optional<PlaylistItem>, QString) { return UnsplashItemDialog::show(context); };

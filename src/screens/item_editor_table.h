@@ -115,9 +115,9 @@ public:
     // Both steps for one item.
     static std::optional<ItemEditorCall> forItem(const PlaylistItem& item);
 
-    // The function that opens the editor; empty while that editor does not
-    // exist yet. Given the module type, empty too while the editor has no form
-    // for that type (an information module whose editor is still to come).
+    // The function that opens the editor. Every editor has one; it is empty
+    // only for a module type that the editor has no form for (an information
+    // module of no known family).
     static Opener opener(ItemEditor editor, const QString& rawType = {});
 
     // Tests put a stand-in in place of an editor (an empty one removes it).

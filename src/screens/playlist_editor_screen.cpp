@@ -790,10 +790,8 @@ QCoro::Task<void> PlaylistEditorScreen::addItem()
     const std::optional<ItemEditorCall> call = ItemEditorTable::forChoice(*choice);
     const ItemEditorTable::Opener open =
         call ? ItemEditorTable::opener(call->editor, call->rawType) : ItemEditorTable::Opener();
-    if (!open) {
-        SnackBar::show(this, QStringLiteral("Bientôt disponible."));
+    if (!open)
         co_return;
-    }
     const std::optional<PlaylistItem> none;
     const QString rawType = call->rawType;
     QWidget* context = this;
@@ -887,10 +885,8 @@ QCoro::Task<void> PlaylistEditorScreen::editItem(int index)
     if (!call)
         co_return;
     const ItemEditorTable::Opener open = ItemEditorTable::opener(call->editor, call->rawType);
-    if (!open) {
-        SnackBar::show(this, QStringLiteral("Bientôt disponible."));
+    if (!open)
         co_return;
-    }
     QPointer<PlaylistEditorScreen> self(this);
     const std::optional<PlaylistItem> initial = item;
     const QString rawType = call->rawType;

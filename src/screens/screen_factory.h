@@ -23,8 +23,8 @@ class QWidget;
 //
 // The player detail screen opens the same way: schedule(device),
 // doorControl(device), zoneEditor(device), queueAgent(device, false) and
-// playlistEditor(programme or none, player or none). A page it cannot make
-// yet shows "Bientôt disponible.".
+// playlistEditor(programme or none, player or none). The application
+// registers every maker; without one, the button opens nothing.
 class ScreenFactory {
 public:
     using DeviceScreenMaker = std::function<QWidget*(const Device&)>;

@@ -55,25 +55,7 @@ protected:
 
 TEST_F(SearchItemsSendingTest, EveryKindReachesThePlayerInItsWireForm)
 {
-    const std::string base = QStringLiteral("http://127.0.0.1:%1").arg(server.port()).toStdString();
-    server.setReply("GET", "/symbol_search", Reply::json(Json::parse(R"({"status": "ok", "data": [
-        {"symbol": "AIR", "instrument_name": "Airbus SE", "country": "France"}]})")));
-    server.setReply("GET", "/v1/coverage/sncf/places", Reply::json(Json::parse(R"j({"places": [
-        {"id": "stop_area:SNCF:87471003", "name": "Rennes (Rennes)", "embedded_type": "stop_area"}]})j")));
-    server.setReply("POST", "/v1/places:searchText", Reply::json(Json::parse(R"({"places": [
-        {"id": "place-1", "displayName": {"text": "Boulangerie"}, "formattedAddress": "1 rue Haute"}]})")));
-    server.setReply("GET", "/search/photos",
-                    Reply::json({{"results",
-                                  {{{"id", "a"},
-                                    {"urls", {{"thumb", base + "/t/a"}, {"regular", base + "/r/a"}}},
-                                    {"links", {{"download_location", base + "/d/a"}}}}}}}));
-    QImage image(QSize(6, 6), QImage::Format_RGB32);
-    image.fill(Qt::yellow);
-    QByteArray photo;
-    QBuffer buffer(&photo);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    server.setReply("GET", "/r/a", Reply::text(photo, 200, "image/png"));
+    const QByteArray photo = answerOneOfEach(server);
 
     QList<PlaylistItem> items;
     items << make(new StockItemDialog(std::nullopt, &window), "i-stock",

@@ -11,6 +11,8 @@
 #include "ui/material_button.h"
 #include "ui/ui_test_helpers.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -49,18 +51,50 @@ inline QStringList rowTitles(const SearchPickPanel* panel)
     return titles;
 }
 
+// Points every search service at `server` (listening), with the fake keys.
+inline void pointSearchesAt(const FakeHttpServer& server)
+{
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
+    for (const char* name : {"google_places_base", "sncf_base", "twelve_data_base", "unsplash_base"})
+        AppConfig::setOverride(name, base);
+    AppConfig::setOverride("google_api_key", kKeys[0]);
+    AppConfig::setOverride("sncf_token", kKeys[1]);
+    AppConfig::setOverride("twelve_data_key", kKeys[2]);
+    AppConfig::setOverride("unsplash_access_key", kKeys[3]);
+}
+
+// One answer from each search: Airbus for a stock, Rennes for a station, a
+// bakery for a place, and one stock photo, whose bytes it gives.
+inline QByteArray answerOneOfEach(FakeHttpServer& server)
+{
+    const std::string base = QStringLiteral("http://127.0.0.1:%1").arg(server.port()).toStdString();
+    server.setReply("GET", "/symbol_search", Reply::json(Json::parse(R"({"status": "ok", "data": [
+        {"symbol": "AIR", "instrument_name": "Airbus SE", "country": "France"}]})")));
+    server.setReply("GET", "/v1/coverage/sncf/places", Reply::json(Json::parse(R"j({"places": [
+        {"id": "stop_area:SNCF:87471003", "name": "Rennes (Rennes)", "embedded_type": "stop_area"}]})j")));
+    server.setReply("POST", "/v1/places:searchText", Reply::json(Json::parse(R"({"places": [
+        {"id": "place-1", "displayName": {"text": "Boulangerie"}, "formattedAddress": "1 rue Haute"}]})")));
+    server.setReply("GET", "/search/photos",
+                    Reply::json({{"results",
+                                  {{{"id", "a"},
+                                    {"urls", {{"thumb", base + "/t/a"}, {"regular", base + "/r/a"}}},
+                                    {"links", {{"download_location", base + "/d/a"}}}}}}}));
+    QImage image(QSize(6, 6), QImage::Format_RGB32);
+    image.fill(Qt::yellow);
+    QByteArray photo;
+    QBuffer buffer(&photo);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    server.setReply("GET", "/r/a", Reply::text(photo, 200, "image/png"));
+    return photo;
+}
+
 class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.listen());
-        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
-        for (const char* name : {"google_places_base", "sncf_base", "twelve_data_base", "unsplash_base"})
-            AppConfig::setOverride(name, base);
-        AppConfig::setOverride("google_api_key", kKeys[0]);
-        AppConfig::setOverride("sncf_token", kKeys[1]);
-        AppConfig::setOverride("twelve_data_key", kKeys[2]);
-        AppConfig::setOverride("unsplash_access_key", kKeys[3]);
+        pointSearchesAt(server);
         AppConfig::setOverride("photo_service_key", "photokey-0123");
         window.resize(900, 900);
         window.show();

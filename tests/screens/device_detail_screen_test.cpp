@@ -584,15 +584,15 @@ TEST_F(DeviceDetailScreenTest, PagesOpenThroughTheFactoryAndSomeReadThePlayerAga
                           {"Guichet de file d'attente", false},
                           {"Plaque de porte : changer mon état", false}};
 
-    // Without makers: "Bientôt disponible.".
+    // Without makers nothing opens, and nothing is said.
     open(device);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         if (SnackBar* bar = SnackBar::current(window.get()))
             bar->dismiss();
         QTest::mouseClick(button(c.button), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return !snackText().isEmpty(); }));
-        EXPECT_EQ(snackText(), "Bientôt disponible.");
+        processEventsFor(100ms);
+        EXPECT_EQ(snackText(), QString());
         EXPECT_EQ(stack->depth(), 2);
     }
 

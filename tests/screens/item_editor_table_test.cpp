@@ -1,5 +1,5 @@
-// Which editor each catalogue choice and each kind of item opens, and which
-// of those editors exist so far. An editor that lands flips its "built" flag.
+// Which editor each catalogue choice and each kind of item opens; every one of
+// them exists, so no choice and no kind falls back to a message.
 
 #include "screens/item_editor_table.h"
 
@@ -14,8 +14,6 @@
 
 #include <QSet>
 
-#include <set>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,23 +24,6 @@ using Call = std::optional<ItemEditorCall>;
 Call call(ItemEditor editor, const QString& rawType = {})
 {
     return ItemEditorCall{editor, rawType};
-}
-
-// The editors that exist so far; every other one shows "Bientôt disponible.".
-const std::set<ItemEditor> kBuilt{ItemEditor::canva, ItemEditor::socialFeed, ItemEditor::roundItem,
-                                  ItemEditor::roundModule, ItemEditor::text, ItemEditor::countdown,
-                                  ItemEditor::weather, ItemEditor::rss, ItemEditor::qrCode, ItemEditor::html,
-                                  ItemEditor::calendar, ItemEditor::youtube, ItemEditor::kpi,
-                                  ItemEditor::menu, ItemEditor::horoscope, ItemEditor::clock,
-                                  ItemEditor::infoModule, ItemEditor::stock, ItemEditor::unsplash,
-                                  ItemEditor::sncf, ItemEditor::sncfArrivals, ItemEditor::traffic,
-                                  ItemEditor::googleReviews, ItemEditor::legalBoard,
-                                  ItemEditor::availability, ItemEditor::doorSign, ItemEditor::funeral,
-                                  ItemEditor::meetingRoom, ItemEditor::queue, ItemEditor::queueKiosk};
-
-bool built(ItemEditor editor)
-{
-    return kBuilt.count(editor) > 0;
 }
 
 PlaylistItem module(const QString& rawType)
@@ -111,8 +92,9 @@ TEST(ItemEditorTableTest, EveryCatalogueChoiceOpensItsEditor)
         SCOPED_TRACE(addItemChoiceName(choice).toStdString());
         EXPECT_EQ(int(choice), i);
         EXPECT_EQ(ItemEditorTable::forChoice(choice), expected);
+        // Every editor exists: no choice falls back to a message.
         if (expected)
-            EXPECT_EQ(bool(ItemEditorTable::opener(expected->editor)), built(expected->editor));
+            EXPECT_TRUE(ItemEditorTable::opener(expected->editor, expected->rawType));
     }
 }
 
@@ -172,13 +154,13 @@ TEST(ItemEditorTableTest, EveryEditFamilyOpensItsEditor)
         EXPECT_EQ(ItemEditorTable::familyOf(row.item), row.family);
         EXPECT_EQ(ItemEditorTable::forItem(row.item), row.call);
         if (row.call)
-            EXPECT_EQ(bool(ItemEditorTable::opener(row.call->editor)), built(row.call->editor));
+            EXPECT_TRUE(ItemEditorTable::opener(row.call->editor, row.call->rawType));
         families.insert(int(row.family));
     }
     EXPECT_EQ(families.size(), editFamilyCount);
 }
 
-TEST(ItemEditorTableTest, InformationModulesWithoutTheirEditorStayComingSoon)
+TEST(ItemEditorTableTest, InformationModuleOpenersOnlyForTheirFamilies)
 {
     for (const char* raw : {"world_clock", "round_world_clock", "day_info", "round_day", "finance", "birthdays",
                             "round_birthdays"})
@@ -195,7 +177,7 @@ TEST(ItemEditorTableTest, ATestStandInReplacesAnEditorUntilCleared)
         });
     EXPECT_TRUE(ItemEditorTable::opener(E::clock));
     ItemEditorTable::clearTestOpeners();
-    EXPECT_EQ(bool(ItemEditorTable::opener(E::clock)), built(E::clock));
+    EXPECT_TRUE(ItemEditorTable::opener(E::clock));
 }
 
 // The everyday editors open over the programme editor with their own

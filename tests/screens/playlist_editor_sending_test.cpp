@@ -146,49 +146,18 @@ TEST_F(EditorAddingTest, AFailedCopyIsShownAndAddsNothing)
     EXPECT_TRUE(editor->items().isEmpty());
 }
 
-TEST_F(EditorAddingTest, HoroscopeIsAddedAtOnceAndMissingEditorsSaySo)
+TEST_F(EditorAddingTest, HoroscopeIsAddedAtOnce)
 {
-    // A kind whose editor is not built yet, and its catalogue entry; none
-    // once every editor is built.
-    std::optional<PlaylistItemType> missingKind;
-    for (int k = 0; k < int(PlaylistItemType::unknown) && !missingKind; ++k) {
-        const auto kind = PlaylistItemType(k);
-        const std::optional<ItemEditorCall> call = ItemEditorTable::forItem(PlaylistItem(QStringLiteral("m"), kind));
-        if (call && !ItemEditorTable::opener(call->editor))
-            missingKind = kind;
-    }
-    std::optional<AddItemEntry> missingEntry;
-    for (const AddItemCategory& category : AddItemCatalogue::ordinary()) {
-        for (const AddItemEntry& entry : category.entries) {
-            const std::optional<ItemEditorCall> call = ItemEditorTable::forChoice(entry.choice);
-            if (!missingEntry && call && !ItemEditorTable::opener(call->editor))
-                missingEntry = entry;
-        }
-    }
-
-    const PlaylistItem first = missingKind ? PlaylistItem(QStringLiteral("t1"), *missingKind)
-                                           : textItem(QStringLiteral("t1"));
-    open(programme({first, photo(QStringLiteral("p1"))}));
+    open(programme({textItem(QStringLiteral("t1")), photo(QStringLiteral("p1"))}));
     addThrough(AddItemChoice::horoscope, QStringLiteral("horoscope"));
     ASSERT_TRUE(waitUntil([&] { return editor->items().size() == 3; }));
     const PlaylistItem added = editor->items().last();
     EXPECT_EQ(added.type(), PlaylistItemType::horoscope);
     EXPECT_EQ(added.durationSec(), 15);
     EXPECT_FALSE(QUuid::fromString(added.id()).isNull());
-
-    if (missingEntry) {
-        addThrough(missingEntry->choice, missingEntry->title);
-        ASSERT_TRUE(waitUntil([&] { return snackText() == QStringLiteral("Bientôt disponible."); }));
-        SnackBar::current(window.get())->dismiss();
-    }
-
-    if (missingKind) {
-        PlaylistItemTile* tile = editor->rowViews().at(0).itemTile;
-        ASSERT_TRUE(tile->editButton() && tile->editButton()->isVisible());
-        QTest::mouseClick(tile->editButton(), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return snackText() == QStringLiteral("Bientôt disponible."); }));
-    }
+    processEventsFor(100ms);
     EXPECT_EQ(editor->items().size(), 3);
+    EXPECT_FALSE(visibleSheet());
 }
 
 TEST_F(EditorAddingTest, EditorsResultsAreAppendedWithFreshIdsAndEditsReplaceInPlace)

@@ -86,6 +86,8 @@ TEST_F(LegalEditorFixture, ACustomDurationIsAcceptedOnlyWithinItsLimits)
     });
     QTest::mouseClick(dialog->findChild<QAbstractButton*>(QStringLiteral("otherDuration")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return dialog->duration() == QStringLiteral("24m"); }));
+    // The chips made before the change go at the next deferred deletion.
+    uitest::flushDeletes();
     EXPECT_EQ(dialog->findChild<QAbstractButton*>(QStringLiteral("otherDuration"))->text(),
               QStringLiteral("Autre : 24 mois"));
     dialog->reject();
