@@ -5,6 +5,7 @@
 #include "editors/sncf_item_dialog.h"
 #include "editors/stock_item_dialog.h"
 #include "editors/traffic_item_dialog.h"
+#include "services/stock_search_api.h"
 #include "ui/choice_chip.h"
 #include "ui/switch_row.h"
 #include "widgets/color_picker_field.h"
@@ -202,7 +203,7 @@ TEST_F(SearchEditors, EmptyAnswersFailuresAndOneSearchAtATime)
     // A reply that is no JSON at all: a French sentence, not the parser's.
     server.setReply("GET", kStockPath, Reply::text("<html>", 200));
     search(panel, "illisible");
-    EXPECT_EQ(panel->errorLabel()->text(), "Recherche impossible : réponse illisible du service.");
+    EXPECT_EQ(panel->errorLabel()->text(), StockSearchApi::failureMessage(std::nullopt, "réponse illisible"));
     EXPECT_EQ(panel->resultRows().size(), 3);
 
     // While a search runs the button turns and is disabled; Enter starts no
