@@ -156,6 +156,9 @@ void LegalDocumentsTab::refresh()
     noMatch_->setAccessibleName(noMatch);
     noMatch_->setVisible(searching && !anyMatch);
 
+    // The folders are made anew below: the control that had the keyboard
+    // focus gets it back.
+    const QString focusKey = legalFocusKey(folders_);
     if (folders_) {
         folders_->hide();
         folders_->deleteLater();
@@ -194,6 +197,7 @@ void LegalDocumentsTab::refresh()
         row->setClickable(true);
         row->setColor(Qt::white);
         row->setAccessibleName(d.title);
+        row->setProperty("focusKey", QStringLiteral("document:") + d.id);
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(10, 6, 4, 6);
         h->setSpacing(10);
@@ -215,6 +219,7 @@ void LegalDocumentsTab::refresh()
         h->addLayout(texts, 1);
         h->addWidget(legalStateChip(shownState(d), row));
         auto* remove = new IconButton(QStringLiteral("delete_outline"), QStringLiteral("Retirer"), row);
+        remove->setProperty("focusKey", QStringLiteral("remove:") + d.id);
         connect(remove, &QToolButton::clicked, this, [this, d] { deleteDocument(d); });
         h->addWidget(remove);
         connect(row, &Card::clicked, this, [this, d] { editDocument(d); });
@@ -240,6 +245,7 @@ void LegalDocumentsTab::refresh()
         header->setColor(Qt::transparent);
         header->setStyleSheet(QStringLiteral("#folderHeader { border: none; }"));
         header->setAccessibleName(rubric.name);
+        header->setProperty("focusKey", QStringLiteral("folder:") + rubric.id);
         auto* h = new QHBoxLayout(header);
         h->setContentsMargins(8, 6, 6, 6);
         h->setSpacing(10);
@@ -276,6 +282,7 @@ void LegalDocumentsTab::refresh()
         auto* deposit = new MaterialButton(QStringLiteral("Déposer"), MaterialButton::Kind::Text, header);
         deposit->setObjectName(QStringLiteral("folderDeposit"));
         deposit->setIconName(QStringLiteral("add"));
+        deposit->setProperty("focusKey", QStringLiteral("deposit:") + rubric.id);
         deposit->setAccessibleName(QStringLiteral("Déposer dans « ") + rubric.name + QStringLiteral(" »"));
         connect(deposit, &QPushButton::clicked, this, [this, id = rubric.id] { addDocument(id); });
         h->addWidget(deposit);
@@ -333,6 +340,7 @@ void LegalDocumentsTab::refresh()
     }
     foldersHost_->addWidget(folders_);
     folders_->show();
+    legalRestoreFocus(folders_, focusKey);
 }
 
 QCoro::Task<void> LegalDocumentsTab::addDocument(std::optional<QString> rubricId)

@@ -37,7 +37,8 @@ public:
         setFixedSize(38, 38);
         setToolTip(picto.label);
         setAccessibleName(picto.label);
-        setCheckable(false);
+        setCheckable(true);  // the chosen one reads as checked to assistive tools
+        setChecked(chosen);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
     }
@@ -45,6 +46,7 @@ public:
     bool isChosen() const { return chosen_; }
 
 protected:
+    void nextCheckState() override {}  // the dialog chooses
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -283,10 +285,13 @@ QCoro::Task<void> LegalRubricDialog::pickCustomDuration()
     update();
     field->setFocus();
     field->selectAll();
+    const QPointer<MessageDialog> shown(dialog);  // goes with this dialog when this one goes
     const int answer = co_await awaitDialog(dialog);
+    if (!self || !shown)
+        co_return;
     const std::optional<QString> chosen = answer == QDialog::Accepted ? code() : std::nullopt;
-    dialog->deleteLater();
-    if (!self || !chosen)
+    shown->deleteLater();
+    if (!chosen)
         co_return;
     duration_ = *chosen;
     refresh();
@@ -323,6 +328,9 @@ void LegalRubricDialog::refresh()
     preview->setObjectName(QStringLiteral("preview"));
     iconPreviewBox_->addWidget(preview);
 
+    // The choices are made anew below: the one that had the keyboard focus
+    // gets it back.
+    const QString focusKey = legalFocusKey(dynamic_);
     if (dynamic_) {
         dynamic_->hide();
         dynamic_->deleteLater();
@@ -340,6 +348,7 @@ void LegalRubricDialog::refresh()
         const QColor chosenColor = colorFromHex(color_, QColor(0x2C5D8A));
         for (const LegalPicto& picto : LegalPicto::all()) {
             auto* button = new PictoButton(picto, picto.id == picto_, chosenColor, grid);
+            button->setProperty("focusKey", QStringLiteral("picto:") + picto.id);
             flow->addWidget(button);
             connect(button, &QAbstractButton::clicked, this, [this, id = picto.id] {
                 picto_ = id;
@@ -363,6 +372,7 @@ void LegalRubricDialog::refresh()
                                                        {QStringLiteral("none"), QStringLiteral("Image seule")}};
         for (const auto& [value, label] : modes) {
             auto* chip = new ChoiceChip(label, {}, chips);
+            chip->setProperty("focusKey", QStringLiteral("background:") + value);
             chip->setSelected(iconBg_ == value);
             flow->addWidget(chip);
             connect(chip, &QPushButton::clicked, this, [this, value] {
@@ -387,6 +397,7 @@ void LegalRubricDialog::refresh()
     for (const LegalPaletteColor& colour : legalPalette()) {
         auto* swatch = new LegalSwatch(colorFromHex(colour.hex), QStringLiteral("Couleur ") + colour.name,
                                        QColor(0x2C, 0x63, 0x8A), 3, false, swatches);
+        swatch->setProperty("focusKey", QStringLiteral("colour:") + colour.hex);
         swatch->setChosen(colour.hex == color_);
         swatchRow->addWidget(swatch);
         connect(swatch, &QAbstractButton::clicked, this, [this, hex = colour.hex] {
@@ -403,6 +414,7 @@ void LegalRubricDialog::refresh()
     durationFlow->setContentsMargins(0, 0, 0, 0);
     for (const LegalDuration::Preset& preset : LegalDuration::presets()) {
         auto* chip = new ChoiceChip(preset.label, {}, durations);
+        chip->setProperty("focusKey", QStringLiteral("duration:") + preset.code);
         chip->setSelected(duration_ == preset.code);
         durationFlow->addWidget(chip);
         connect(chip, &QPushButton::clicked, this, [this, code = preset.code] {
@@ -415,6 +427,7 @@ void LegalRubricDialog::refresh()
                                         : QStringLiteral("Autre durée…"),
                                  {}, durations);
     other->setObjectName(QStringLiteral("otherDuration"));
+    other->setProperty("focusKey", QStringLiteral("duration:other"));
     other->setSelected(custom);
     durationFlow->addWidget(other);
     connect(other, &QPushButton::clicked, this, [this] { pickCustomDuration(); });
@@ -422,4 +435,5 @@ void LegalRubricDialog::refresh()
 
     dynamicHost_->addWidget(dynamic_);
     dynamic_->show();
+    legalRestoreFocus(dynamic_, focusKey);
 }

@@ -20,6 +20,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // A large choice: a rounded block with a radio mark, a title and a grey
@@ -154,7 +156,7 @@ LegalSettingsTab::LegalSettingsTab(LegalBoardEditorScreen* editor) : editor_(edi
     idleColumn->addWidget(messageCaption);
     QLineEdit* message = editor_->idleMessageField();
     message->setParent(idleBox_);
-    message->setMaxLength(80);
+    message->setMaxLength(std::max(80, int(message->text().size())));  // a longer stored message is kept whole
     message->setAccessibleName(QStringLiteral("Message en bas de l'écran pendant la veille"));
     message->show();
     messageCaption->setBuddy(message);

@@ -220,6 +220,23 @@ TEST_F(LegalEditorFixture, RubricsAreAddedNestedReorderedAndPruned)
         QTest::keyClicks(dialog->nameField(), QStringLiteral("Travaux de voirie"));
         EXPECT_EQ(dialog->picto(), QStringLiteral("grue"));
         EXPECT_EQ(dialog->color(), legalPaletteHex(QStringLiteral("orange")));
+        // The chosen pictogram reads as checked; choosing one by the keyboard
+        // keeps the focus on it while the grid is made anew.
+        const auto pictoButton = [dialog](const QString& label) -> QAbstractButton* {
+            for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+                if (b->isVisible() && b->toolTip() == label && b->parentWidget()->objectName() == "pictoGrid")
+                    return b;
+            }
+            return nullptr;
+        };
+        ASSERT_TRUE(pictoButton(QStringLiteral("Travaux")));
+        EXPECT_TRUE(pictoButton(QStringLiteral("Travaux"))->isChecked());
+        EXPECT_FALSE(pictoButton(QStringLiteral("Voirie"))->isChecked());
+        pictoButton(QStringLiteral("Travaux"))->setFocus();
+        QTest::keyClick(pictoButton(QStringLiteral("Travaux")), Qt::Key_Space);
+        EXPECT_EQ(dialog->picto(), QStringLiteral("grue"));
+        EXPECT_EQ(dialog->focusWidget(), pictoButton(QStringLiteral("Travaux")));
+        EXPECT_TRUE(pictoButton(QStringLiteral("Travaux"))->isChecked());
         checked = true;
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     });
@@ -400,6 +417,23 @@ TEST_F(LegalEditorFixture, DocumentsAreDepositedShownByStateSearchedWithdrawnAnd
     EXPECT_TRUE(search->text().isEmpty());
     EXPECT_TRUE(tab->purgeButton()->isVisible());
 
+    // A folder opened by the keyboard keeps the focus on its header.
+    Card* header = nullptr;
+    for (Card* h : visible<Card>(tab, QStringLiteral("folderHeader"))) {
+        if (h->accessibleName() == QStringLiteral("Urbanisme"))
+            header = h;
+    }
+    ASSERT_TRUE(header);
+    const QString headerId = header->property("rubricId").toString();
+    header->setFocus();
+    QTest::keyClick(header, Qt::Key_Space);
+    EXPECT_TRUE(screen->openFolders().contains(headerId));
+    QWidget* focused = screen->window()->focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused->objectName(), QStringLiteral("folderHeader"));
+    EXPECT_EQ(focused->property("rubricId").toString(), headerId);
+    EXPECT_EQ(focused->accessibleDescription(), QStringLiteral("ouvert"));
+
     // Withdrawing one document.
     QString text;
     answer(QStringLiteral("Retirer"), nullptr, &text);
@@ -473,7 +507,10 @@ TEST_F(LegalEditorFixture, ADocumentEndingBeforeItStartsIsRefused)
                     EXPECT_EQ(calendar->minimumDate(), QDate(2026, 3, 10));  // never before the start
                     EXPECT_EQ(calendar->selectedDate(), QDate(2026, 3, 20));
                     calendar->setSelectedDate(QDate(2026, 3, 12));
-                    QTest::mouseClick(picker->button(QStringLiteral("OK")), Qt::LeftButton);
+                    EXPECT_EQ(picker->titleLabel()->text(), QStringLiteral("Dernier jour d'affichage"));
+                    ASSERT_TRUE(picker->button(QStringLiteral("Valider")));
+                    ASSERT_TRUE(picker->button(QStringLiteral("Annuler")));
+                    QTest::mouseClick(picker->button(QStringLiteral("Valider")), Qt::LeftButton);
                 });
                 QTest::mouseClick(uitest::buttonWithText(dialog, QStringLiteral("Choisir la date")), Qt::LeftButton);
                 ASSERT_TRUE(waitUntil([dialog] { return dialog->lastDay() == QDate(2026, 3, 12); }));

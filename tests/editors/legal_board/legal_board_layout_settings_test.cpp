@@ -202,13 +202,21 @@ TEST_F(LegalLayoutTest, TheWeatherCityIsCheckedAgainstTheWeatherService)
 
 TEST_F(LegalLayoutTest, OpeningThePlayersPagesDoesNotChangeTheBoard)
 {
-    open(LegalBoardConfig::withDefaults().toItem(QStringLiteral("b")));
+    // A stored idle message longer than the field's 80 characters is kept
+    // whole: opening and saving the board changes nothing.
+    LegalBoardConfig stored = LegalBoardConfig::withDefaults();
+    stored.idleSwitchMin = 5;
+    stored.idleMessage = QString(90, u'x');
+    open(stored.toItem(QStringLiteral("b")));
+    EXPECT_EQ(screen->idleMessageField()->text(), stored.idleMessage);
     screen->tabs()->setCurrentIndex(3);
     QTest::mouseClick(screen->settingsTab()->mailButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<LegalMailSettingsScreen*>(stack->top()) != nullptr; }));
     stack->back();
     ASSERT_TRUE(waitUntil([&] { return stack->top() == screen.data(); }));
     EXPECT_FALSE(screen->isDirty());
-    stack->back();
+    QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return closed(); }));
+    ASSERT_TRUE(outcome->item);
+    EXPECT_EQ(outcome->item->extra().at("legal").at("idleMessage"), stored.idleMessage.toStdString());
 }
