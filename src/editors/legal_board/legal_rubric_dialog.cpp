@@ -1,5 +1,6 @@
 #include "editors/legal_board/legal_rubric_dialog.h"
 
+#include "editors/legal_board/legal_choice_button.h"
 #include "editors/legal_board/legal_dialog_result.h"
 #include "editors/legal_board/legal_editor_texts.h"
 #include "editors/legal_board/legal_icon_tile.h"
@@ -29,24 +30,21 @@
 namespace {
 
 // One pictogram of the grid: a 38 x 38 square rounded by 9.
-class PictoButton : public QAbstractButton {
+class PictoButton : public LegalChoiceButton {
 public:
     PictoButton(const LegalPicto& picto, bool chosen, QColor chosenColor, QWidget* parent)
-        : QAbstractButton(parent), id_(picto.id), chosen_(chosen), chosenColor_(chosenColor)
+        : LegalChoiceButton(parent), id_(picto.id), chosenColor_(chosenColor)
     {
         setFixedSize(38, 38);
         setToolTip(picto.label);
         setAccessibleName(picto.label);
-        setCheckable(true);  // the chosen one reads as checked to assistive tools
-        setChecked(chosen);
+        setChosen(chosen);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
     }
     QString id() const { return id_; }
-    bool isChosen() const { return chosen_; }
 
 protected:
-    void nextCheckState() override {}  // the dialog chooses
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -54,17 +52,16 @@ protected:
         const QRectF r = QRectF(rect()).adjusted(1.25, 1.25, -1.25, -1.25);
         QPainterPath path;
         path.addRoundedRect(r, 9, 9);
-        p.fillPath(path, chosen_ ? chosenColor_ : QColor(0xEE, 0xF1, 0xF4));
-        if (chosen_)
+        p.fillPath(path, isChosen() ? chosenColor_ : QColor(0xEE, 0xF1, 0xF4));
+        if (isChosen())
             p.strokePath(path, QPen(QColor(0x2C, 0x63, 0x8A), 2.5));
         if (hasFocus())
             p.strokePath(path, QPen(QColor(0x2C, 0x63, 0x8A), 1, Qt::DashLine));
-        PictoGlyph::paint(&p, QRectF(7, 7, 24, 24), id_, chosen_ ? QColor(Qt::white) : QColor(0x3D, 0x4C, 0x58));
+        PictoGlyph::paint(&p, QRectF(7, 7, 24, 24), id_, isChosen() ? QColor(Qt::white) : QColor(0x3D, 0x4C, 0x58));
     }
 
 private:
     QString id_;
-    bool chosen_;
     QColor chosenColor_;
 };
 

@@ -232,6 +232,10 @@ TEST_F(LegalEditorFixture, RubricsAreAddedNestedReorderedAndPruned)
         ASSERT_TRUE(pictoButton(QStringLiteral("Travaux")));
         EXPECT_TRUE(pictoButton(QStringLiteral("Travaux"))->isChecked());
         EXPECT_FALSE(pictoButton(QStringLiteral("Voirie"))->isChecked());
+        accessibleAction(pictoButton(QStringLiteral("Voirie")));
+        ASSERT_TRUE(waitUntil([&] { return dialog->picto() == QStringLiteral("cone"); }));
+        EXPECT_TRUE(pictoButton(QStringLiteral("Voirie"))->isChecked());
+        EXPECT_FALSE(pictoButton(QStringLiteral("Travaux"))->isChecked());
         pictoButton(QStringLiteral("Travaux"))->setFocus();
         QTest::keyClick(pictoButton(QStringLiteral("Travaux")), Qt::Key_Space);
         EXPECT_EQ(dialog->picto(), QStringLiteral("grue"));
