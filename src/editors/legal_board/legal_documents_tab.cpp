@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QTextLayout>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -42,6 +44,57 @@ bool matches(const LegalDocument& d, const QString& q)
 {
     return q.isEmpty() || LegalPicto::plain(d.title).contains(q);
 }
+
+// A document's title on at most two lines, the rest cut with an ellipsis
+// (laid out again at each width); assistive tools read the whole title.
+class TwoLineTitle : public QLabel {
+public:
+    TwoLineTitle(const QString& title, QWidget* parent) : QLabel(parent), title_(title)
+    {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setAccessibleName(title);
+        setMinimumWidth(60);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setText(title);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        const QString shown = fitted(contentsRect().width());
+        if (shown != text())
+            setText(shown);
+    }
+
+private:
+    QString fitted(int width) const
+    {
+        if (width <= 0)
+            return title_;
+        QTextLayout layout(title_, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int lines = 0;
+        int secondStart = -1;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (++lines == 2)
+                secondStart = line.textStart();
+        }
+        layout.endLayout();
+        if (lines <= 2)
+            return title_;
+        const QString rest = title_.mid(secondStart);
+        return title_.left(secondStart) + fontMetrics().elidedText(rest, Qt::ElideRight, width);
+    }
+
+    QString title_;
+};
 
 QFrame* separator(QWidget* parent)
 {
@@ -205,9 +258,11 @@ void LegalDocumentsTab::refresh()
                                24, QColor(0x5F, 0x71, 0x80), row));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel* title = textLabel(d.title, TextRole::Semibold, row);
+        auto* title = new TwoLineTitle(d.title, row);
+        QFont titleFont = title->font();
+        titleFont.setWeight(QFont::DemiBold);
+        title->setFont(titleFont);
         title->setObjectName(QStringLiteral("title"));
-        title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
         texts->addWidget(title);
         const QString period =
             d.lastDay ? QStringLiteral("Affiché du ") + LegalDocument::frDay(d.publishedAt.date()) + QStringLiteral(" au ") +

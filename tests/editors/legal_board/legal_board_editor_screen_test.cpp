@@ -459,6 +459,29 @@ TEST_F(LegalEditorFixture, DocumentsAreDepositedShownByStateSearchedWithdrawnAnd
     EXPECT_EQ(mediaFiles().size(), 2);  // the copies stay; only used ones are saved
 }
 
+TEST_F(LegalEditorFixture, ALongDocumentTitleShowsOnTwoLinesAtMost)
+{
+    LegalBoardConfig board = LegalBoardConfig::withDefaults();
+    const QString longTitle = QStringLiteral("Arrêté municipal portant réglementation du stationnement ").repeated(6).trimmed();
+    board.documents = {LegalDocument{.id = QStringLiteral("d1"), .rubricId = board.rubrics.at(0).id, .title = longTitle,
+                                     .publishedAt = QDateTime(QDate(2026, 3, 1), QTime(8, 0)),
+                                     .fileName = QStringLiteral("legal_doc_1.pdf"), .kind = QStringLiteral("pdf"),
+                                     .sizeBytes = 1000}};
+    open(board.toItem(QStringLiteral("b")));
+    screen->tabs()->setCurrentIndex(1);
+    screen->openFolders().insert(board.rubrics.at(0).id);
+    screen->refresh();
+    QLabel* title = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QLabel*> shown = visible<QLabel>(screen->documentsTab(), QStringLiteral("title"));
+        title = shown.isEmpty() ? nullptr : shown.first();
+        return title && title->text().endsWith(u'…');
+    }));
+    EXPECT_EQ(title->accessibleName(), longTitle);
+    EXPECT_TRUE(longTitle.startsWith(title->text().chopped(1).trimmed()));
+    EXPECT_LE(title->heightForWidth(title->width()), title->fontMetrics().lineSpacing() * 2 + 4);
+}
+
 TEST_F(LegalEditorFixture, PickedFilesAreSizeCheckedAndCancelledCopiesDeleted)
 {
     open();
