@@ -285,6 +285,21 @@ TEST_F(LegalEditorFixture, RubricsAreAddedNestedReorderedAndPruned)
     EXPECT_EQ(rubricNames(screen->board()).mid(0, 3),
               QStringList({"Marchés publics", "Urbanisme", "Permis de construire"}));
 
+    // A rubric changed by the keyboard keeps the focus on its button once
+    // the list is made anew.
+    onDialog<LegalRubricDialog>([](LegalRubricDialog* dialog) {
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    });
+    QPointer<QAbstractButton> edit = buttonIn(rowOf(screen, QStringLiteral("Avis divers")), QStringLiteral("Modifier"));
+    const QVariant editKey = edit->property("focusKey");
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* focused = screen->window()->focusWidget();
+        return noModal() && focused && focused != edit.data() && focused->isVisible() &&
+               focused->property("focusKey") == editKey;
+    }));
+
     // Deleting the parent lifts its sub-folder to the board's home.
     QString title;
     QString text;
