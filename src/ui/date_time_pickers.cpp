@@ -20,9 +20,11 @@ QWidget* ownerOf(QWidget* context)
 
 } // namespace
 
-QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate initial, QDate first, QDate last)
+QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate initial, QDate first, QDate last, QString heading,
+                                           QString okText)
 {
-    auto* dialog = new MessageDialog(ownerOf(context), QStringLiteral("Choisir une date"));
+    auto* dialog =
+        new MessageDialog(ownerOf(context), heading.isEmpty() ? QStringLiteral("Choisir une date") : heading);
     auto* calendar = new QCalendarWidget(dialog);
     calendar->setLocale(QLocale(QLocale::French, QLocale::France));
     calendar->setFirstDayOfWeek(Qt::Monday);
@@ -42,7 +44,7 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate initial, QDat
     QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
     dialog->contentLayout()->addWidget(calendar);
     dialog->addButton(QStringLiteral("Annuler"), QDialog::Rejected);
-    dialog->addButton(QStringLiteral("OK"), QDialog::Accepted, true);
+    dialog->addButton(okText.isEmpty() ? QStringLiteral("OK") : okText, QDialog::Accepted, true);
     calendar->setFocus();
 
     const int code = co_await awaitDialog(dialog);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 QImage render(const QString& name, int size, const QColor& color)
@@ -63,6 +65,77 @@ TEST(PictoGlyphTest, EachGlyphHasOneTintedShapeAndStaysOnTheGrid)
         EXPECT_LE(bounds.right(), 22.4);
         EXPECT_GE(bounds.top(), 3.01);
         EXPECT_LE(bounds.bottom(), 21.1);
+    }
+}
+
+TEST(PictoGlyphTest, EachGlyphHasItsShapesAndTheRowsTheTableFixes)
+{
+    const std::map<QString, int> counts{
+        {"alerte", 4},    {"alliances", 4}, {"bouclier", 3}, {"bulles", 6},   {"bus", 6},      {"calendrier", 5},
+        {"coeur", 3},     {"cone", 4},      {"ecole", 4},    {"epi", 3},      {"famille", 5},  {"feuille", 4},
+        {"goutte", 3},    {"groupe", 7},    {"grue", 8},     {"livre", 4},    {"loupe", 4},    {"mairie", 4},
+        {"maison", 5},    {"mallette", 5},  {"marches", 5},  {"marteau", 5},  {"megaphone", 5}, {"naissance", 6},
+        {"pieces", 5},    {"poubelle", 5},  {"sante", 2},    {"trophee", 5},  {"tulipe", 5},   {"urne", 5}};
+    for (const auto& [name, count] : counts) {
+        SCOPED_TRACE(name.toStdString());
+        const QList<PictoShape>& shapes = *PictoGlyph::shapes(name);
+        EXPECT_EQ(shapes.size(), count);
+        // The tint is outlined by the next shape, but in the four glyphs whose
+        // tint covers only a part of the figure.
+        const bool partTint = QStringList{"bus", "calendrier", "maison", "poubelle"}.contains(name);
+        for (qsizetype i = 0; i < shapes.size(); ++i) {
+            const PictoShape& shape = shapes.at(i);
+            if (shape.strokeWidth > 0) {
+                const bool thickHandle = (name == "loupe" && shape.strokeWidth == 2.6) ||
+                                         (name == "marteau" && shape.strokeWidth == 2.3);
+                EXPECT_TRUE(shape.strokeWidth == 1.8 || thickHandle) << shape.strokeWidth;
+            }
+            if (shape.fillOpacity == 0.28 && !partTint) {
+                ASSERT_LT(i + 1, shapes.size());
+                EXPECT_EQ(shapes.at(i + 1).fillOpacity, 0);
+                EXPECT_EQ(shapes.at(i + 1).strokeWidth, 1.8);
+                EXPECT_TRUE(shapes.at(i + 1).path == shape.path);
+            }
+        }
+    }
+
+    // Rows given in full: fill opacity, stroke width, then the operations.
+    using Shape = QList<double>;
+    const Shape shield{0.28, 0, 0, 12, 3.5, 1, 19, 6.3, 1, 19, 11.3, 2, 19, 15.9, 16, 19.3, 12, 21,
+                       2, 8, 19.3, 5, 15.9, 5, 11.3, 1, 5, 6.3, 4};
+    const Shape cone{0.28, 0, 0, 10.2, 4, 1, 13.8, 4, 1, 17.8, 19, 1, 6.2, 19, 4};
+    const Shape cross{0.28, 0, 0, 9.5, 4, 1, 14.5, 4, 1, 14.5, 9.5, 1, 20, 9.5, 1, 20, 14.5, 1, 14.5, 14.5,
+                      1, 14.5, 20, 1, 9.5, 20, 1, 9.5, 14.5, 1, 4, 14.5, 1, 4, 9.5, 1, 9.5, 9.5, 4};
+    const Shape diamond{0.28, 0, 0, 15, 3.3, 1, 17, 5.5, 1, 15, 7.8, 1, 13, 5.5, 4};
+    const auto outline = [](Shape s) {
+        s[0] = 0;
+        s[1] = 1.8;
+        return s;
+    };
+    const std::map<QString, QList<Shape>> rows{
+        {"alliances", {{0, 1.8, 5, 9, 14.5, 5, 5}, {0, 1.8, 5, 15, 14.5, 5, 5}, diamond, outline(diamond)}},
+        {"bus",
+         {{0.28, 0, 6, 6.5, 5.6, 11, 5, 1, 1},
+          {0, 1.8, 6, 5, 3.5, 14, 14, 2.6, 2.6},
+          {0, 1.8, 0, 5, 11.2, 1, 19, 11.2},
+          {1, 0, 5, 8.2, 14.3, 1.1, 1.1},
+          {1, 0, 5, 15.8, 14.3, 1.1, 1.1},
+          {0, 1.8, 0, 7.6, 17.5, 1, 7.6, 20.1, 0, 16.4, 17.5, 1, 16.4, 20.1}}},
+        {"bouclier", {shield, outline(shield), {0, 1.8, 0, 9, 12.2, 1, 11.1, 14.3, 1, 15.1, 10}}},
+        {"cone",
+         {cone, outline(cone), {0, 1.8, 0, 8.6, 10.5, 1, 15.4, 10.5, 0, 7.5, 14.8, 1, 16.5, 14.8},
+          {0, 1.8, 0, 4, 19.5, 1, 20, 19.5}}},
+        {"sante", {cross, outline(cross)}},
+    };
+    for (const auto& [name, shapes] : rows) {
+        const QList<PictoShape>& drawn = *PictoGlyph::shapes(name);
+        ASSERT_EQ(drawn.size(), shapes.size()) << name.toStdString();
+        for (qsizetype i = 0; i < shapes.size(); ++i) {
+            SCOPED_TRACE(name.toStdString() + " shape " + std::to_string(i));
+            EXPECT_EQ(drawn.at(i).fillOpacity, shapes.at(i).at(0));
+            EXPECT_EQ(drawn.at(i).strokeWidth, shapes.at(i).at(1));
+            EXPECT_TRUE(drawn.at(i).path == PictoGlyph::glyphPath(shapes.at(i)));
+        }
     }
 }
 

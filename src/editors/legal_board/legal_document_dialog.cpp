@@ -201,7 +201,10 @@ QCoro::Task<void> LegalDocumentDialog::pickLastDay()
     QDate initial = lastDay_ ? *lastDay_ : startDay.addDays(30);
     if (initial < startDay)
         initial = startDay;
-    const std::optional<QDate> picked = co_await pickDate(this, initial, startDay, kLastDay);
+    QCoro::Task<std::optional<QDate>> picker = pickDate(this, initial, startDay, kLastDay,
+                                                        QStringLiteral("Dernier jour d'affichage"),
+                                                        QStringLiteral("Valider"));
+    const std::optional<QDate> picked = co_await std::move(picker);
     if (!self || !picked)
         co_return;
     duration_ = QStringLiteral("until");
@@ -256,6 +259,9 @@ void LegalDocumentDialog::refresh()
 {
     if (error_->isVisible() && !(lastDay_ && *lastDay_ < start_.date()))
         error_->hide();
+    // The choices are made anew below: the one that had the keyboard focus
+    // gets it back.
+    const QString focusKey = legalFocusKey(dynamic_);
     if (dynamic_) {
         dynamic_->hide();
         dynamic_->deleteLater();
@@ -271,6 +277,7 @@ void LegalDocumentDialog::refresh()
     auto* publicationFlow = new FlowLayout(publication);
     publicationFlow->setContentsMargins(0, 0, 0, 0);
     auto* nowChip = new ChoiceChip(QStringLiteral("Maintenant"), {}, publication);
+    nowChip->setProperty("focusKey", QStringLiteral("now"));
     nowChip->setSelected(now_);
     publicationFlow->addWidget(nowChip);
     connect(nowChip, &QPushButton::clicked, this, [this] {
@@ -286,6 +293,7 @@ void LegalDocumentDialog::refresh()
                                          two(start_.time().hour()) + u':' + two(start_.time().minute());
     auto* laterChip = new ChoiceChip(scheduled, {}, publication);
     laterChip->setObjectName(QStringLiteral("scheduleChip"));
+    laterChip->setProperty("focusKey", QStringLiteral("schedule"));
     laterChip->setSelected(!now_);
     publicationFlow->addWidget(laterChip);
     connect(laterChip, &QPushButton::clicked, this, [this] { pickStart(); });
@@ -302,6 +310,7 @@ void LegalDocumentDialog::refresh()
             text = QStringLiteral("Jusqu'au ") + LegalDocument::frDay(*lastDay_);
         auto* chip = new ChoiceChip(text, {}, durations);
         chip->setProperty("code", code);
+        chip->setProperty("focusKey", QStringLiteral("duration:") + code);
         chip->setSelected(code == duration_);
         durationFlow->addWidget(chip);
         connect(chip, &QPushButton::clicked, this, [this, code] {
@@ -329,6 +338,7 @@ void LegalDocumentDialog::refresh()
     row->addLayout(texts, 1);
     auto* choose = new MaterialButton(QStringLiteral("Choisir la date"), MaterialButton::Kind::Outlined, box);
     choose->setIconName(QStringLiteral("event"));
+    choose->setProperty("focusKey", QStringLiteral("chooseLastDay"));
     connect(choose, &QPushButton::clicked, this, [this] { pickLastDay(); });
     row->addWidget(choose);
     boxLayout->addLayout(row);
@@ -349,4 +359,5 @@ void LegalDocumentDialog::refresh()
 
     dynamicHost_->addWidget(dynamic_);
     dynamic_->show();
+    legalRestoreFocus(dynamic_, focusKey);
 }

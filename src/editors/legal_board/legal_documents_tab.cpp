@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QTextLayout>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -42,6 +44,57 @@ bool matches(const LegalDocument& d, const QString& q)
 {
     return q.isEmpty() || LegalPicto::plain(d.title).contains(q);
 }
+
+// A document's title on at most two lines, the rest cut with an ellipsis
+// (laid out again at each width); assistive tools read the whole title.
+class TwoLineTitle : public QLabel {
+public:
+    TwoLineTitle(const QString& title, QWidget* parent) : QLabel(parent), title_(title)
+    {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setAccessibleName(title);
+        setMinimumWidth(60);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setText(title);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        const QString shown = fitted(contentsRect().width());
+        if (shown != text())
+            setText(shown);
+    }
+
+private:
+    QString fitted(int width) const
+    {
+        if (width <= 0)
+            return title_;
+        QTextLayout layout(title_, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int lines = 0;
+        int secondStart = -1;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (++lines == 2)
+                secondStart = line.textStart();
+        }
+        layout.endLayout();
+        if (lines <= 2)
+            return title_;
+        const QString rest = title_.mid(secondStart);
+        return title_.left(secondStart) + fontMetrics().elidedText(rest, Qt::ElideRight, width);
+    }
+
+    QString title_;
+};
 
 QFrame* separator(QWidget* parent)
 {
@@ -156,6 +209,9 @@ void LegalDocumentsTab::refresh()
     noMatch_->setAccessibleName(noMatch);
     noMatch_->setVisible(searching && !anyMatch);
 
+    // The folders are made anew below: the control that had the keyboard
+    // focus gets it back.
+    const QString focusKey = legalFocusKey(folders_);
     if (folders_) {
         folders_->hide();
         folders_->deleteLater();
@@ -194,6 +250,7 @@ void LegalDocumentsTab::refresh()
         row->setClickable(true);
         row->setColor(Qt::white);
         row->setAccessibleName(d.title);
+        row->setProperty("focusKey", QStringLiteral("document:") + d.id);
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(10, 6, 4, 6);
         h->setSpacing(10);
@@ -201,9 +258,11 @@ void LegalDocumentsTab::refresh()
                                24, QColor(0x5F, 0x71, 0x80), row));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel* title = textLabel(d.title, TextRole::Semibold, row);
+        auto* title = new TwoLineTitle(d.title, row);
+        QFont titleFont = title->font();
+        titleFont.setWeight(QFont::DemiBold);
+        title->setFont(titleFont);
         title->setObjectName(QStringLiteral("title"));
-        title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
         texts->addWidget(title);
         const QString period =
             d.lastDay ? QStringLiteral("Affiché du ") + LegalDocument::frDay(d.publishedAt.date()) + QStringLiteral(" au ") +
@@ -215,6 +274,7 @@ void LegalDocumentsTab::refresh()
         h->addLayout(texts, 1);
         h->addWidget(legalStateChip(shownState(d), row));
         auto* remove = new IconButton(QStringLiteral("delete_outline"), QStringLiteral("Retirer"), row);
+        remove->setProperty("focusKey", QStringLiteral("remove:") + d.id);
         connect(remove, &QToolButton::clicked, this, [this, d] { deleteDocument(d); });
         h->addWidget(remove);
         connect(row, &Card::clicked, this, [this, d] { editDocument(d); });
@@ -240,6 +300,7 @@ void LegalDocumentsTab::refresh()
         header->setColor(Qt::transparent);
         header->setStyleSheet(QStringLiteral("#folderHeader { border: none; }"));
         header->setAccessibleName(rubric.name);
+        header->setProperty("focusKey", QStringLiteral("folder:") + rubric.id);
         auto* h = new QHBoxLayout(header);
         h->setContentsMargins(8, 6, 6, 6);
         h->setSpacing(10);
@@ -276,6 +337,7 @@ void LegalDocumentsTab::refresh()
         auto* deposit = new MaterialButton(QStringLiteral("Déposer"), MaterialButton::Kind::Text, header);
         deposit->setObjectName(QStringLiteral("folderDeposit"));
         deposit->setIconName(QStringLiteral("add"));
+        deposit->setProperty("focusKey", QStringLiteral("deposit:") + rubric.id);
         deposit->setAccessibleName(QStringLiteral("Déposer dans « ") + rubric.name + QStringLiteral(" »"));
         connect(deposit, &QPushButton::clicked, this, [this, id = rubric.id] { addDocument(id); });
         h->addWidget(deposit);
@@ -333,6 +395,7 @@ void LegalDocumentsTab::refresh()
     }
     foldersHost_->addWidget(folders_);
     folders_->show();
+    legalRestoreFocus(folders_, focusKey);
 }
 
 QCoro::Task<void> LegalDocumentsTab::addDocument(std::optional<QString> rubricId)

@@ -121,3 +121,23 @@ QWidget* legalLabelled(const QString& label, QWidget* field, QWidget* parent)
     layout->addWidget(field);
     return box;
 }
+
+QString legalFocusKey(const QWidget* area)
+{
+    // The window's focus widget: the one that has, or will have again when
+    // the window is active, the keyboard focus.
+    QWidget* focused = area ? area->window()->focusWidget() : nullptr;
+    return focused && area->isAncestorOf(focused) ? focused->property("focusKey").toString() : QString();
+}
+
+void legalRestoreFocus(QWidget* area, const QString& key)
+{
+    if (key.isEmpty())
+        return;
+    for (QWidget* control : area->findChildren<QWidget*>()) {
+        if (control->property("focusKey").toString() == key) {
+            control->setFocus();
+            return;
+        }
+    }
+}

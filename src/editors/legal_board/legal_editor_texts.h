@@ -35,3 +35,11 @@ QLabel* legalNote(const QString& text, QWidget* parent = nullptr);
 // A field under its caption (the caption is its buddy and its accessible
 // name); the field is moved into the box and shown.
 QWidget* legalLabelled(const QString& label, QWidget* field, QWidget* parent = nullptr);
+
+// Parts of a view that are made anew at each refresh keep the keyboard focus
+// through a "focusKey" property on their controls: the key of the control
+// that has the focus inside `area` (empty when none has it) ...
+QString legalFocusKey(const QWidget* area);
+// ... and, once `area` is made anew, the focus given back to its control
+// with that key.
+void legalRestoreFocus(QWidget* area, const QString& key);

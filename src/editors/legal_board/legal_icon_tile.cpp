@@ -3,6 +3,7 @@
 #include "utils/color_utils.h"
 #include "widgets/picto_glyph.h"
 
+#include <QCache>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLinearGradient>
@@ -10,6 +11,29 @@
 #include <QPainterPath>
 
 #include <algorithm>
+
+namespace {
+
+// A rubric's own picture, made small enough for any tile. The stored copies
+// never change, so each is read from its file once, not at every drawing.
+QImage tilePicture(const QString& path)
+{
+    static QCache<QString, QImage> pictures(48);
+    if (const QImage* hit = pictures.object(path))
+        return *hit;
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (image.isNull())
+        return image;
+    const int smaller = std::min(image.width(), image.height());
+    if (smaller > 256)
+        image = image.scaled(image.size() * (256.0 / smaller), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    pictures.insert(path, new QImage(image));
+    return image;
+}
+
+}  // namespace
 
 LegalIconTile::LegalIconTile(std::optional<QString> picto, std::optional<QString> picturePath,
                              QString backgroundMode, QColor color, int size, QString name, QWidget* parent)
@@ -57,11 +81,8 @@ void LegalIconTile::paintTile(QPainter* painter, const QRectF& square, const std
 
     const bool hasPicture = picturePath && !picturePath->isEmpty() && QFileInfo(*picturePath).isFile();
     QImage image;
-    if (hasPicture) {
-        QImageReader reader(*picturePath);
-        reader.setAutoTransform(true);
-        image = reader.read();
-    }
+    if (hasPicture)
+        image = tilePicture(*picturePath);
     if (!image.isNull()) {
         painter->setClipPath(clip);
         if (backgroundMode == QLatin1String("white")) {

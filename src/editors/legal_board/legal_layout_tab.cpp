@@ -10,6 +10,7 @@
 #include "ui/flow_layout.h"
 #include "ui/material_button.h"
 #include "ui/message_dialog.h"
+#include "ui/plain_button_text.h"
 #include "ui/switch_row.h"
 #include "ui/text_label.h"
 #include "utils/color_utils.h"
@@ -256,11 +257,14 @@ void LegalLayoutTab::refresh()
 {
     const LegalBoardConfig& board = editor_->board();
 
-    const std::optional<QString> logo = existingFile(board, board.logoFileName);
-    QImage logoImage = logo ? readImage(*logo) : QImage();
-    logoPreview_->setVisible(!logoImage.isNull());
-    if (!logoImage.isNull())
-        logoPreview_->setPixmap(QPixmap::fromImage(logoImage.scaledToHeight(44, Qt::SmoothTransformation)));
+    const QString logo = existingFile(board, board.logoFileName).value_or(QString());
+    if (logo != logoShown_) {
+        logoShown_ = logo;
+        const QImage image = logo.isEmpty() ? QImage() : readImage(logo);
+        logoPreview_->setPixmap(image.isNull() ? QPixmap()
+                                               : QPixmap::fromImage(image.scaledToHeight(44, Qt::SmoothTransformation)));
+    }
+    logoPreview_->setVisible(!logoPreview_->pixmap().isNull());
     logoButton_->setText(board.logoFileName ? QStringLiteral("Changer le logo") : QStringLiteral("Logo du client"));
     logoRemove_->setVisible(board.logoFileName.has_value());
 
@@ -315,9 +319,11 @@ void LegalLayoutTab::refresh()
     for (const auto& [hex, widget] : swatches_)
         static_cast<LegalSwatch*>(widget)->setChosen(hex == board.backgroundColor);
 
-    const std::optional<QString> photo = existingFile(board, board.backgroundFileName);
-    const QImage photoImage = photo ? readImage(*photo) : QImage();
-    photoPreview_->setVisible(!photoImage.isNull());
+    const QString photo = existingFile(board, board.backgroundFileName).value_or(QString());
+    const QImage photoImage = photo == photoShown_ || photo.isEmpty() ? QImage() : readImage(photo);
+    if (photo != photoShown_ && photoImage.isNull())
+        photoPreview_->setPixmap(QPixmap());
+    photoShown_ = photo;
     if (!photoImage.isNull()) {
         QPixmap rounded(80, 50);
         rounded.fill(Qt::transparent);
@@ -332,6 +338,7 @@ void LegalLayoutTab::refresh()
         painter.end();
         photoPreview_->setPixmap(rounded);
     }
+    photoPreview_->setVisible(!photoPreview_->pixmap().isNull());
     photoButton_->setText(board.backgroundFileName ? QStringLiteral("Changer la photo")
                                                    : QStringLiteral("Photo de fond (facultative)"));
     photoRemove_->setVisible(board.backgroundFileName.has_value());
@@ -406,13 +413,16 @@ QCoro::Task<void> LegalLayoutTab::checkWeatherCity()
         auto* dialog = new MessageDialog(editor, QStringLiteral("Quelle ville ?"));
         dialog->setObjectName(QStringLiteral("whichCity"));
         for (int i = 0; i < candidates.size(); ++i) {
-            auto* choice = new MaterialButton(candidates.at(i).displayLabel(), MaterialButton::Kind::Text, dialog);
+            auto* choice = new MaterialButton(plainButtonText(candidates.at(i).displayLabel()),
+                                              MaterialButton::Kind::Text, dialog);
             connect(choice, &QPushButton::clicked, dialog, [dialog, i] { dialog->done(100 + i); });
             dialog->contentLayout()->addWidget(choice);
         }
         dialog->addButton(QStringLiteral("Annuler"), QDialog::Rejected);
+        const QPointer<MessageDialog> shown(dialog);  // goes with the editor when the editor goes
         const int code = co_await awaitDialog(dialog);
-        dialog->deleteLater();
+        if (shown)
+            shown->deleteLater();
         if (code >= 100 && code - 100 < candidates.size())
             city = candidates.at(code - 100);
     }

@@ -62,4 +62,8 @@ private:
     QLabel* photoPreview_;
     MaterialButton* photoButton_;
     MaterialButton* photoRemove_;
+    // The stored files the previews show: a stored copy never changes, so a
+    // preview is read from its file only when the file shown changes.
+    QString logoShown_;
+    QString photoShown_;
 };

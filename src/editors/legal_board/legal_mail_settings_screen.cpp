@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -256,9 +258,11 @@ QString LegalMailSettingsScreen::stateLine(const Json& state) const
     if (!success.isEmpty())
         parts << QStringLiteral("dernier envoi réussi le ") + success;
     if (const auto pending = state.find("pending"); pending != state.end() && pending->is_number()) {
-        const qint64 n = qint64(pending->get<double>());
-        if (n > 0)
-            parts << QString::number(n) + QStringLiteral(" en attente");
+        // A player's number: held within what a whole number can be before
+        // it is made whole.
+        const double value = pending->get<double>();
+        if (value >= 1)
+            parts << QString::number(qint64(std::min(value, 1e15))) + QStringLiteral(" en attente");
     }
     const auto lastError = state.find("lastError");
     const QString errorAt = moment(state.contains("lastErrorAt") ? state.at("lastErrorAt") : Json());

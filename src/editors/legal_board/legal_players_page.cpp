@@ -4,6 +4,7 @@
 #include "ui/app_bar.h"
 #include "ui/circular_progress.h"
 #include "ui/icon_button.h"
+#include "ui/plain_button_text.h"
 #include "ui/snack_bar.h"
 #include "ui/text_label.h"
 #include "utils/exception_text.h"
@@ -128,7 +129,8 @@ QCoro::Task<void> LegalPlayersPage::load()
         h->setContentsMargins(0, 4, 0, 4);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        views->tick = new QCheckBox(device.name.isEmpty() ? QStringLiteral("Écran sans nom") : device.name, views->row);
+        views->tick = new QCheckBox(
+            plainButtonText(device.name.isEmpty() ? QStringLiteral("Écran sans nom") : device.name), views->row);
         texts->addWidget(views->tick);
         views->first = textLabel(QString(), TextRole::Muted, views->row);
         views->first->setObjectName(QStringLiteral("stateLine"));

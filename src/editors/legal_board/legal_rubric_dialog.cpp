@@ -1,5 +1,6 @@
 #include "editors/legal_board/legal_rubric_dialog.h"
 
+#include "editors/legal_board/legal_choice_button.h"
 #include "editors/legal_board/legal_dialog_result.h"
 #include "editors/legal_board/legal_editor_texts.h"
 #include "editors/legal_board/legal_icon_tile.h"
@@ -29,20 +30,19 @@
 namespace {
 
 // One pictogram of the grid: a 38 x 38 square rounded by 9.
-class PictoButton : public QAbstractButton {
+class PictoButton : public LegalChoiceButton {
 public:
     PictoButton(const LegalPicto& picto, bool chosen, QColor chosenColor, QWidget* parent)
-        : QAbstractButton(parent), id_(picto.id), chosen_(chosen), chosenColor_(chosenColor)
+        : LegalChoiceButton(parent), id_(picto.id), chosenColor_(chosenColor)
     {
         setFixedSize(38, 38);
         setToolTip(picto.label);
         setAccessibleName(picto.label);
-        setCheckable(false);
+        setChosen(chosen);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
     }
     QString id() const { return id_; }
-    bool isChosen() const { return chosen_; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -52,17 +52,16 @@ protected:
         const QRectF r = QRectF(rect()).adjusted(1.25, 1.25, -1.25, -1.25);
         QPainterPath path;
         path.addRoundedRect(r, 9, 9);
-        p.fillPath(path, chosen_ ? chosenColor_ : QColor(0xEE, 0xF1, 0xF4));
-        if (chosen_)
+        p.fillPath(path, isChosen() ? chosenColor_ : QColor(0xEE, 0xF1, 0xF4));
+        if (isChosen())
             p.strokePath(path, QPen(QColor(0x2C, 0x63, 0x8A), 2.5));
         if (hasFocus())
             p.strokePath(path, QPen(QColor(0x2C, 0x63, 0x8A), 1, Qt::DashLine));
-        PictoGlyph::paint(&p, QRectF(7, 7, 24, 24), id_, chosen_ ? QColor(Qt::white) : QColor(0x3D, 0x4C, 0x58));
+        PictoGlyph::paint(&p, QRectF(7, 7, 24, 24), id_, isChosen() ? QColor(Qt::white) : QColor(0x3D, 0x4C, 0x58));
     }
 
 private:
     QString id_;
-    bool chosen_;
     QColor chosenColor_;
 };
 
@@ -283,10 +282,13 @@ QCoro::Task<void> LegalRubricDialog::pickCustomDuration()
     update();
     field->setFocus();
     field->selectAll();
+    const QPointer<MessageDialog> shown(dialog);  // goes with this dialog when this one goes
     const int answer = co_await awaitDialog(dialog);
+    if (!self || !shown)
+        co_return;
     const std::optional<QString> chosen = answer == QDialog::Accepted ? code() : std::nullopt;
-    dialog->deleteLater();
-    if (!self || !chosen)
+    shown->deleteLater();
+    if (!chosen)
         co_return;
     duration_ = *chosen;
     refresh();
@@ -323,6 +325,9 @@ void LegalRubricDialog::refresh()
     preview->setObjectName(QStringLiteral("preview"));
     iconPreviewBox_->addWidget(preview);
 
+    // The choices are made anew below: the one that had the keyboard focus
+    // gets it back.
+    const QString focusKey = legalFocusKey(dynamic_);
     if (dynamic_) {
         dynamic_->hide();
         dynamic_->deleteLater();
@@ -340,6 +345,7 @@ void LegalRubricDialog::refresh()
         const QColor chosenColor = colorFromHex(color_, QColor(0x2C5D8A));
         for (const LegalPicto& picto : LegalPicto::all()) {
             auto* button = new PictoButton(picto, picto.id == picto_, chosenColor, grid);
+            button->setProperty("focusKey", QStringLiteral("picto:") + picto.id);
             flow->addWidget(button);
             connect(button, &QAbstractButton::clicked, this, [this, id = picto.id] {
                 picto_ = id;
@@ -363,6 +369,7 @@ void LegalRubricDialog::refresh()
                                                        {QStringLiteral("none"), QStringLiteral("Image seule")}};
         for (const auto& [value, label] : modes) {
             auto* chip = new ChoiceChip(label, {}, chips);
+            chip->setProperty("focusKey", QStringLiteral("background:") + value);
             chip->setSelected(iconBg_ == value);
             flow->addWidget(chip);
             connect(chip, &QPushButton::clicked, this, [this, value] {
@@ -387,6 +394,7 @@ void LegalRubricDialog::refresh()
     for (const LegalPaletteColor& colour : legalPalette()) {
         auto* swatch = new LegalSwatch(colorFromHex(colour.hex), QStringLiteral("Couleur ") + colour.name,
                                        QColor(0x2C, 0x63, 0x8A), 3, false, swatches);
+        swatch->setProperty("focusKey", QStringLiteral("colour:") + colour.hex);
         swatch->setChosen(colour.hex == color_);
         swatchRow->addWidget(swatch);
         connect(swatch, &QAbstractButton::clicked, this, [this, hex = colour.hex] {
@@ -403,6 +411,7 @@ void LegalRubricDialog::refresh()
     durationFlow->setContentsMargins(0, 0, 0, 0);
     for (const LegalDuration::Preset& preset : LegalDuration::presets()) {
         auto* chip = new ChoiceChip(preset.label, {}, durations);
+        chip->setProperty("focusKey", QStringLiteral("duration:") + preset.code);
         chip->setSelected(duration_ == preset.code);
         durationFlow->addWidget(chip);
         connect(chip, &QPushButton::clicked, this, [this, code = preset.code] {
@@ -415,6 +424,7 @@ void LegalRubricDialog::refresh()
                                         : QStringLiteral("Autre durée…"),
                                  {}, durations);
     other->setObjectName(QStringLiteral("otherDuration"));
+    other->setProperty("focusKey", QStringLiteral("duration:other"));
     other->setSelected(custom);
     durationFlow->addWidget(other);
     connect(other, &QPushButton::clicked, this, [this] { pickCustomDuration(); });
@@ -422,4 +432,5 @@ void LegalRubricDialog::refresh()
 
     dynamicHost_->addWidget(dynamic_);
     dynamic_->show();
+    legalRestoreFocus(dynamic_, focusKey);
 }

@@ -179,6 +179,9 @@ QWidget* LegalRubricsTab::rowOf(const QString& rubricId) const
 void LegalRubricsTab::refresh()
 {
     const LegalBoardConfig& board = editor_->board();
+    // The list is made anew below: the line or button that had the keyboard
+    // focus gets it back.
+    const QString focusKey = legalFocusKey(list_);
     if (list_) {
         list_->hide();
         list_->deleteLater();
@@ -196,6 +199,7 @@ void LegalRubricsTab::refresh()
         row->setProperty("rubricId", rubric.id);
         row->setClickable(true);
         row->setAccessibleName(rubric.name);
+        row->setProperty("focusKey", QStringLiteral("row:") + rubric.id);
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(10, 8, 6, 8);
         h->setSpacing(10);
@@ -222,13 +226,16 @@ void LegalRubricsTab::refresh()
         h->addLayout(texts, 1);
         if (topRubric) {
             auto* add = new IconButton(QStringLiteral("create_new_folder"), QStringLiteral("Ajouter un sous-dossier"), row);
+            add->setProperty("focusKey", QStringLiteral("add:") + rubric.id);
             connect(add, &QToolButton::clicked, this, [this, id = rubric.id] { editRubric(std::nullopt, id); });
             h->addWidget(add);
         }
         auto* edit = new IconButton(QStringLiteral("edit"), QStringLiteral("Modifier"), row);
+        edit->setProperty("focusKey", QStringLiteral("edit:") + rubric.id);
         connect(edit, &QToolButton::clicked, this, [this, rubric] { editRubric(rubric); });
         h->addWidget(edit);
         auto* remove = new IconButton(QStringLiteral("delete_outline"), QStringLiteral("Supprimer"), row);
+        remove->setProperty("focusKey", QStringLiteral("remove:") + rubric.id);
         connect(remove, &QToolButton::clicked, this, [this, rubric] { deleteRubric(rubric); });
         h->addWidget(remove);
         if (handle) {
@@ -287,6 +294,7 @@ void LegalRubricsTab::refresh()
     }
     listHost_->insertWidget(0, list_);
     list_->show();
+    legalRestoreFocus(list_, focusKey);
 
     if (!focusAfterRefresh_.isEmpty()) {
         for (QWidget* handle : list_->findChildren<QWidget*>(QStringLiteral("handle"))) {

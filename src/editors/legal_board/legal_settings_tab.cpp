@@ -2,6 +2,7 @@
 
 #include "editors/legal_board/legal_alerts_screen.h"
 #include "editors/legal_board/legal_board_editor_screen.h"
+#include "editors/legal_board/legal_choice_button.h"
 #include "editors/legal_board/legal_editor_texts.h"
 #include "editors/legal_board/legal_mail_settings_screen.h"
 #include "ui/choice_chip.h"
@@ -20,15 +21,16 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // A large choice: a rounded block with a radio mark, a title and a grey
 // explanation; the whole block reacts to a click (or Space).
-class ChoiceTile : public QAbstractButton {
+class ChoiceTile : public LegalChoiceButton {
 public:
-    ChoiceTile(const QString& title, const QString& explanation, QWidget* parent) : QAbstractButton(parent)
+    ChoiceTile(const QString& title, const QString& explanation, QWidget* parent) : LegalChoiceButton(parent)
     {
-        setCheckable(true);
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(title);
@@ -57,7 +59,6 @@ public:
     int heightForWidth(int width) const override { return layout()->heightForWidth(width); }
 
 protected:
-    void nextCheckState() override {}  // the owner sets the state from the board
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -154,7 +155,7 @@ LegalSettingsTab::LegalSettingsTab(LegalBoardEditorScreen* editor) : editor_(edi
     idleColumn->addWidget(messageCaption);
     QLineEdit* message = editor_->idleMessageField();
     message->setParent(idleBox_);
-    message->setMaxLength(80);
+    message->setMaxLength(std::max(80, int(message->text().size())));  // a longer stored message is kept whole
     message->setAccessibleName(QStringLiteral("Message en bas de l'écran pendant la veille"));
     message->show();
     messageCaption->setBuddy(message);
@@ -230,6 +231,11 @@ LegalSettingsTab::LegalSettingsTab(LegalBoardEditorScreen* editor) : editor_(edi
     column->addStretch(1);
 }
 
+QAbstractButton* LegalSettingsTab::expiryTile(bool keep) const
+{
+    return keep ? keepTile_ : autoTile_;
+}
+
 ChoiceChip* LegalSettingsTab::returnChip(int seconds) const
 {
     for (const auto& [value, chip] : returnChips_) {
@@ -264,8 +270,8 @@ void LegalSettingsTab::refresh()
                            : QStringLiteral("Après un tour du contenu, la borne revient d'elle-même à l'Affichage "
                                             "légal, puis repart après le délai."));
     counter_->setText(QString::number(editor_->idleMessageField()->text().size()) + QStringLiteral("/80"));
-    autoTile_->setChecked(!board.keepExpired);
-    keepTile_->setChecked(board.keepExpired);
+    autoTile_->setChosen(!board.keepExpired);
+    keepTile_->setChosen(board.keepExpired);
     {
         const QSignalBlocker block(email_);
         email_->setChecked(board.emailEnabled);

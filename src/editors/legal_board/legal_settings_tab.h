@@ -5,6 +5,7 @@
 class ChoiceChip;
 class LegalBoardEditorScreen;
 class MaterialButton;
+class LegalChoiceButton;
 class QAbstractButton;
 class QLabel;
 class SwitchRow;
@@ -23,7 +24,7 @@ public:
     ChoiceChip* returnChip(int seconds) const;
     ChoiceChip* idleChip(int minutes) const;
     ChoiceChip* loopChip(bool loop) const { return loop ? loopOn_ : loopOff_; }
-    QAbstractButton* expiryTile(bool keep) const { return keep ? keepTile_ : autoTile_; }
+    QAbstractButton* expiryTile(bool keep) const;
     SwitchRow* emailSwitch() const { return email_; }
     MaterialButton* mailButton() const { return mailButton_; }
     MaterialButton* alertsButton() const { return alertsButton_; }
@@ -40,8 +41,8 @@ private:
     ChoiceChip* loopOn_;
     QLabel* loopNote_;
     QLabel* counter_;
-    QAbstractButton* autoTile_;
-    QAbstractButton* keepTile_;
+    LegalChoiceButton* autoTile_;
+    LegalChoiceButton* keepTile_;
     SwitchRow* email_;
     QWidget* mailBox_;
     MaterialButton* mailButton_;

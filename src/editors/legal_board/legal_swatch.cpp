@@ -4,21 +4,13 @@
 
 LegalSwatch::LegalSwatch(const QColor& colour, const QString& name, const QColor& ring, int ringWidth, bool faintRing,
                          QWidget* parent)
-    : QAbstractButton(parent), colour_(colour), ring_(ring), ringWidth_(ringWidth), faintRing_(faintRing)
+    : LegalChoiceButton(parent), colour_(colour), ring_(ring), ringWidth_(ringWidth), faintRing_(faintRing)
 {
     setFixedSize(36, 36);
     setToolTip(name);
     setAccessibleName(name);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    setCheckable(true);
-}
-
-void LegalSwatch::setChosen(bool chosen)
-{
-    chosen_ = chosen;
-    setChecked(chosen);  // read by assistive tools
-    update();
 }
 
 void LegalSwatch::paintEvent(QPaintEvent*)
@@ -30,7 +22,7 @@ void LegalSwatch::paintEvent(QPaintEvent*)
     p.setBrush(colour_);
     p.drawEllipse(c, 14, 14);
     p.setBrush(Qt::NoBrush);
-    if (chosen_) {
+    if (isChosen()) {
         p.setPen(QPen(ring_, ringWidth_));
         p.drawEllipse(c, 14 + ringWidth_ / 2.0 + 1, 14 + ringWidth_ / 2.0 + 1);
     } else if (faintRing_) {

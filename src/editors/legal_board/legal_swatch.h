@@ -1,18 +1,17 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "editors/legal_board/legal_choice_button.h"
+
 #include <QColor>
 
 // A round colour swatch of the board editor: the colour in a 28 px disc, a
 // ring around it when chosen (and a faint one otherwise when asked for).
-class LegalSwatch : public QAbstractButton {
+class LegalSwatch : public LegalChoiceButton {
     Q_OBJECT
 public:
     LegalSwatch(const QColor& colour, const QString& name, const QColor& ring, int ringWidth, bool faintRing,
                 QWidget* parent = nullptr);
 
-    void setChosen(bool chosen);
-    bool isChosen() const { return chosen_; }
     QSize sizeHint() const override { return {36, 36}; }
 
 protected:
@@ -23,5 +22,4 @@ private:
     QColor ring_;
     int ringWidth_;
     bool faintRing_;
-    bool chosen_ = false;
 };

@@ -220,6 +220,27 @@ TEST_F(LegalEditorFixture, RubricsAreAddedNestedReorderedAndPruned)
         QTest::keyClicks(dialog->nameField(), QStringLiteral("Travaux de voirie"));
         EXPECT_EQ(dialog->picto(), QStringLiteral("grue"));
         EXPECT_EQ(dialog->color(), legalPaletteHex(QStringLiteral("orange")));
+        // The chosen pictogram reads as checked; choosing one by the keyboard
+        // keeps the focus on it while the grid is made anew.
+        const auto pictoButton = [dialog](const QString& label) -> QAbstractButton* {
+            for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+                if (b->isVisible() && b->toolTip() == label && b->parentWidget()->objectName() == "pictoGrid")
+                    return b;
+            }
+            return nullptr;
+        };
+        ASSERT_TRUE(pictoButton(QStringLiteral("Travaux")));
+        EXPECT_TRUE(pictoButton(QStringLiteral("Travaux"))->isChecked());
+        EXPECT_FALSE(pictoButton(QStringLiteral("Voirie"))->isChecked());
+        accessibleAction(pictoButton(QStringLiteral("Voirie")));
+        ASSERT_TRUE(waitUntil([&] { return dialog->picto() == QStringLiteral("cone"); }));
+        EXPECT_TRUE(pictoButton(QStringLiteral("Voirie"))->isChecked());
+        EXPECT_FALSE(pictoButton(QStringLiteral("Travaux"))->isChecked());
+        pictoButton(QStringLiteral("Travaux"))->setFocus();
+        QTest::keyClick(pictoButton(QStringLiteral("Travaux")), Qt::Key_Space);
+        EXPECT_EQ(dialog->picto(), QStringLiteral("grue"));
+        EXPECT_EQ(dialog->focusWidget(), pictoButton(QStringLiteral("Travaux")));
+        EXPECT_TRUE(pictoButton(QStringLiteral("Travaux"))->isChecked());
         checked = true;
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     });
@@ -263,6 +284,21 @@ TEST_F(LegalEditorFixture, RubricsAreAddedNestedReorderedAndPruned)
     QTest::keyClick(handle, Qt::Key_Down);
     EXPECT_EQ(rubricNames(screen->board()).mid(0, 3),
               QStringList({"Marchés publics", "Urbanisme", "Permis de construire"}));
+
+    // A rubric changed by the keyboard keeps the focus on its button once
+    // the list is made anew.
+    onDialog<LegalRubricDialog>([](LegalRubricDialog* dialog) {
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    });
+    QPointer<QAbstractButton> edit = buttonIn(rowOf(screen, QStringLiteral("Avis divers")), QStringLiteral("Modifier"));
+    const QVariant editKey = edit->property("focusKey");
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* focused = screen->window()->focusWidget();
+        return noModal() && focused && focused != edit.data() && focused->isVisible() &&
+               focused->property("focusKey") == editKey;
+    }));
 
     // Deleting the parent lifts its sub-folder to the board's home.
     QString title;
@@ -400,6 +436,23 @@ TEST_F(LegalEditorFixture, DocumentsAreDepositedShownByStateSearchedWithdrawnAnd
     EXPECT_TRUE(search->text().isEmpty());
     EXPECT_TRUE(tab->purgeButton()->isVisible());
 
+    // A folder opened by the keyboard keeps the focus on its header.
+    Card* header = nullptr;
+    for (Card* h : visible<Card>(tab, QStringLiteral("folderHeader"))) {
+        if (h->accessibleName() == QStringLiteral("Urbanisme"))
+            header = h;
+    }
+    ASSERT_TRUE(header);
+    const QString headerId = header->property("rubricId").toString();
+    header->setFocus();
+    QTest::keyClick(header, Qt::Key_Space);
+    EXPECT_TRUE(screen->openFolders().contains(headerId));
+    QWidget* focused = screen->window()->focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused->objectName(), QStringLiteral("folderHeader"));
+    EXPECT_EQ(focused->property("rubricId").toString(), headerId);
+    EXPECT_EQ(focused->accessibleDescription(), QStringLiteral("ouvert"));
+
     // Withdrawing one document.
     QString text;
     answer(QStringLiteral("Retirer"), nullptr, &text);
@@ -419,6 +472,29 @@ TEST_F(LegalEditorFixture, DocumentsAreDepositedShownByStateSearchedWithdrawnAnd
     EXPECT_EQ(title, QStringLiteral("Supprimer les documents retirés ?"));
     EXPECT_EQ(text, QStringLiteral("1 document dont la date de fin est passée sera effacé de cette liste."));
     EXPECT_EQ(mediaFiles().size(), 2);  // the copies stay; only used ones are saved
+}
+
+TEST_F(LegalEditorFixture, ALongDocumentTitleShowsOnTwoLinesAtMost)
+{
+    LegalBoardConfig board = LegalBoardConfig::withDefaults();
+    const QString longTitle = QStringLiteral("Arrêté municipal portant réglementation du stationnement ").repeated(6).trimmed();
+    board.documents = {LegalDocument{.id = QStringLiteral("d1"), .rubricId = board.rubrics.at(0).id, .title = longTitle,
+                                     .publishedAt = QDateTime(QDate(2026, 3, 1), QTime(8, 0)),
+                                     .fileName = QStringLiteral("legal_doc_1.pdf"), .kind = QStringLiteral("pdf"),
+                                     .sizeBytes = 1000}};
+    open(board.toItem(QStringLiteral("b")));
+    screen->tabs()->setCurrentIndex(1);
+    screen->openFolders().insert(board.rubrics.at(0).id);
+    screen->refresh();
+    QLabel* title = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QLabel*> shown = visible<QLabel>(screen->documentsTab(), QStringLiteral("title"));
+        title = shown.isEmpty() ? nullptr : shown.first();
+        return title && title->text().endsWith(u'…');
+    }));
+    EXPECT_EQ(title->accessibleName(), longTitle);
+    EXPECT_TRUE(longTitle.startsWith(title->text().chopped(1).trimmed()));
+    EXPECT_LE(title->heightForWidth(title->width()), title->fontMetrics().lineSpacing() * 2 + 4);
 }
 
 TEST_F(LegalEditorFixture, PickedFilesAreSizeCheckedAndCancelledCopiesDeleted)
@@ -473,7 +549,10 @@ TEST_F(LegalEditorFixture, ADocumentEndingBeforeItStartsIsRefused)
                     EXPECT_EQ(calendar->minimumDate(), QDate(2026, 3, 10));  // never before the start
                     EXPECT_EQ(calendar->selectedDate(), QDate(2026, 3, 20));
                     calendar->setSelectedDate(QDate(2026, 3, 12));
-                    QTest::mouseClick(picker->button(QStringLiteral("OK")), Qt::LeftButton);
+                    EXPECT_EQ(picker->titleLabel()->text(), QStringLiteral("Dernier jour d'affichage"));
+                    ASSERT_TRUE(picker->button(QStringLiteral("Valider")));
+                    ASSERT_TRUE(picker->button(QStringLiteral("Annuler")));
+                    QTest::mouseClick(picker->button(QStringLiteral("Valider")), Qt::LeftButton);
                 });
                 QTest::mouseClick(uitest::buttonWithText(dialog, QStringLiteral("Choisir la date")), Qt::LeftButton);
                 ASSERT_TRUE(waitUntil([dialog] { return dialog->lastDay() == QDate(2026, 3, 12); }));

@@ -18,6 +18,7 @@
 #include "ui/snack_bar.h"
 #include "ui/ui_test_helpers.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QTimeEdit>
@@ -181,6 +182,18 @@ protected:
     std::shared_ptr<Outcome> outcome;
     std::vector<QCoro::Task<void>> tasks;
 };
+
+// Runs a control's accessibility action, as an assistive tool does: the
+// toggle of a checkable control, else the press.
+inline void accessibleAction(QWidget* control)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+    ASSERT_TRUE(face && face->actionInterface());
+    const QStringList names = face->actionInterface()->actionNames();
+    face->actionInterface()->doAction(names.contains(QAccessibleActionInterface::toggleAction())
+                                          ? QAccessibleActionInterface::toggleAction()
+                                          : QAccessibleActionInterface::pressAction());
+}
 
 // The visible widgets of that class and object name under `root`.
 template <typename W = QWidget>

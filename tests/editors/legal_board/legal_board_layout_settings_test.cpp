@@ -105,6 +105,10 @@ TEST_F(LegalLayoutTest, EachSettingIsSavedInTheBoardsWireForm)
     QTest::mouseClick(layout->tickerChip(QStringLiteral("text")), Qt::LeftButton);
     EXPECT_FALSE(layout->feedList()->isVisibleTo(layout));
     typeInto(screen->tickerTextField(), QStringLiteral("Conseil municipal jeudi"));
+    accessibleAction(layout->swatch(QStringLiteral("#2C5D8A")));
+    ASSERT_TRUE(waitUntil([&] { return screen->board().backgroundColor == QStringLiteral("#2C5D8A"); }));
+    EXPECT_TRUE(static_cast<QAbstractButton*>(layout->swatch(QStringLiteral("#2C5D8A")))->isChecked());
+    EXPECT_FALSE(static_cast<QAbstractButton*>(layout->swatch(QStringLiteral("#163049")))->isChecked());
     QTest::mouseClick(layout->swatch(QStringLiteral("#1F5F43")), Qt::LeftButton);
 
     screen->tabs()->setCurrentIndex(3);
@@ -126,6 +130,14 @@ TEST_F(LegalLayoutTest, EachSettingIsSavedInTheBoardsWireForm)
     QTest::mouseClick(settings->expiryTile(true), Qt::LeftButton);
     EXPECT_TRUE(settings->expiryTile(true)->isChecked());
     EXPECT_FALSE(settings->expiryTile(false)->isChecked());
+    // The same choices by an assistive tool's action.
+    accessibleAction(settings->expiryTile(false));
+    ASSERT_TRUE(waitUntil([&] { return !screen->board().keepExpired; }));
+    EXPECT_TRUE(settings->expiryTile(false)->isChecked());
+    EXPECT_FALSE(settings->expiryTile(true)->isChecked());
+    accessibleAction(settings->expiryTile(true));
+    ASSERT_TRUE(waitUntil([&] { return screen->board().keepExpired; }));
+    EXPECT_TRUE(settings->expiryTile(true)->isChecked());
     EXPECT_TRUE(settings->mailButton()->isVisibleTo(settings));
     QTest::mouseClick(settings->emailSwitch(), Qt::LeftButton);
     EXPECT_FALSE(settings->mailButton()->isVisibleTo(settings));
@@ -202,13 +214,21 @@ TEST_F(LegalLayoutTest, TheWeatherCityIsCheckedAgainstTheWeatherService)
 
 TEST_F(LegalLayoutTest, OpeningThePlayersPagesDoesNotChangeTheBoard)
 {
-    open(LegalBoardConfig::withDefaults().toItem(QStringLiteral("b")));
+    // A stored idle message longer than the field's 80 characters is kept
+    // whole: opening and saving the board changes nothing.
+    LegalBoardConfig stored = LegalBoardConfig::withDefaults();
+    stored.idleSwitchMin = 5;
+    stored.idleMessage = QString(90, u'x');
+    open(stored.toItem(QStringLiteral("b")));
+    EXPECT_EQ(screen->idleMessageField()->text(), stored.idleMessage);
     screen->tabs()->setCurrentIndex(3);
     QTest::mouseClick(screen->settingsTab()->mailButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<LegalMailSettingsScreen*>(stack->top()) != nullptr; }));
     stack->back();
     ASSERT_TRUE(waitUntil([&] { return stack->top() == screen.data(); }));
     EXPECT_FALSE(screen->isDirty());
-    stack->back();
+    QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return closed(); }));
+    ASSERT_TRUE(outcome->item);
+    EXPECT_EQ(outcome->item->extra().at("legal").at("idleMessage"), stored.idleMessage.toStdString());
 }

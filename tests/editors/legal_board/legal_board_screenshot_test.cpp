@@ -3,8 +3,10 @@
 // VT_LEGAL_SCREENSHOT_DIR (scripts/screenshot.sh legal); skipped without it.
 
 #include "app_main.h"
+#include "editors/legal_board/legal_alerts_screen.h"
 #include "editors/legal_board/legal_board_editor_screen.h"
 #include "editors/legal_board/legal_documents_tab.h"
+#include "editors/legal_board/legal_mail_settings_screen.h"
 #include "editors/legal_board/legal_rubrics_tab.h"
 #include "support/coro_test_helpers.h"
 #include "support/test_clock.h"
@@ -122,6 +124,18 @@ TEST(LegalBoardScreenshot, SavesTheFourTabs)
     editor->documentsTab()->editDocument(editor->board().documents.at(2));
     EXPECT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
     processEventsFor(100ms);
+
+    // The players' mail and alert pages, without a stored player.
+    const auto grabPage = [&](LegalPlayersPage* page, const QString& name) {
+        stack->push(page);
+        EXPECT_TRUE(waitUntil([page] { return !page->isLoading(); }));
+        processEventsFor(300ms);
+        EXPECT_TRUE(window.grab().save(QDir(target).filePath(name)));
+        stack->back();
+        EXPECT_TRUE(waitUntil([&] { return stack->top() == editor; }));
+    };
+    grabPage(new LegalMailSettingsScreen, QStringLiteral("legal-7-messagerie.png"));
+    grabPage(new LegalAlertsScreen(QStringLiteral("Ville de Bouillargues")), QStringLiteral("legal-8-alertes.png"));
 
     stack->back();  // nothing changed: the page closes at once
     EXPECT_TRUE(waitUntil([&] { return stack->top() == stack->root(); }));

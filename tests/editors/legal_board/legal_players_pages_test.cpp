@@ -13,6 +13,7 @@
 #include "ui/switch_row.h"
 
 #include <QCheckBox>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -185,6 +186,25 @@ TEST_F(PlayersPageTest, MailStatesArePrefilledAndSettingsGoToTheTickedPlayersOnl
     EXPECT_TRUE(resultColour(page, 2).contains(QLatin1String("#D32F2F")));
     EXPECT_TRUE(page->passwordField()->text().isEmpty());
     EXPECT_TRUE(page->saveButton()->isEnabled());
+}
+
+TEST_F(PlayersPageTest, StateLinesReadWhateverAPlayerReports)
+{
+    // Values a player may send that are not what the page expects: a huge
+    // number waiting, an error later than the last success, a name that
+    // would make a keyboard shortcut.
+    Json huge = configuredMail();
+    huge["pending"] = 1e300;
+    huge["lastErrorAt"] = "2026-03-06T10:00:00";
+    addPlayer(QStringLiteral("Hall & Annexe"), "legalMail", huge);
+    auto* page = openPage<LegalMailSettingsScreen>();
+    ASSERT_EQ(page->boards().size(), 1);
+    EXPECT_EQ(firstLine(page, 0), QStringLiteral("Réglée : borne@mairie.fr · dernier envoi réussi le 05/03 à 09:07 · "
+                                                 "1000000000000000 en attente · dernière erreur (06/03 à 10:00) : "
+                                                 "refus"));
+    EXPECT_TRUE(QKeySequence::mnemonic(page->tickBox(0)->text()).isEmpty());
+    EXPECT_EQ(page->tickBox(0)->text().replace(QStringLiteral("&&"), QStringLiteral("&")),
+              QStringLiteral("Hall & Annexe"));
 }
 
 TEST_F(PlayersPageTest, EachFailureOfASendingBecomesItsRowsMessageAndTheBusyStateEnds)
