@@ -231,19 +231,7 @@ FinanceDialog::FinanceDialog(std::optional<PlaylistItem> initial, QWidget* paren
         changed();
     }, owner);
     form()->addWidget(themePicker_);
-    header_ = new HeaderOptions(
-        headerLogo_, headerClock_,
-        [this](bool on) {
-            headerLogo_ = on;
-            changed();
-        },
-        [this](bool on) {
-            headerClock_ = on;
-            changed();
-        },
-        owner);
-    header_->lineUpWithFields();
-    form()->addWidget(header_);
+    header_ = addHeaderOptions(&headerLogo_, &headerClock_);
     addSwitch(QStringLiteral("Couleur de fond personnalisée"), QString(), &customBg_);
     bgSection_ = beginSection();
     addColorRow(QStringLiteral("Fond"), &bg_);
@@ -412,8 +400,6 @@ void FinanceDialog::refresh()
         it.value()->setSelected(crypto_.contains(it.key()));
     }
     themePicker_->setValue(theme_);
-    header_->setLogo(headerLogo_);
-    header_->setClock(headerClock_);
     bgSection_->setVisible(customBg_);
     emptyNote_->setVisible(!canSave());
 }

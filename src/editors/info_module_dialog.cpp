@@ -22,19 +22,7 @@ InfoModuleDialog::InfoModuleDialog(QWidget* parent, std::optional<PlaylistItem> 
 
 HeaderOptions* InfoModuleDialog::addHeaderOptions()
 {
-    headerOptions_ = new HeaderOptions(
-        headerLogo_, headerClock_,
-        [this](bool on) {
-            headerLogo_ = on;
-            changed();
-        },
-        [this](bool on) {
-            headerClock_ = on;
-            changed();
-        },
-        content());
-    headerOptions_->lineUpWithFields();
-    form()->addWidget(headerOptions_);
+    headerOptions_ = ItemEditorDialog::addHeaderOptions(&headerLogo_, &headerClock_);
     return headerOptions_;
 }
 

@@ -55,6 +55,7 @@ protected:
     // The switches of the programme's logo and clock at the top of the
     // module, opened on the item's header flags.
     HeaderOptions* addHeaderOptions();
+    using ItemEditorDialog::addHeaderOptions;
     // "Durée d'affichage (secondes)", kept only above 2.
     QLineEdit* addModuleDurationRow(qint64 fallback, const QString& help = {});
 

@@ -7,6 +7,7 @@
 #include "ui/switch_row.h"
 #include "ui/theme.h"
 #include "widgets/color_picker_field.h"
+#include "widgets/header_options.h"
 #include "widgets/dial_numerals_picker.h"
 #include "widgets/duration_field.h"
 
@@ -109,6 +110,10 @@ void ItemEditorDialog::changed()
     }
     for (const auto& [picker, value] : std::as_const(numeralPickers_))
         picker->setValue(*value);
+    for (const BoundHeader& header : std::as_const(headers_)) {
+        header.options->setLogo(*header.logo);
+        header.options->setClock(*header.clock);
+    }
     refresh();
     save_->setEnabled(canSave());
 }
@@ -255,6 +260,25 @@ void ItemEditorDialog::showColors()
 {
     for (const auto& [row, color] : std::as_const(colorRows_))
         row->setColor(*color);
+}
+
+HeaderOptions* ItemEditorDialog::addHeaderOptions(bool* logo, bool* clock)
+{
+    auto* options = new HeaderOptions(
+        *logo, *clock,
+        [this, logo](bool on) {
+            *logo = on;
+            changed();
+        },
+        [this, clock](bool on) {
+            *clock = on;
+            changed();
+        },
+        form_->parentWidget());
+    options->lineUpWithFields();
+    form_->addWidget(options);
+    headers_.append({options, logo, clock});
+    return options;
 }
 
 SwitchRow* ItemEditorDialog::addSwitch(const QString& title, const QString& subtitle, bool* target)

@@ -14,6 +14,7 @@
 
 class ChoiceChip;
 class ColorPickerField;
+class HeaderOptions;
 class DialNumeralsPicker;
 class MaterialButton;
 class QLabel;
@@ -201,6 +202,9 @@ protected:
     // A colour row showing and changing *target, which the editor owns.
     ColorPickerField* addColorRow(const QString& label, QColor* target);
     void showColors();
+    // The header switches (logo, clock) showing and changing *logo and *clock,
+    // lined up with the fields.
+    HeaderOptions* addHeaderOptions(bool* logo, bool* clock);
     // A switch row showing and changing *target.
     SwitchRow* addSwitch(const QString& title, const QString& subtitle, bool* target);
     // A row of choice chips (label, value); the chip whose value equals
@@ -238,6 +242,12 @@ private:
     bool finished_ = false;
     QList<QPair<ColorPickerField*, QColor*>> colorRows_;
     QList<QPair<SwitchRow*, bool*>> switches_;
+    struct BoundHeader {
+        HeaderOptions* options;
+        bool* logo;
+        bool* clock;
+    };
+    QList<BoundHeader> headers_;
     QList<QPair<QList<QPair<ChoiceChip*, QString>>, QString*>> chipRows_;
     QList<QPair<DialNumeralsPicker*, QString*>> numeralPickers_;
 };

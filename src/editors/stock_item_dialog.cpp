@@ -69,19 +69,7 @@ StockItemDialog::StockItemDialog(std::optional<PlaylistItem> initial, QWidget* p
         owner);
     form()->addWidget(themePicker_);
 
-    header_ = new HeaderOptions(
-        headerLogo_, headerClock_,
-        [this](bool on) {
-            headerLogo_ = on;
-            changed();
-        },
-        [this](bool on) {
-            headerClock_ = on;
-            changed();
-        },
-        owner);
-    header_->lineUpWithFields();
-    form()->addWidget(header_);
+    header_ = addHeaderOptions(&headerLogo_, &headerClock_);
 
     addSwitch(QStringLiteral("Couleur de fond personnalisée"),
               QStringLiteral("Sinon, l'écran choisit automatiquement une photo de l'entreprise (ou, à défaut, un "
@@ -109,8 +97,6 @@ void StockItemDialog::refresh()
     if (selected_)
         card_->setEntry(selected_->instrumentName(), selected_->symbol());
     themePicker_->setValue(theme_);
-    header_->setLogo(headerLogo_);
-    header_->setClock(headerClock_);
     bgSection_->setVisible(customBg_);
     textSection_->setVisible(customText_);
 }
