@@ -179,17 +179,8 @@ bool DoorSignDialog::canSave() const
 
 void DoorSignDialog::showOrganisationPicker(bool shown)
 {
-    Ms365Panel::show(
-        picker_, shown, pickerSlot_, ms365Section_, storedConnectionId_, calendar_->text().trimmed(),
-        [this](std::optional<Ms365Connection> organisation) {
-            organisation_ = std::move(organisation);
-            changed();
-        },
-        [this](QString id) {
-            if (storedConnectionId_ == id)
-                storedConnectionId_.reset();
-            changed();
-        });
+    Ms365Panel::show(picker_, shown, pickerSlot_, ms365Section_, storedConnectionId_, calendar_->text().trimmed(),
+                     organisation_, [this] { changed(); });
 }
 
 void DoorSignDialog::refresh()

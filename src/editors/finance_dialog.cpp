@@ -4,6 +4,7 @@
 #include "editors/search_sources.h"
 #include "models/module_items.h"
 #include "models/stock_candidate.h"
+#include "ui/retire_widget.h"
 #include "ui/choice_chip.h"
 #include "ui/dialogs.h"
 #include "ui/flow_layout.h"
@@ -341,8 +342,7 @@ void FinanceDialog::showStocks()
     stocksShown_ = true;
     shownStocks_ = stocks_;
     while (QLayoutItem* item = stockList_->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
+        retireWidget(item->widget());
         delete item;
     }
     for (int i = 0; i < stocks_.size(); ++i) {

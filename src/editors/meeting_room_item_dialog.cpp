@@ -240,17 +240,8 @@ bool MeetingRoomItemDialog::canSave() const
 
 void MeetingRoomItemDialog::showOrganisationPicker(bool shown)
 {
-    Ms365Panel::show(
-        picker_, shown, pickerSlot_, ms365Box_, storedConnectionId_, calendar_->text().trimmed(),
-        [this](std::optional<Ms365Connection> organisation) {
-            organisation_ = std::move(organisation);
-            changed();
-        },
-        [this](QString id) {
-            if (storedConnectionId_ == id)
-                storedConnectionId_.reset();
-            changed();
-        });
+    Ms365Panel::show(picker_, shown, pickerSlot_, ms365Box_, storedConnectionId_, calendar_->text().trimmed(),
+                     organisation_, [this] { changed(); });
 }
 
 void MeetingRoomItemDialog::refresh()

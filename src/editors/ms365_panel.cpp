@@ -1,21 +1,31 @@
 #include "editors/ms365_panel.h"
 
+#include "ui/retire_widget.h"
+
 #include <QVBoxLayout>
 
 namespace Ms365Panel {
 
 void show(QPointer<Ms365OrganisationPicker>& picker, bool shown, QVBoxLayout* slot, QWidget* parent,
-          const std::optional<QString>& storedId, const QString& mail, Ms365OrganisationPicker::OnChange onChange,
-          Ms365OrganisationPicker::OnUnlink onUnlink)
+          std::optional<QString>& storedId, const QString& mail, std::optional<Ms365Connection>& chosen,
+          std::function<void()> changed)
 {
     if (shown == bool(picker))
         return;
     if (!shown) {
-        picker->hide();
-        picker->deleteLater();
+        retireWidget(picker);
         picker = nullptr;
         return;
     }
+    auto onChange = [&chosen, changed](std::optional<Ms365Connection> organisation) {
+        chosen = std::move(organisation);
+        changed();
+    };
+    auto onUnlink = [&storedId, changed](QString id) {
+        if (storedId == id)
+            storedId.reset();
+        changed();
+    };
     picker = new Ms365OrganisationPicker(storedId, mail, std::move(onChange), std::move(onUnlink), parent);
     slot->addWidget(picker);
 }

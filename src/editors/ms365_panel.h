@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
 class QVBoxLayout;
@@ -16,10 +18,13 @@ class QVBoxLayout;
 namespace Ms365Panel {
 
 // Shows the organisation panel in `slot` (a new panel each time it shows,
-// given the stored organisation id and the mail address) or removes it.
+// given the stored organisation id and the mail address) or removes it. The
+// panel's choice goes into `chosen`; an unlinked organisation that was the
+// stored one clears `storedId`; either calls `changed`. The editor that owns
+// `chosen` and `storedId` owns the panel too (`parent`), so they outlive it.
 void show(QPointer<Ms365OrganisationPicker>& picker, bool shown, QVBoxLayout* slot, QWidget* parent,
-          const std::optional<QString>& storedId, const QString& mail, Ms365OrganisationPicker::OnChange onChange,
-          Ms365OrganisationPicker::OnUnlink onUnlink);
+          std::optional<QString>& storedId, const QString& mail, std::optional<Ms365Connection>& chosen,
+          std::function<void()> changed);
 
 // The credential (address, key): the chosen organisation's when it has a
 // screen key; else the stored address and key while the stored organisation id

@@ -1,5 +1,6 @@
 #include "editors/search_pick_panel.h"
 
+#include "ui/retire_widget.h"
 #include "ui/busy_button.h"
 #include "ui/list_row.h"
 #include "ui/material_button.h"
@@ -214,7 +215,7 @@ QCoro::Task<void> SearchPickPanel::search()
 void SearchPickPanel::showResults()
 {
     for (ListRow* row : rows_)
-        row->deleteLater();
+        retireWidget(row);
     rows_.clear();
     emit resultsChanged();
     if (!options_.ownViews)

@@ -5,6 +5,7 @@
 #include "screens/social_accounts_page.h"
 #include "services/meta_api.h"
 #include "services/tiktok_api.h"
+#include "ui/retire_widget.h"
 #include "ui/choice_chip.h"
 #include "ui/circular_progress.h"
 #include "ui/dialogs.h"
@@ -263,10 +264,7 @@ void SocialFeedDialog::save()
 
 void SocialFeedDialog::refresh()
 {
-    if (content_) {
-        content_->hide();
-        content_->deleteLater();
-    }
+    retireWidget(content_);
     save_->setEnabled(isReady());
     if (loading_) {
         auto* box = new QWidget(this);

@@ -4,6 +4,7 @@
 #include "editors/search_sources.h"
 #include "services/media_store.h"
 #include "services/unsplash_client.h"
+#include "ui/retire_widget.h"
 #include "ui/circular_progress.h"
 #include "ui/material_button.h"
 
@@ -224,7 +225,7 @@ void UnsplashItemDialog::setError(std::optional<QString> error)
 void UnsplashItemDialog::showGrid()
 {
     for (QAbstractButton* cell : std::as_const(cells_))
-        cell->deleteLater();
+        retireWidget(cell);
     cells_.clear();
     QWidget* grid = gridArea_->widget();
     for (int i = 0; i < panel_->resultCount(); ++i) {

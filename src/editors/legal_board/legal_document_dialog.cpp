@@ -3,6 +3,7 @@
 #include "editors/legal_board/legal_dialog_result.h"
 #include "editors/legal_board/legal_editor_texts.h"
 #include "models/legal_duration.h"
+#include "ui/retire_widget.h"
 #include "ui/choice_chip.h"
 #include "ui/date_time_pickers.h"
 #include "ui/dialogs.h"
@@ -262,10 +263,7 @@ void LegalDocumentDialog::refresh()
     // The choices are made anew below: the one that had the keyboard focus
     // gets it back.
     const QString focusKey = legalFocusKey(dynamic_);
-    if (dynamic_) {
-        dynamic_->hide();
-        dynamic_->deleteLater();
-    }
+    retireWidget(dynamic_);
     dynamic_ = new QWidget;
     auto* column = new QVBoxLayout(dynamic_);
     column->setContentsMargins(0, 0, 0, 0);

@@ -6,6 +6,7 @@
 #include "editors/legal_board/legal_icon_tile.h"
 #include "models/legal_duration.h"
 #include "models/legal_picto.h"
+#include "ui/retire_widget.h"
 #include "ui/card.h"
 #include "ui/dialogs.h"
 #include "ui/icon_button.h"
@@ -212,10 +213,7 @@ void LegalDocumentsTab::refresh()
     // The folders are made anew below: the control that had the keyboard
     // focus gets it back.
     const QString focusKey = legalFocusKey(folders_);
-    if (folders_) {
-        folders_->hide();
-        folders_->deleteLater();
-    }
+    retireWidget(folders_);
     folders_ = new QWidget;
     folders_->setObjectName(QStringLiteral("folders"));
     auto* column = new QVBoxLayout(folders_);

@@ -8,6 +8,7 @@
 #include "models/legal_duration.h"
 #include "models/legal_palette.h"
 #include "models/legal_picto.h"
+#include "ui/retire_widget.h"
 #include "ui/choice_chip.h"
 #include "ui/dialogs.h"
 #include "ui/flow_layout.h"
@@ -309,10 +310,7 @@ void LegalRubricDialog::refresh()
 
     iconHeading_->setText(iconFile_ ? QStringLiteral("Image du client") : QStringLiteral("Picto"));
     while (QLayoutItem* item = iconPreviewBox_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
+        retireWidget(item->widget());
         delete item;
     }
     std::optional<QString> picturePath;
@@ -328,10 +326,7 @@ void LegalRubricDialog::refresh()
     // The choices are made anew below: the one that had the keyboard focus
     // gets it back.
     const QString focusKey = legalFocusKey(dynamic_);
-    if (dynamic_) {
-        dynamic_->hide();
-        dynamic_->deleteLater();
-    }
+    retireWidget(dynamic_);
     dynamic_ = new QWidget;
     auto* column = new QVBoxLayout(dynamic_);
     column->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 #include "editors/legal_board/legal_icon_tile.h"
 #include "editors/legal_board/legal_rubric_dialog.h"
 #include "models/legal_duration.h"
+#include "ui/retire_widget.h"
 #include "ui/card.h"
 #include "ui/dialogs.h"
 #include "ui/icon_button.h"
@@ -182,10 +183,7 @@ void LegalRubricsTab::refresh()
     // The list is made anew below: the line or button that had the keyboard
     // focus gets it back.
     const QString focusKey = legalFocusKey(list_);
-    if (list_) {
-        list_->hide();
-        list_->deleteLater();
-    }
+    retireWidget(list_);
     list_ = new QWidget;
     list_->setObjectName(QStringLiteral("rubricList"));
     auto* column = new QVBoxLayout(list_);
