@@ -199,14 +199,8 @@ QWidget* scrolling(QWidget* content, QWidget* parent)
 
 QCoro::Task<std::optional<PlaylistItem>> CanvaDialog::show(QWidget* context, std::optional<PlaylistItem> initial)
 {
-    QPointer<CanvaDialog> dialog = new CanvaDialog(std::move(initial), context);
-    const int code = co_await awaitDialog(dialog);
-    std::optional<PlaylistItem> result;
-    if (dialog && code == QDialog::Accepted)
-        result = dialog->result();
-    if (dialog)
-        dialog->deleteLater();
-    co_return result;
+    return awaitResult(new CanvaDialog(std::move(initial), context),
+                       [](CanvaDialog* dialog) { return dialog->result(); });
 }
 
 LinkingOptions CanvaDialog::linkingOptions()

@@ -359,12 +359,5 @@ QLabel* ItemEditorDialog::makeNote(const QString& text, QWidget* parent, int pix
 
 QCoro::Task<std::optional<PlaylistItem>> ItemEditorDialog::run(ItemEditorDialog* dialog)
 {
-    QPointer<ItemEditorDialog> guard(dialog);
-    const int code = co_await awaitDialog(dialog);
-    std::optional<PlaylistItem> result;
-    if (guard && code == QDialog::Accepted)
-        result = guard->savedItem();
-    if (guard)
-        guard->deleteLater();
-    co_return result;
+    return awaitResult(dialog, [](ItemEditorDialog* d) { return d->savedItem(); });
 }

@@ -92,14 +92,8 @@ SwitchRow* addSwitch(QVBoxLayout* layout, QWidget* parent, const QString& title,
 
 QCoro::Task<std::optional<PlaylistItem>> SocialFeedDialog::show(QWidget* context, std::optional<PlaylistItem> initial)
 {
-    QPointer<SocialFeedDialog> dialog = new SocialFeedDialog(std::move(initial), context);
-    const int code = co_await awaitDialog(dialog);
-    std::optional<PlaylistItem> result;
-    if (dialog && code == QDialog::Accepted)
-        result = dialog->result();
-    if (dialog)
-        dialog->deleteLater();
-    co_return result;
+    return awaitResult(new SocialFeedDialog(std::move(initial), context),
+                       [](SocialFeedDialog* dialog) { return dialog->result(); });
 }
 
 SocialFeedDialog::SocialFeedDialog(std::optional<PlaylistItem> initial, QWidget* parent)

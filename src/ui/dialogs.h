@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QDialog>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 class QDialog;
 class QWidget;
@@ -15,6 +18,24 @@ class QWidget;
 // Opens `dialog` (unless already shown) and completes with its result code.
 // The dialog is not deleted: the caller owns it.
 QCoro::Task<int> awaitDialog(QDialog* dialog);
+
+// Opens `dialog`, waits until it closes and deletes it afterwards; completes
+// with what `resultOf(dialog)` gives when it was accepted, none otherwise
+// (also when the dialog was destroyed meanwhile).
+//     co_return co_await awaitResult(dialog, [](MyDialog* d) { return d->item(); });
+template<class Dialog, class Get>
+auto awaitResult(Dialog* dialog, Get resultOf)
+    -> QCoro::Task<std::optional<std::decay_t<decltype(*resultOf(dialog))>>>
+{
+    QPointer<Dialog> guard(dialog);
+    const int code = co_await awaitDialog(dialog);
+    std::optional<std::decay_t<decltype(*resultOf(dialog))>> result;
+    if (guard && code == QDialog::Accepted)
+        result = resultOf(guard.data());
+    if (guard)
+        guard->deleteLater();
+    co_return result;
+}
 
 // A question with two buttons: `cancelText` (answers false) and `okText`
 // (filled, answers true). Closing it otherwise answers false.
