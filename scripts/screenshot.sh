@@ -21,52 +21,52 @@ WHAT="${1:-}"
 case "$WHAT" in
 editor)
     OUT="${2:-/tmp/editor.png}"
-    TARGETS="screens_playlist_editor_screenshot_test"
-    RUN="VT_EDITOR_SCREENSHOT='$OUT' '$BUILD/screens_playlist_editor_screenshot_test'"
+    TARGETS="shots_screens_playlist_editor_shots"
+    RUN="VT_EDITOR_SCREENSHOT='$OUT' '$BUILD/shots_screens_playlist_editor_shots'"
     ;;
 programmes)
     OUT="${2:-/tmp/programmes.png}"
-    TARGETS="screens_programmes_tab_screenshot_test"
-    RUN="VT_PROGRAMMES_SCREENSHOT='$OUT' '$BUILD/screens_programmes_tab_screenshot_test'"
+    TARGETS="shots_screens_programmes_tab_shots"
+    RUN="VT_PROGRAMMES_SCREENSHOT='$OUT' '$BUILD/shots_screens_programmes_tab_shots'"
     ;;
 round)
     OUT="${2:-/tmp/round_shots}"
     mkdir -p "$OUT"
-    TARGETS="editors_round_item_dialog_test editors_round_module_dialog_test"
-    RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_round_item_dialog_test' --gtest_filter='*Screenshots' && \
-VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_round_module_dialog_test' --gtest_filter='*Screenshots'"
+    TARGETS="shots_editors_round_item_dialog_test shots_editors_round_module_dialog_test"
+    RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/shots_editors_round_item_dialog_test' --gtest_filter='*Screenshots' && \
+VT_SCREENSHOT_DIR='$OUT' '$BUILD/shots_editors_round_module_dialog_test' --gtest_filter='*Screenshots'"
     ;;
 editors)
     OUT="${2:-/tmp/editor_shots}"
     mkdir -p "$OUT"
-    TARGETS="editors_clock_item_dialog_test editors_world_clock_dialog_test editors_day_info_dialog_test"
-    RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_clock_item_dialog_test' --gtest_filter='*Screenshots' && \
-VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_world_clock_dialog_test' --gtest_filter='*Screenshots' && \
-VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_day_info_dialog_test' --gtest_filter='*Screenshots'"
+    TARGETS="shots_editors_clock_item_dialog_test shots_editors_world_clock_dialog_test shots_editors_day_info_dialog_test"
+    RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/shots_editors_clock_item_dialog_test' --gtest_filter='*Screenshots' && \
+VT_SCREENSHOT_DIR='$OUT' '$BUILD/shots_editors_world_clock_dialog_test' --gtest_filter='*Screenshots' && \
+VT_SCREENSHOT_DIR='$OUT' '$BUILD/shots_editors_day_info_dialog_test' --gtest_filter='*Screenshots'"
     ;;
 everyday)
     OUT="${2:-/tmp/everyday_shots}"
     mkdir -p "$OUT"
-    TARGETS="editors_everyday_items_sending_test"
-    RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_everyday_items_sending_test' --gtest_filter='*Screenshots'"
+    TARGETS="shots_editors_everyday_items_sending_test"
+    RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/shots_editors_everyday_items_sending_test' --gtest_filter='*Screenshots'"
     ;;
 birthdays)
     OUT="${2:-/tmp/birthday_shots}"
     mkdir -p "$OUT"
-    TARGETS="editors_birthdays_dialog_test"
-    RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_birthdays_dialog_test' --gtest_filter='*Screenshots'"
+    TARGETS="shots_editors_birthdays_dialog_test"
+    RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/shots_editors_birthdays_dialog_test' --gtest_filter='*Screenshots'"
     ;;
 legal)
     OUT="${2:-/tmp/legal_shots}"
     mkdir -p "$OUT"
-    TARGETS="editors_legal_board_legal_board_screenshot_test"
-    RUN="VT_LEGAL_SCREENSHOT_DIR='$OUT' '$BUILD/editors_legal_board_legal_board_screenshot_test'"
+    TARGETS="shots_editors_legal_board_legal_board_shots"
+    RUN="VT_LEGAL_SCREENSHOT_DIR='$OUT' '$BUILD/shots_editors_legal_board_legal_board_shots'"
     ;;
 layout)
     OUT="${2:-/tmp/layout_shots}"
     mkdir -p "$OUT"
-    TARGETS="screens_layout_screenshot_test"
-    RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/screens_layout_screenshot_test'"
+    TARGETS="shots_screens_layout_shots"
+    RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/shots_screens_layout_shots'"
     ;;
 business)
     OUT="${2:-/tmp/business_shots}"
@@ -75,15 +75,15 @@ business)
     RUN=""
     for t in queue_dialog queue_kiosk_dialog door_sign_dialog meeting_room_item_dialog availability_dialog \
              funeral_item_dialog; do
-        TARGETS="$TARGETS editors_${t}_test"
-        RUN="$RUN${RUN:+ && }VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_${t}_test' --gtest_filter='*Screenshots'"
+        TARGETS="$TARGETS shots_editors_${t}_test"
+        RUN="$RUN${RUN:+ && }VT_SCREENSHOT_DIR='$OUT' '$BUILD/shots_editors_${t}_test' --gtest_filter='*Screenshots'"
     done
     ;;
 search)
     OUT="${2:-/tmp/search_shots}"
     mkdir -p "$OUT"
-    TARGETS="editors_search_items_sending_test"
-    RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/editors_search_items_sending_test' --gtest_filter='*Screenshots'"
+    TARGETS="shots_editors_search_items_sending_test"
+    RUN="VT_SCREENSHOT_DIR='$OUT' '$BUILD/shots_editors_search_items_sending_test' --gtest_filter='*Screenshots'"
     ;;
 *)
     echo "usage: $0 editor|programmes|round|editors|everyday|birthdays|legal|layout|business|search [output]" >&2

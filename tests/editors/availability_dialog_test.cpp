@@ -527,12 +527,11 @@ TEST_F(AvailabilityDialogTest, AMicrosoft365RoomTypedByHandNeedsAnOrganisationAn
     delete manual;
 }
 
+#ifdef VT_SCREENSHOT_TOOL
 // Pictures for a person to look at (scripts/screenshot.sh business).
 TEST_F(AvailabilityDialogTest, Screenshots)
 {
     const QString folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
     open();
     saveScreenshots(dialog.get(), folder, "availability_new");
     Json rooms = Json::array({calendarRoom("Salle Panoramique", "panoramique@group.calendar.google.com"),
@@ -545,5 +544,6 @@ TEST_F(AvailabilityDialogTest, Screenshots)
     open(std::nullopt, QStringLiteral("funeral"));
     saveScreenshots(dialog.get(), folder, "availability_funeral");
 }
+#endif
 
 }  // namespace

@@ -536,11 +536,11 @@ TEST_F(BirthdaysDialogTest, ALinkIsFetchedAndItsFailuresShown)
     EXPECT_EQ(snackText(d), "4 personne(s) ajoutée(s).");
 }
 
+#ifdef VT_SCREENSHOT_TOOL
+// Pictures for a person to look at (scripts/screenshot.sh), outside the test suite.
 TEST_F(StoredBirthdaysTest, Screenshots)
 {
     const QString folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
     BirthdaysDialog* d = open(stored());
     d->resize(d->sizeHint().width(), 1100);
     processEventsFor(100ms);
@@ -562,6 +562,7 @@ TEST_F(StoredBirthdaysTest, Screenshots)
     processEventsFor(100ms);
     EXPECT_TRUE(import->grab().save(folder + "/birthday_import.png"));
 }
+#endif
 
 TEST_F(BirthdaysDialogTest, ExportWritesTheListOrTheTemplate)
 {

@@ -335,13 +335,12 @@ TEST_F(ClockItemDialogTest, AnalogPreviewPaintsTheDial)
 
 namespace {
 
+#ifdef VT_SCREENSHOT_TOOL
 // Pictures for a person to look at (scripts/screenshot.sh editors): the
 // dialog as shown, and its whole scrolling column.
 TEST_F(ClockItemDialogTest, Screenshots)
 {
     const QString folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
     const Json extra = {{"clockLabel", "Boulangerie Martin"}, {"clockMessage", "Bonne journée !"},
                         {"clockDetails", true}, {"clockNumerals", "quarters"}};
     for (const auto& [name, item] : {std::pair<QString, std::optional<PlaylistItem>>{"clock_digital", std::nullopt},
@@ -353,5 +352,6 @@ TEST_F(ClockItemDialogTest, Screenshots)
         EXPECT_TRUE(d->content()->grab().save(folder + "/" + name + "_column.png"));
     }
 }
+#endif
 
 } // namespace

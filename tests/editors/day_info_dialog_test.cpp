@@ -168,12 +168,11 @@ TEST_F(DayInfoDialogTest, DurationAndHeaderFlags)
 
 namespace {
 
+#ifdef VT_SCREENSHOT_TOOL
 // Pictures for a person to look at (scripts/screenshot.sh editors).
 TEST_F(DayInfoDialogTest, Screenshots)
 {
     const QString folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
     for (const bool round : {false, true}) {
         DayInfoDialog* d = open(round);
         const QString name = round ? QStringLiteral("day_info_round") : QStringLiteral("day_info");
@@ -183,5 +182,6 @@ TEST_F(DayInfoDialogTest, Screenshots)
         EXPECT_TRUE(d->content()->grab().save(folder + "/" + name + "_column.png"));
     }
 }
+#endif
 
 } // namespace

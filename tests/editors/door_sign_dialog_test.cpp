@@ -253,12 +253,11 @@ TEST_F(DoorSignDialogTest, StoredValuesReadBackAndUnknownKeysSurvive)
     EXPECT_EQ(item->extra()["door"].dump(), expected.dump());
 }
 
+#ifdef VT_SCREENSHOT_TOOL
 // Pictures for a person to look at (scripts/screenshot.sh business).
 TEST_F(DoorSignDialogTest, Screenshots)
 {
     const QString folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
     open();
     saveScreenshots(dialog.get(), folder, "door_new");
     open(doorItem(Json{{"name", "Lina Beaurel"}, {"role", "Responsable commerciale"}, {"calendarId", "lina@example.fr"},
@@ -268,5 +267,6 @@ TEST_F(DoorSignDialogTest, Screenshots)
                        {"buttons", false}, {"code", "12"}}));
     saveScreenshots(dialog.get(), folder, "door_ms365");
 }
+#endif
 
 }  // namespace

@@ -176,13 +176,12 @@ TEST_F(EverydayItemsSendingTest, EveryKindReachesThePlayerInItsWireForm)
     }
 }
 
+#ifdef VT_SCREENSHOT_TOOL
 // Pictures of the editors for a person to look at (scripts/screenshot.sh
 // everyday).
 TEST_F(EverydayItemsSendingTest, Screenshots)
 {
     const QString folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
     auto shoot = [&](ItemEditorDialog* d, const QString& name) {
         std::unique_ptr<ItemEditorDialog> owner(d);
         d->show();
@@ -206,5 +205,6 @@ TEST_F(EverydayItemsSendingTest, Screenshots)
     shoot(html, "html");
     shoot(new HoroscopeItemDialog(PlaylistItem::horoscope({.id = "h"}), &window), "horoscope");
 }
+#endif
 
 } // namespace

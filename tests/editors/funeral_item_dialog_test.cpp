@@ -264,16 +264,16 @@ TEST_F(FuneralItemDialogTest, TheSynthesisCancelledLeavesTheDialogAsItWas)
     EXPECT_FALSE(dialog->savedItem());
 }
 
+#ifdef VT_SCREENSHOT_TOOL
 // Pictures for a person to look at (scripts/screenshot.sh business).
 TEST_F(FuneralItemDialogTest, Screenshots)
 {
     const QString folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
     open();
     saveScreenshots(dialog.get(), folder, "funeral_new");
     open(funeralItem());
     saveScreenshots(dialog.get(), folder, "funeral_edit");
 }
+#endif
 
 }  // namespace

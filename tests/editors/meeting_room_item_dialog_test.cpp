@@ -269,16 +269,16 @@ TEST_F(MeetingRoomItemDialogTest, TheSynthesisReturnsAnAvailabilityItemInstead)
     EXPECT_EQ(dialog->savedItem()->extra()["availability"]["rooms"][0]["label"], "Salle A");
 }
 
+#ifdef VT_SCREENSHOT_TOOL
 // Pictures for a person to look at (scripts/screenshot.sh business).
 TEST_F(MeetingRoomItemDialogTest, Screenshots)
 {
     const QString folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
     open();
     saveScreenshots(dialog.get(), folder, "meeting_new");
     click(QStringLiteral("Microsoft 365"));
     saveScreenshots(dialog.get(), folder, "meeting_ms365");
 }
+#endif
 
 }  // namespace

@@ -374,12 +374,11 @@ TEST_F(QueueDialogTest, CancelYieldsNothing)
     EXPECT_FALSE(dialog->isVisible());
 }
 
+#ifdef VT_SCREENSHOT_TOOL
 // Pictures for a person to look at (scripts/screenshot.sh business).
 TEST_F(QueueDialogTest, Screenshots)
 {
     const QString folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
     open();
     saveScreenshots(dialog.get(), folder, "queue_new");
     Json deskList = Json::array({Json{{"name", "Guichet 1"}, {"arrow", "ne"}}, Json{{"name", "Bureau 3"}, {"arrow", "w"}},
@@ -389,5 +388,6 @@ TEST_F(QueueDialogTest, Screenshots)
                         {"desks", deskList}, {"title", "Numéro appelé"}, {"theme", "dark"}, {"callSeconds", 30}}));
     saveScreenshots(dialog.get(), folder, "queue_edit");
 }
+#endif
 
 }  // namespace

@@ -407,12 +407,11 @@ TEST_F(QueueKioskDialogTest, ClosingTheEditorDuringATestStillEndsAndClosesTheCon
     EXPECT_EQ(printer.received(), TicketTestPrint::testTicket());
 }
 
+#ifdef VT_SCREENSHOT_TOOL
 // Pictures for a person to look at (scripts/screenshot.sh business).
 TEST_F(QueueKioskDialogTest, Screenshots)
 {
     const QString folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
     open();
     saveScreenshots(dialog.get(), folder, "kiosk_new");
     open(kioskItem(Json{{"title", "Bienvenue au centre"}, {"askService", true},
@@ -422,5 +421,6 @@ TEST_F(QueueKioskDialogTest, Screenshots)
     ASSERT_TRUE(waitUntil([&] { return dialog->testMessage().has_value(); }));
     saveScreenshots(dialog.get(), folder, "kiosk_network");
 }
+#endif
 
 }  // namespace

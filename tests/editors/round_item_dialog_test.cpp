@@ -446,13 +446,12 @@ TEST_F(RoundItemDialogTest, PreviewImages)
 
 namespace {
 
+#ifdef VT_SCREENSHOT_TOOL
 // Pictures of the two dialogs for a person to look at, written only when
 // VT_SCREENSHOT_DIR names a folder.
 TEST_F(RoundItemDialogTest, Screenshots)
 {
     const QString folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
     for (const QString& rawType : {kClock, kWeather}) {
         RoundItemDialog* d = open(rawType);
         d->resize(d->sizeHint().width(), 900);
@@ -460,5 +459,6 @@ TEST_F(RoundItemDialogTest, Screenshots)
         EXPECT_TRUE(d->grab().save(folder + "/" + rawType + ".png"));
     }
 }
+#endif
 
 } // namespace

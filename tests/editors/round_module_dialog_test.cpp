@@ -653,13 +653,12 @@ TEST_F(RoundModuleDialogTest, PreviewImages)
 
 namespace {
 
+#ifdef VT_SCREENSHOT_TOOL
 // Pictures of a few dialogs for a person to look at, written only when
 // VT_SCREENSHOT_DIR names a folder.
 TEST_F(RoundModuleDialogTest, Screenshots)
 {
     const QString folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
     const auto shoot = [&](const char* rawType, std::optional<PlaylistItem> item, const char* file) {
         RoundModuleDialog* d = open(rawType, std::move(item));
         d->resize(d->sizeHint().width(), 900);
@@ -674,5 +673,6 @@ TEST_F(RoundModuleDialogTest, Screenshots)
           "round_reviews.png");
     shoot("round_brand", std::nullopt, "round_brand.png");
 }
+#endif
 
 } // namespace

@@ -121,13 +121,12 @@ TEST_F(SearchItemsSendingTest, EveryKindReachesThePlayerInItsWireForm)
         EXPECT_EQ(manifest["items"][i].dump(), expected[i].dump());
 }
 
+#ifdef VT_SCREENSHOT_TOOL
 // Pictures of the editors for a person to look at (scripts/screenshot.sh
 // search).
 TEST_F(SearchItemsSendingTest, Screenshots)
 {
     const QString folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
     const std::string base = QStringLiteral("http://127.0.0.1:%1").arg(server.port()).toStdString();
     server.setReply("GET", "/symbol_search", Reply::json(Json::parse(R"({"status": "ok", "data": [
         {"symbol": "AIR", "instrument_name": "Airbus SE", "exchange": "Euronext", "country": "France"},
@@ -235,5 +234,6 @@ TEST_F(SearchItemsSendingTest, Screenshots)
         QTest::mouseClick(reviews->searchPanel()->resultRows().first(), Qt::LeftButton);
     });
 }
+#endif
 
 }  // namespace

@@ -311,12 +311,11 @@ TEST_F(WorldClockDialogTest, ThemeChoiceSetsTheThreeColours)
 
 namespace {
 
+#ifdef VT_SCREENSHOT_TOOL
 // Pictures for a person to look at (scripts/screenshot.sh editors).
 TEST_F(WorldClockDialogTest, Screenshots)
 {
     const QString folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
     for (const bool round : {false, true}) {
         WorldClockDialog* d = open(round);
         type(d->searchField(), "to");
@@ -327,5 +326,6 @@ TEST_F(WorldClockDialogTest, Screenshots)
         EXPECT_TRUE(d->content()->grab().save(folder + "/" + name + "_column.png"));
     }
 }
+#endif
 
 } // namespace

@@ -43,7 +43,7 @@ protected:
     {
         folder = qEnvironmentVariable("VT_SCREENSHOT_DIR");
         if (folder.isEmpty())
-            GTEST_SKIP() << "VT_SCREENSHOT_DIR is not set";
+            FAIL() << "VT_SCREENSHOT_DIR is not set";
         QDir().mkpath(folder);
         Json info = FakePlayer::defaultInfo();
         info["faceCount"] = 2;

@@ -44,7 +44,7 @@ TEST(ProgrammesTabScreenshot, SavesTheTab)
 {
     const QString target = qEnvironmentVariable("VT_PROGRAMMES_SCREENSHOT");
     if (target.isEmpty())
-        GTEST_SKIP() << "VT_PROGRAMMES_SCREENSHOT names the picture to write";
+        FAIL() << "VT_PROGRAMMES_SCREENSHOT names the picture to write";
 
     TestPlatform platform;
     QTemporaryDir dir;

@@ -46,7 +46,7 @@ TEST(LegalBoardScreenshot, SavesTheFourTabs)
 {
     const QString target = qEnvironmentVariable("VT_LEGAL_SCREENSHOT_DIR");
     if (target.isEmpty())
-        GTEST_SKIP() << "VT_LEGAL_SCREENSHOT_DIR names the folder of the pictures";
+        FAIL() << "VT_LEGAL_SCREENSHOT_DIR names the folder of the pictures";
     QDir().mkpath(target);
 
     TestPlatform platform;

@@ -53,7 +53,7 @@ TEST(PlaylistEditorScreenshot, SavesThePage)
 {
     const QString target = qEnvironmentVariable("VT_EDITOR_SCREENSHOT");
     if (target.isEmpty())
-        GTEST_SKIP() << "VT_EDITOR_SCREENSHOT names the picture to write";
+        FAIL() << "VT_EDITOR_SCREENSHOT names the picture to write";
 
     TestPlatform platform;
     QTemporaryDir dir;
