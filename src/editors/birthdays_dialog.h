@@ -4,8 +4,6 @@
 #include "models/birthday_entry.h"
 
 #include <QColor>
-#include <QHash>
-#include <QPixmap>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
@@ -14,11 +12,13 @@
 
 #include <optional>
 
+class BirthdayPeopleModel;
+class BirthdayPeopleView;
+class LimitedTextEdit;
 class ListRow;
 class MaterialButton;
 class QLabel;
 class QPlainTextEdit;
-class QVBoxLayout;
 
 // The editor of a birthdays item (rawType "birthdays", or "round_birthdays"
 // for a round screen): the people with their birthdays, how names and birth
@@ -41,7 +41,7 @@ public:
     BirthdaysDialog(std::optional<PlaylistItem> initial, bool round, QWidget* parent);
 
     bool isRound() const { return round_; }
-    const QList<BirthdayEntry>& people() const { return people_; }
+    const QList<BirthdayEntry>& people() const;
     bool weekend() const { return weekend_; }
     const QString& nameStyle() const { return nameStyle_; }
     const QString& yearStyle() const { return yearStyle_; }
@@ -53,6 +53,9 @@ public:
     QCoro::Task<void> edit(std::optional<qsizetype> position = std::nullopt);
     // Removes the person at `position` at once.
     void remove(qsizetype position);
+    // True while an import is being merged into the list: the list takes no
+    // other change meanwhile.
+    bool isMerging() const { return merging_; }
     QCoro::Task<void> importList();
     QCoro::Task<void> exportList();
 
@@ -61,8 +64,12 @@ public:
     MaterialButton* addPersonButton() const { return addPerson_; }
     QLabel* countLabel() const { return count_; }
     QLabel* emptyLabel() const { return empty_; }
-    QPlainTextEdit* messageField() const { return message_; }
-    QList<ListRow*> personRows() const { return rows_; }
+    QPlainTextEdit* messageField() const;
+    // The people as a list model, and the rows that show it: only the rows
+    // in view (and a few around them) exist as widgets.
+    BirthdayPeopleModel* peopleModel() const { return model_; }
+    BirthdayPeopleView* peopleView() const { return view_; }
+    QList<ListRow*> personRows() const;
 
 protected:
     bool canSave() const override;
@@ -70,28 +77,24 @@ protected:
     void save() override;
 
 private:
-    void rebuildRows();
-    QPixmap avatar(const BirthdayEntry& person);
     void snack(const QString& text);
 
     bool round_;
     Json cfg_;
-    QList<BirthdayEntry> people_;
+    BirthdayPeopleModel* model_;
     bool weekend_ = true;
     QString nameStyle_;
     QString yearStyle_;
     QColor bg_;
     bool busy_ = false;
+    bool merging_ = false;
 
     MaterialButton* export_ = nullptr;
     MaterialButton* import_ = nullptr;
     MaterialButton* addPerson_ = nullptr;
     QLabel* count_ = nullptr;
     QLabel* empty_ = nullptr;
-    QWidget* rowsBox_ = nullptr;
-    QVBoxLayout* rowsLayout_ = nullptr;
-    QList<ListRow*> rows_;
-    QHash<QString, QPixmap> photoAvatars_;  // by photo path
-    QPlainTextEdit* message_ = nullptr;
+    BirthdayPeopleView* view_ = nullptr;
+    LimitedTextEdit* message_ = nullptr;
     QLabel* messageCounter_ = nullptr;
 };
