@@ -7,7 +7,6 @@
 #include "ui/list_row.h"
 #include "ui/theme.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -396,7 +395,8 @@ void BirthdayPeopleView::chainFocus()
 
 BirthdayPeopleView::PersonRow* BirthdayPeopleView::focusedRow() const
 {
-    const QWidget* focus = QApplication::focusWidget();
+    // The window's focus, whether the window is active or not.
+    const QWidget* focus = window()->focusWidget();
     if (!focus || !isAncestorOf(focus))
         return nullptr;
     for (PersonRow* row : shown_) {
