@@ -1,6 +1,7 @@
 // The birthdays editor with long lists, each flow measured by the longest gap
 // between two turns of the window's event loop (target: under 50 ms):
-// opening on 5,000 people (a tenth with a photo), removing one of them,
+// opening on 5,000 and 50,000 people (a tenth with a photo), removing one of
+// them, scrolling through the list, saving it,
 // importing 2,000 or 5,000 pasted people over a list as long with each answer
 // of the merge question, and importing a 50,000-row CSV file into an empty
 // editor (time from the file's choice to the list shown, next to reading the
@@ -25,10 +26,14 @@
 #include <QFile>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 
 #include "bench_support.h"
@@ -59,9 +64,11 @@ double memoryMb(const char* field)
     return 0;
 }
 
-// Starts counting the peak memory afresh.
+// Starts counting the peak memory afresh, from what the process holds once
+// the memory freed by earlier flows is given back.
 void resetPeakMemory()
 {
+    malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
@@ -121,16 +128,26 @@ T* visibleChild(QWidget* parent, const QString& title = {})
     return nullptr;
 }
 
+// The editor opened as the programme editor opens it, over a window.
 struct Editor {
     QWidget window;
-    std::unique_ptr<BirthdaysDialog> dialog;
+    std::optional<QCoro::Task<std::optional<PlaylistItem>>> task;
+    QPointer<BirthdaysDialog> dialog;
 
     explicit Editor(std::optional<PlaylistItem> item)
     {
         window.resize(1440, 900);
         window.show();
-        dialog = std::make_unique<BirthdaysDialog>(std::move(item), false, &window);
-        dialog->show();
+        task.emplace(BirthdaysDialog::show(&window, std::move(item), false));
+        EventLoopGapMeter::spinUntil([&] { return (dialog = visibleChild<BirthdaysDialog>(&window)) != nullptr; });
+    }
+
+    ~Editor()
+    {
+        if (dialog && dialog->isVisible())
+            dialog->cancelButton()->click();
+        EventLoopGapMeter::spinUntil([&] { return task->isReady(); }, 5000);
+        EventLoopGapMeter::spinFor(20);
     }
 };
 
@@ -149,6 +166,14 @@ double openGap(std::optional<PlaylistItem> item, std::unique_ptr<Editor>* kept =
     if (kept)
         *kept = std::move(editor);
     return meter.longestGapMs();
+}
+
+// The editor opened on `count` stored people, its first screen whole.
+std::unique_ptr<Editor> openOn(TestPlatform& platform, int count)
+{
+    std::unique_ptr<Editor> editor;
+    openGap(storedItem(platform, count), &editor);
+    return editor;
 }
 
 void BM_BirthdaysOpen(benchmark::State& state)
@@ -185,9 +210,7 @@ void BM_BirthdaysRemoveOne(benchmark::State& state)
 {
     ensureBenchApplication();
     TestPlatform platform;
-    const PlaylistItem item = storedItem(platform, int(state.range(0)));
-    std::unique_ptr<Editor> editor;
-    openGap(item, &editor);
+    const std::unique_ptr<Editor> editor = openOn(platform, int(state.range(0)));
     double gap = 0;
     for (auto _ : state) {
         const qsizetype before = editor->dialog->people().size();
@@ -208,13 +231,61 @@ void BM_BirthdaysRemoveOne(benchmark::State& state)
     std::printf("remove one of %lld people: longest gap %.1f ms\n", static_cast<long long>(state.range(0)), gap);
 }
 
+// Scrolls the whole list a page at a time, as fast as the event loop goes.
+void BM_BirthdaysScroll(benchmark::State& state)
+{
+    ensureBenchApplication();
+    TestPlatform platform;
+    const std::unique_ptr<Editor> editor = openOn(platform, int(state.range(0)));
+    QScrollBar* bar = editor->dialog->scrollArea()->verticalScrollBar();
+    double gap = 0;
+    for (auto _ : state) {
+        bar->setValue(0);
+        EventLoopGapMeter::spinFor(50);
+        EventLoopGapMeter meter;
+        meter.start();
+        while (bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + bar->pageStep());
+            QCoreApplication::processEvents();
+        }
+        EventLoopGapMeter::spinFor(100);
+        meter.stop();
+        gap = std::max(gap, meter.longestGapMs());
+    }
+    state.counters["gap_ms"] = gap;
+    state.counters["rows_made"] = editor->dialog->peopleView()->rowsMade();
+    std::printf("scroll through %lld people a page at a time: longest gap %.1f ms, %d rows made\n",
+                static_cast<long long>(state.range(0)), gap, editor->dialog->peopleView()->rowsMade());
+}
+
+// "Enregistrer" on a long list: the item is built on the window's thread.
+void BM_BirthdaysSave(benchmark::State& state)
+{
+    ensureBenchApplication();
+    TestPlatform platform;
+    const PlaylistItem item = storedItem(platform, int(state.range(0)));
+    double gap = 0;
+    for (auto _ : state) {
+        std::unique_ptr<Editor> editor;
+        openGap(item, &editor);
+        EventLoopGapMeter meter;
+        meter.start();
+        editor->dialog->saveButton()->click();
+        EventLoopGapMeter::spinUntil([&] { return editor->task->isReady(); });
+        EventLoopGapMeter::spinFor(100);
+        meter.stop();
+        gap = std::max(gap, meter.longestGapMs());
+    }
+    state.counters["gap_ms"] = gap;
+    std::printf("save %lld people: longest gap %.1f ms\n", static_cast<long long>(state.range(0)), gap);
+}
+
 // Imports pasted people over a list as long, answering the merge question
 // with `answer` ("Annuler", "Ajouter" or "Remplacer").
 double importGap(TestPlatform& platform, int count, const QString& answer)
 {
-    std::unique_ptr<Editor> editor;
-    openGap(storedItem(platform, count), &editor);
-    BirthdaysDialog* d = editor->dialog.get();
+    const std::unique_ptr<Editor> editor = openOn(platform, count);
+    BirthdaysDialog* d = editor->dialog;
     const QString text = pastedPeople(count);
     const qsizetype before = d->people().size();
 
@@ -300,7 +371,7 @@ void BM_BirthdaysImportCsvFile(benchmark::State& state)
         readSeconds = std::max(readSeconds, double(timer.nsecsElapsed()) / 1e9);
 
         Editor editor(std::nullopt);
-        BirthdaysDialog* d = editor.dialog.get();
+        BirthdaysDialog* d = editor.dialog;
         EventLoopGapMeter::spinFor(100);
         d->importButton()->click();
         BirthdayImportDialog* import = nullptr;
@@ -335,7 +406,10 @@ void BM_BirthdaysImportCsvFile(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_BirthdaysOpen)->Arg(5000)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BirthdaysRemoveOne)->Arg(1000)->Arg(5000)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BirthdaysImportOverList)->Arg(2000)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The file import first: its peak memory is the process's own.
 BENCHMARK(BM_BirthdaysImportCsvFile)->Arg(50000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BirthdaysOpen)->Arg(5000)->Arg(50000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BirthdaysRemoveOne)->Arg(1000)->Arg(5000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BirthdaysScroll)->Arg(5000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BirthdaysSave)->Arg(5000)->Arg(50000)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BirthdaysImportOverList)->Arg(2000)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -50,10 +50,32 @@ QLabel* plainLabel(const QString& text, QWidget* parent, int pixelSize = 0, cons
 QCoro::Task<std::optional<PlaylistItem>> BirthdaysDialog::show(QWidget* context, std::optional<PlaylistItem> initial,
                                                                bool round)
 {
-    return run(new BirthdaysDialog(std::move(initial), round, dialogParent(context)));
+    if (!initial)
+        co_return co_await run(new BirthdaysDialog(std::nullopt, round, dialogParent(context)));
+    // Tens of thousands of people take a while to read and sort.
+    QPointer<QWidget> guard(context);
+    auto reading = runInBackground([initial] { return readStored(initial); });
+    Stored stored = co_await std::move(reading);
+    if (context && !guard)
+        co_return std::nullopt;
+    co_return co_await run(new BirthdaysDialog(std::move(initial), round, dialogParent(context), std::move(stored)));
+}
+
+BirthdaysDialog::Stored BirthdaysDialog::readStored(const std::optional<PlaylistItem>& initial)
+{
+    Stored stored;
+    stored.cfg = initial ? initial->moduleConfig() : Json::object();
+    stored.settings = BirthdaysSettings::read(
+        stored.cfg, initial ? BirthdayPhotos::usable(BirthdaysSettings::storedFiles(*initial)) : QHash<QString, QString>());
+    return stored;
 }
 
 BirthdaysDialog::BirthdaysDialog(std::optional<PlaylistItem> initial, bool round, QWidget* parent)
+    : BirthdaysDialog(initial, round, parent, readStored(initial))
+{
+}
+
+BirthdaysDialog::BirthdaysDialog(std::optional<PlaylistItem> initial, bool round, QWidget* parent, Stored read)
     : ItemEditorDialog(parent, initial,
                        {.title = (initial ? QString() : QStringLiteral("Ajouter : "))
                             + (round ? QStringLiteral("Anniversaires (rond)") : QStringLiteral("Anniversaires")),
@@ -62,9 +84,8 @@ BirthdaysDialog::BirthdaysDialog(std::optional<PlaylistItem> initial, bool round
       round_(round), model_(new BirthdayPeopleModel(this))
 {
     const ColorScheme& s = Theme::scheme();
-    cfg_ = initial ? initial->moduleConfig() : Json::object();
-    const BirthdaysSettings stored = BirthdaysSettings::read(
-        cfg_, initial ? BirthdayPhotos::usable(BirthdaysSettings::storedFiles(*initial)) : QHash<QString, QString>());
+    cfg_ = std::make_shared<const Json>(std::move(read.cfg));
+    const BirthdaysSettings& stored = read.settings;
     model_->setPeople(stored.people);
     weekend_ = stored.weekend;
     nameStyle_ = stored.nameStyle;
@@ -178,17 +199,18 @@ QList<ListRow*> BirthdaysDialog::personRows() const
 
 bool BirthdaysDialog::canSave() const
 {
-    return !model_->isEmpty() && !merging_;
+    return !model_->isEmpty() && !merging_ && !saving_;
 }
 
 void BirthdaysDialog::refresh()
 {
     export_->setText(model_->isEmpty() ? QStringLiteral("Fichier modèle") : QStringLiteral("Exporter la liste"));
     export_->setAccessibleName(export_->text());
-    export_->setEnabled(!busy_ && !merging_);
-    import_->setEnabled(!busy_ && !merging_);
-    addPerson_->setEnabled(!merging_);
-    view_->setEnabled(!merging_);
+    const bool locked = merging_ || saving_;
+    export_->setEnabled(!busy_ && !locked);
+    import_->setEnabled(!busy_ && !locked);
+    addPerson_->setEnabled(!locked);
+    view_->setEnabled(!locked);
     count_->setText(QStringLiteral("Personnes (") + QString::number(model_->size()) + u')');
     empty_->setVisible(model_->isEmpty());
     messageCounter_->setText(QStringLiteral("%1/%2").arg(message_->toPlainText().size()).arg(kMessageMaxLength));
@@ -196,7 +218,7 @@ void BirthdaysDialog::refresh()
 
 void BirthdaysDialog::remove(qsizetype position)
 {
-    if (merging_ || position < 0 || position >= model_->size())
+    if (merging_ || saving_ || position < 0 || position >= model_->size())
         return;
     model_->removeAt(position);
     changed();
@@ -204,13 +226,13 @@ void BirthdaysDialog::remove(qsizetype position)
 
 QCoro::Task<void> BirthdaysDialog::edit(std::optional<qsizetype> position)
 {
-    if (merging_ || (position && (*position < 0 || *position >= model_->size())))
+    if (merging_ || saving_ || (position && (*position < 0 || *position >= model_->size())))
         co_return;
     QPointer<BirthdaysDialog> self(this);
     const std::optional<BirthdayEntry> current = position ? std::optional(people()[*position]) : std::nullopt;
     auto editing = BirthdayPersonDialog::show(this, current);
     const std::optional<BirthdayEntry> result = co_await std::move(editing);
-    if (!self || !self->isOpen() || !result || merging_)
+    if (!self || !self->isOpen() || !result || merging_ || saving_)
         co_return;
     model_->put(position, *result);
     changed();
@@ -243,7 +265,7 @@ QCoro::Task<void> BirthdaysDialog::importList()
             co_return;
         replace = answer == Replace;
     }
-    if (busy_ || merging_)
+    if (busy_ || merging_ || saving_)
         co_return;
     // A long list is merged and sorted off the window's thread; the list
     // takes no other change meanwhile.
@@ -321,6 +343,12 @@ void BirthdaysDialog::snack(const QString& text)
 
 void BirthdaysDialog::save()
 {
+    if (!saving_)
+        saveInBackground();
+}
+
+QCoro::Task<void> BirthdaysDialog::saveInBackground()
+{
     BirthdaysSettings settings;
     settings.people = people();
     settings.message = message_->toPlainText();
@@ -328,5 +356,20 @@ void BirthdaysDialog::save()
     settings.nameStyle = nameStyle_;
     settings.yearStyle = yearStyle_;
     settings.background = bg_;
-    finishWith(settings.toItem(cfg_, durationSec(), initial(), round_));
+    saving_ = true;
+    changed();
+    QPointer<BirthdaysDialog> self(this);
+    auto building = runInBackground(
+        [settings = std::move(settings), cfg = cfg_, duration = durationSec(), initial = initial(), round = round_] {
+            return settings.toItem(*cfg, duration, initial, round);
+        });
+    PlaylistItem item = co_await std::move(building);
+    if (!self)
+        co_return;
+    saving_ = false;
+    if (!self->isOpen()) {  // cancelled meanwhile
+        changed();
+        co_return;
+    }
+    finishWith(std::move(item));
 }

@@ -2,6 +2,7 @@
 
 #include "editors/item_editor_dialog.h"
 #include "models/birthday_entry.h"
+#include "models/birthdays_settings.h"
 
 #include <QColor>
 #include <QCoro/QCoroTask>
@@ -10,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <optional>
 
 class BirthdayPeopleModel;
@@ -33,7 +35,8 @@ public:
     static constexpr int kMessageMaxLength = 90;
 
     // Opens the editor over `context` on `initial` (none: a new item);
-    // completes with the item saved, or none when cancelled.
+    // completes with the item saved, or none when cancelled. A stored list
+    // is read off the window's thread before the editor shows.
     static QCoro::Task<std::optional<PlaylistItem>> show(QWidget* context, std::optional<PlaylistItem> initial,
                                                          bool round);
     using QWidget::show;
@@ -56,6 +59,9 @@ public:
     // True while an import is being merged into the list: the list takes no
     // other change meanwhile.
     bool isMerging() const { return merging_; }
+    // True from "Enregistrer" until the item is made (off the window's
+    // thread, a long list taking a while).
+    bool isSaving() const { return saving_; }
     QCoro::Task<void> importList();
     QCoro::Task<void> exportList();
 
@@ -72,15 +78,24 @@ public:
     QList<ListRow*> personRows() const;
 
 protected:
+    // What the editor opens on: the stored settings map and what it holds.
+    struct Stored {
+        Json cfg;
+        BirthdaysSettings settings;
+    };
+    static Stored readStored(const std::optional<PlaylistItem>& initial);
+    BirthdaysDialog(std::optional<PlaylistItem> initial, bool round, QWidget* parent, Stored stored);
+
     bool canSave() const override;
     void refresh() override;
     void save() override;
 
 private:
     void snack(const QString& text);
+    QCoro::Task<void> saveInBackground();
 
     bool round_;
-    Json cfg_;
+    std::shared_ptr<const Json> cfg_;  // as read, shared with the save's worker
     BirthdayPeopleModel* model_;
     bool weekend_ = true;
     QString nameStyle_;
@@ -88,6 +103,7 @@ private:
     QColor bg_;
     bool busy_ = false;
     bool merging_ = false;
+    bool saving_ = false;
 
     MaterialButton* export_ = nullptr;
     MaterialButton* import_ = nullptr;

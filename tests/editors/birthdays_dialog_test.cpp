@@ -195,7 +195,7 @@ TEST_F(BirthdaysDialogTest, ANewItemStartsEmptyAndSavesThePeopleAdded)
     uitest::buttonWithText<QAbstractButton>(d, "L’année (1995)")->click();
     type(d->durationField(), "2");
     click(d->saveButton());
-    ASSERT_TRUE(d->savedItem());
+    ASSERT_TRUE(waitUntil([&] { return d->savedItem().has_value(); }));
     const PlaylistItem item = *d->savedItem();
     EXPECT_EQ(item.id(), "");
     EXPECT_EQ(item.rawType(), "birthdays");
@@ -237,7 +237,7 @@ TEST_F(BirthdaysDialogTest, TheRoundVariantSavesUnderRound)
     EXPECT_EQ(d->windowTitle(), "Ajouter : Anniversaires (rond)");
     addPerson(d, "Ninon", 3, 3);
     click(d->saveButton());
-    ASSERT_TRUE(d->savedItem());
+    ASSERT_TRUE(waitUntil([&] { return d->savedItem().has_value(); }));
     EXPECT_EQ(d->savedItem()->rawType(), "round_birthdays");
     EXPECT_TRUE(d->savedItem()->extra().at("round").contains("people"));
 }
@@ -378,7 +378,7 @@ TEST_F(StoredBirthdaysTest, AnEditedItemKeepsWhatTheEditorDoesNotShowAndOnlyMedi
     EXPECT_EQ(d->durationField()->text(), "25");
 
     click(d->saveButton());
-    ASSERT_TRUE(d->savedItem());
+    ASSERT_TRUE(waitUntil([&] { return d->savedItem().has_value(); }));
     const PlaylistItem saved = *d->savedItem();
     EXPECT_EQ(saved.id(), "item-7");
     EXPECT_EQ(saved.transition(), "fade");
@@ -425,7 +425,7 @@ TEST_F(StoredBirthdaysTest, APickedPhotoIsUploadedUnderItsNameWhenTheProgrammeIs
     click(p->okButton());
     waitUntil([&] { return !d->people().isEmpty(); });
     click(d->saveButton());
-    ASSERT_TRUE(d->savedItem());
+    ASSERT_TRUE(waitUntil([&] { return d->savedItem().has_value(); }));
     const PlaylistItem item = d->savedItem()->copyWith({.id = QString("b-1")});
 
     FakePlayer player;
@@ -792,6 +792,31 @@ TEST_F(BirthdaysDialogTest, EachRowWorksByPointerKeyboardAndAccessibleAction)
     }
 }
 
+TEST_F(BirthdaysDialogTest, ALongListIsSavedOffTheWindowsThreadAndCancellingDropsIt)
+{
+    for (const bool cancel : {true, false}) {
+        BirthdaysDialog* d = open(longList(3000));
+        click(d->saveButton());
+        EXPECT_TRUE(d->isSaving());
+        EXPECT_FALSE(d->saveButton()->isEnabled());
+        EXPECT_FALSE(d->addPersonButton()->isEnabled());
+        EXPECT_FALSE(d->peopleView()->isEnabled());
+        if (cancel) {
+            click(d->cancelButton());
+            EXPECT_TRUE(waitUntil([&] { return !d->isSaving(); }));
+            processEventsFor(50ms);
+            EXPECT_FALSE(d->savedItem());
+            continue;
+        }
+        click(d->saveButton());  // disabled: no second save
+        ASSERT_TRUE(waitUntil([&] { return d->savedItem().has_value(); }));
+        const Json& people = d->savedItem()->extra().at("birthdays").at("people");
+        ASSERT_EQ(people.size(), 3000u);
+        EXPECT_EQ(people.front().dump(), d->people().front().toJson().dump());
+        EXPECT_EQ(people.back().dump(), d->people().back().toJson().dump());
+    }
+}
+
 TEST_F(BirthdaysDialogTest, TheKeyboardReachesEveryRow)
 {
     BirthdaysDialog* d = open(longList(500));
@@ -914,7 +939,7 @@ TEST_F(StoredSettingsTest, WhatIsSavedAfterAFlowThatChangesNothingIsWhatWasStore
         ASSERT_EQ(d->people().size(), 7) << name;
         flow(d);
         click(d->saveButton());
-        ASSERT_TRUE(d->savedItem()) << name;
+        ASSERT_TRUE(waitUntil([&] { return d->savedItem().has_value(); })) << name;
         const Json& saved = d->savedItem()->extra().at("birthdays");
         ASSERT_EQ(saved.size(), stored.size()) << name;
         auto kept = saved.begin();
