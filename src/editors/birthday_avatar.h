@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -14,6 +15,11 @@ public:
 
     static QPixmap pixmap(const std::optional<QString>& photoPath, const QString& firstName, int radius,
                           bool iconWithoutPhoto = false);
+    // The photo alone, cut round; a null image when the file cannot be read.
+    // Safe off the window's thread.
+    static QImage photo(const QString& photoPath, int radius);
+    // The round shape without letter or icon, shown while a photo loads.
+    static QPixmap placeholder(int radius);
     // The letter shown without a photo.
     static QString letterOf(const QString& firstName);
 };

@@ -1,10 +1,12 @@
 #include "editors/birthdays_dialog.h"
 
-#include "editors/birthday_avatar.h"
 #include "editors/birthday_import_dialog.h"
+#include "editors/birthday_people_model.h"
+#include "editors/birthday_people_view.h"
 #include "editors/birthday_person_dialog.h"
 #include "models/birthday_table.h"
 #include "models/birthdays_settings.h"
+#include "platform/background_work.h"
 #include "platform/file_selector.h"
 #include "platform/plugin_registry.h"
 #include "services/birthday_list_io.h"
@@ -12,17 +14,15 @@
 #include "ui/busy_dialog.h"
 #include "ui/card.h"
 #include "ui/dialogs.h"
-#include "ui/icon_button.h"
+#include "ui/limited_text_edit.h"
 #include "ui/list_row.h"
 #include "ui/material_button.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
 #include "utils/exception_text.h"
-#include "utils/french_date.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -45,76 +45,48 @@ QLabel* plainLabel(const QString& text, QWidget* parent, int pixelSize = 0, cons
     return label;
 }
 
-// The row of one person: avatar, name in bold, department, year in a lighter
-// grey, then the date and the remove button.
-ListRow* personRow(const BirthdayEntry& person, const QPixmap& picture, QWidget* parent, IconButton** remove)
-{
-    const ColorScheme& s = Theme::scheme();
-    auto* row = new ListRow(QString(), QString(), QString(), parent);
-    auto* leading = new QWidget(row);
-    auto* layout = new QHBoxLayout(leading);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    auto* avatar = new QLabel(leading);
-    avatar->setFixedSize(32, 32);
-    avatar->setPixmap(picture);
-    layout->addWidget(avatar);
-    auto* name = plainLabel(person.fullName(), leading);
-    name->setWordWrap(false);
-    QFont bold = name->font();
-    bold.setBold(true);
-    name->setFont(bold);
-    layout->addWidget(name);
-    QString accessible = person.fullName();
-    if (!person.team.isEmpty()) {
-        auto* team = plainLabel(QStringLiteral(" · ") + person.team, leading);
-        team->setWordWrap(false);
-        layout->addWidget(team);
-        accessible += QStringLiteral(" · ") + person.team;
-    }
-    if (person.year) {
-        auto* year = plainLabel(QStringLiteral(" · ") + QString::number(*person.year), leading, 0, s.outline);
-        year->setWordWrap(false);
-        layout->addWidget(year);
-        accessible += QStringLiteral(" · ") + QString::number(*person.year);
-    }
-    row->setLeadingWidget(leading);
-
-    auto* trailing = new QWidget(row);
-    auto* end = new QHBoxLayout(trailing);
-    end->setContentsMargins(0, 0, 0, 0);
-    end->setSpacing(4);
-    const QString date = frenchShortDayMonth(person.day, person.month);
-    end->addWidget(plainLabel(date, trailing));
-    *remove = new IconButton(QStringLiteral("close"), QStringLiteral("Retirer"), trailing);
-    (*remove)->setAccessibleDescription(person.fullName());
-    end->addWidget(*remove);
-    row->setTrailingWidget(trailing);
-    row->setAccessibleName(accessible + QStringLiteral(", ") + date);
-    return row;
-}
-
 }  // namespace
 
 QCoro::Task<std::optional<PlaylistItem>> BirthdaysDialog::show(QWidget* context, std::optional<PlaylistItem> initial,
                                                                bool round)
 {
-    return run(new BirthdaysDialog(std::move(initial), round, dialogParent(context)));
+    if (!initial)
+        co_return co_await run(new BirthdaysDialog(std::nullopt, round, dialogParent(context)));
+    // Tens of thousands of people take a while to read and sort.
+    QPointer<QWidget> guard(context);
+    auto reading = runInBackground([initial] { return readStored(initial); });
+    Stored stored = co_await std::move(reading);
+    if (context && !guard)
+        co_return std::nullopt;
+    co_return co_await run(new BirthdaysDialog(std::move(initial), round, dialogParent(context), std::move(stored)));
+}
+
+BirthdaysDialog::Stored BirthdaysDialog::readStored(const std::optional<PlaylistItem>& initial)
+{
+    Stored stored;
+    stored.cfg = initial ? initial->moduleConfig() : Json::object();
+    stored.settings = BirthdaysSettings::read(
+        stored.cfg, initial ? BirthdayPhotos::usable(BirthdaysSettings::storedFiles(*initial)) : QHash<QString, QString>());
+    return stored;
 }
 
 BirthdaysDialog::BirthdaysDialog(std::optional<PlaylistItem> initial, bool round, QWidget* parent)
+    : BirthdaysDialog(initial, round, parent, readStored(initial))
+{
+}
+
+BirthdaysDialog::BirthdaysDialog(std::optional<PlaylistItem> initial, bool round, QWidget* parent, Stored read)
     : ItemEditorDialog(parent, initial,
                        {.title = (initial ? QString() : QStringLiteral("Ajouter : "))
                             + (round ? QStringLiteral("Anniversaires (rond)") : QStringLiteral("Anniversaires")),
                         .submitText = QStringLiteral("Enregistrer"),
                         .contentWidth = kContentWidth}),
-      round_(round)
+      round_(round), model_(new BirthdayPeopleModel(this))
 {
     const ColorScheme& s = Theme::scheme();
-    cfg_ = initial ? initial->moduleConfig() : Json::object();
-    const BirthdaysSettings stored = BirthdaysSettings::read(
-        cfg_, initial ? BirthdayPhotos::usable(BirthdaysSettings::storedFiles(*initial)) : QHash<QString, QString>());
-    people_ = stored.people;
+    cfg_ = std::make_shared<const Json>(std::move(read.cfg));
+    const BirthdaysSettings& stored = read.settings;
+    model_->setPeople(stored.people);
     weekend_ = stored.weekend;
     nameStyle_ = stored.nameStyle;
     yearStyle_ = stored.yearStyle;
@@ -162,11 +134,11 @@ BirthdaysDialog::BirthdaysDialog(std::optional<PlaylistItem> initial, bool round
     italic.setItalic(true);
     empty_->setFont(italic);
     form()->addWidget(empty_);
-    rowsBox_ = new QWidget(owner);
-    rowsLayout_ = new QVBoxLayout(rowsBox_);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(0);
-    form()->addWidget(rowsBox_);
+    view_ = new BirthdayPeopleView(model_, scrollArea(), owner);
+    view_->setFocusAnchor(import_);
+    connect(view_, &BirthdayPeopleView::editRequested, this, [this](qsizetype position) { edit(position); });
+    connect(view_, &BirthdayPeopleView::removeRequested, this, [this](qsizetype position) { remove(position); });
+    form()->addWidget(view_);
 
     addPerson_ = new MaterialButton(QStringLiteral("Ajouter une personne"), MaterialButton::Kind::Text, owner);
     addPerson_->setIconName(QStringLiteral("person_add"));
@@ -182,20 +154,11 @@ BirthdaysDialog::BirthdaysDialog(std::optional<PlaylistItem> initial, bool round
 
     auto* messageCaption = plainLabel(QStringLiteral("Petit mot"), owner);
     form()->addWidget(messageCaption);
-    message_ = new QPlainTextEdit(stored.message, owner);
+    message_ = new LimitedTextEdit(stored.message, kMessageMaxLength, owner);
     message_->setAccessibleName(QStringLiteral("Petit mot"));
     message_->setTabChangesFocus(true);
     message_->setFixedHeight(message_->fontMetrics().lineSpacing() * 2 + 16);
-    connect(message_, &QPlainTextEdit::textChanged, this, [this] {
-        // At most 90 characters: what goes past is cut.
-        const QString text = message_->toPlainText();
-        if (text.size() > kMessageMaxLength) {
-            const QSignalBlocker block(message_);
-            message_->setPlainText(text.left(kMessageMaxLength));
-            message_->moveCursor(QTextCursor::End);
-        }
-        changed();
-    });
+    connect(message_, &QPlainTextEdit::textChanged, this, [this] { changed(); });
     form()->addWidget(message_);
     messageCounter_ = plainLabel(QString(), owner, 11, s.onSurfaceVariant);
     messageCounter_->setAlignment(Qt::AlignRight);
@@ -216,82 +179,62 @@ BirthdaysDialog::BirthdaysDialog(std::optional<PlaylistItem> initial, bool round
     addDurationRow({.label = QStringLiteral("Durée d'affichage (secondes)"),
                     .fallback = BirthdaysSettings::kDefaultDurationSec,
                     .rule = DurationRule::InfoModule});
-    rebuildRows();
     changed();
+}
+
+const QList<BirthdayEntry>& BirthdaysDialog::people() const
+{
+    return model_->people();
+}
+
+QPlainTextEdit* BirthdaysDialog::messageField() const
+{
+    return message_;
+}
+
+QList<ListRow*> BirthdaysDialog::personRows() const
+{
+    return view_->rows();
 }
 
 bool BirthdaysDialog::canSave() const
 {
-    return !people_.isEmpty();
+    return !model_->isEmpty() && !merging_ && !saving_;
 }
 
 void BirthdaysDialog::refresh()
 {
-    export_->setText(people_.isEmpty() ? QStringLiteral("Fichier modèle") : QStringLiteral("Exporter la liste"));
+    export_->setText(model_->isEmpty() ? QStringLiteral("Fichier modèle") : QStringLiteral("Exporter la liste"));
     export_->setAccessibleName(export_->text());
-    export_->setEnabled(!busy_);
-    import_->setEnabled(!busy_);
-    count_->setText(QStringLiteral("Personnes (") + QString::number(people_.size()) + u')');
-    empty_->setVisible(people_.isEmpty());
+    const bool locked = merging_ || saving_;
+    export_->setEnabled(!busy_ && !locked);
+    import_->setEnabled(!busy_ && !locked);
+    addPerson_->setEnabled(!locked);
+    view_->setEnabled(!locked);
+    count_->setText(QStringLiteral("Personnes (") + QString::number(model_->size()) + u')');
+    empty_->setVisible(model_->isEmpty());
     messageCounter_->setText(QStringLiteral("%1/%2").arg(message_->toPlainText().size()).arg(kMessageMaxLength));
-}
-
-void BirthdaysDialog::rebuildRows()
-{
-    for (ListRow* row : std::as_const(rows_))
-        row->deleteLater();
-    rows_.clear();
-    for (qsizetype i = 0; i < people_.size(); ++i) {
-        IconButton* remove = nullptr;
-        ListRow* row = personRow(people_[i], avatar(people_[i]), rowsBox_, &remove);
-        alignRow(row);
-        connect(row, &QAbstractButton::clicked, this, [this, i] { edit(i); });
-        connect(remove, &QAbstractButton::clicked, this, [this, i] { this->remove(i); });
-        rowsLayout_->addWidget(row);
-        rows_.append(row);
-    }
-}
-
-QPixmap BirthdaysDialog::avatar(const BirthdayEntry& person)
-{
-    if (!person.photoPath)
-        return BirthdayAvatar::pixmap(std::nullopt, person.name, 16);
-    // A photo is decoded once, not at every change of the list.
-    auto found = photoAvatars_.constFind(*person.photoPath);
-    if (found == photoAvatars_.cend())
-        found = photoAvatars_.insert(*person.photoPath, BirthdayAvatar::pixmap(person.photoPath, person.name, 16));
-    return *found;
 }
 
 void BirthdaysDialog::remove(qsizetype position)
 {
-    if (position < 0 || position >= people_.size())
+    if (merging_ || saving_ || position < 0 || position >= model_->size())
         return;
-    QList<BirthdayEntry> people = people_;
-    people.removeAt(position);
-    people_ = std::move(people);
-    rebuildRows();
+    model_->removeAt(position);
     changed();
 }
 
 QCoro::Task<void> BirthdaysDialog::edit(std::optional<qsizetype> position)
 {
-    if (position && (*position < 0 || *position >= people_.size()))
+    if (merging_ || saving_ || (position && (*position < 0 || *position >= model_->size())))
         co_return;
     QPointer<BirthdaysDialog> self(this);
-    const std::optional<BirthdayEntry> current = position ? std::optional(people_[*position]) : std::nullopt;
+    const std::optional<BirthdayEntry> current = position ? std::optional(people()[*position]) : std::nullopt;
     auto editing = BirthdayPersonDialog::show(this, current);
     const std::optional<BirthdayEntry> result = co_await std::move(editing);
-    if (!self || !self->isOpen() || !result)
+    if (!self || !self->isOpen() || !result || merging_ || saving_)
         co_return;
-    QList<BirthdayEntry> people = people_;
-    if (position && *position < people.size())
-        people[*position] = *result;
-    else
-        people.append(*result);
-    BirthdayEntry::sort(people);
-    people_ = std::move(people);
-    rebuildRows();
+    model_->put(position, *result);
     changed();
 }
 
@@ -306,7 +249,7 @@ QCoro::Task<void> BirthdaysDialog::importList()
         co_return;
 
     bool replace = false;
-    if (!people_.isEmpty()) {
+    if (!model_->isEmpty()) {
         enum Answer { Cancel = 1, Add = 2, Replace = 3 };
         auto* question = new MessageDialog(
             this, QString::number(imported->size()) + QStringLiteral(" personne(s) trouvée(s)"),
@@ -322,11 +265,25 @@ QCoro::Task<void> BirthdaysDialog::importList()
             co_return;
         replace = answer == Replace;
     }
-    const BirthdayMerge merge = mergeBirthdays(people_, *imported, replace);
-    people_ = merge.people;
-    rebuildRows();
+    if (busy_ || merging_ || saving_)
+        co_return;
+    // A long list is merged and sorted off the window's thread; the list
+    // takes no other change meanwhile.
+    merging_ = true;
     changed();
-    snack(replace ? QStringLiteral("Liste remplacée : ") + QString::number(people_.size()) + QStringLiteral(" personne(s).")
+    auto merging = runInBackground(
+        [current = people(), imported = *imported, replace] { return mergeBirthdays(current, imported, replace); });
+    BirthdayMerge merge = co_await std::move(merging);
+    if (!self)
+        co_return;
+    merging_ = false;
+    if (!self->isOpen()) {
+        changed();
+        co_return;
+    }
+    model_->setPeople(std::move(merge.people));
+    changed();
+    snack(replace ? QStringLiteral("Liste remplacée : ") + QString::number(model_->size()) + QStringLiteral(" personne(s).")
                   : QString::number(merge.added) + QStringLiteral(" personne(s) ajoutée(s)."));
 }
 
@@ -335,8 +292,8 @@ QCoro::Task<void> BirthdaysDialog::exportList()
     if (busy_)
         co_return;
     QPointer<BirthdaysDialog> self(this);
-    const QList<QStringList> rows = birthdayExportRows(people_);
-    const bool empty = people_.isEmpty();
+    const QList<QStringList> rows = birthdayExportRows(people());
+    const bool empty = model_->isEmpty();
     busy_ = true;
     refresh();
     BusyDialog* busyDialog = nullptr;
@@ -386,12 +343,33 @@ void BirthdaysDialog::snack(const QString& text)
 
 void BirthdaysDialog::save()
 {
+    if (!saving_)
+        saveInBackground();
+}
+
+QCoro::Task<void> BirthdaysDialog::saveInBackground()
+{
     BirthdaysSettings settings;
-    settings.people = people_;
+    settings.people = people();
     settings.message = message_->toPlainText();
     settings.weekend = weekend_;
     settings.nameStyle = nameStyle_;
     settings.yearStyle = yearStyle_;
     settings.background = bg_;
-    finishWith(settings.toItem(cfg_, durationSec(), initial(), round_));
+    saving_ = true;
+    changed();
+    QPointer<BirthdaysDialog> self(this);
+    auto building = runInBackground(
+        [settings = std::move(settings), cfg = cfg_, duration = durationSec(), initial = initial(), round = round_] {
+            return settings.toItem(*cfg, duration, initial, round);
+        });
+    PlaylistItem item = co_await std::move(building);
+    if (!self)
+        co_return;
+    saving_ = false;
+    if (!self->isOpen()) {  // cancelled meanwhile
+        changed();
+        co_return;
+    }
+    finishWith(std::move(item));
 }

@@ -107,25 +107,36 @@ bool BirthdayEntry::isPossibleDate(int day, int month)
     return day >= 1 && day <= monthLength(month);
 }
 
+bool BirthdayEntry::SortKey::operator<(const SortKey& other) const
+{
+    if (month != other.month)
+        return month < other.month;
+    if (day != other.day)
+        return day < other.day;
+    // QString's operator< compares UTF-16 code units.
+    return folded < other.folded;
+}
+
+BirthdayEntry::SortKey BirthdayEntry::sortKey() const
+{
+    return SortKey{month, day, foldForSearch(fullName())};
+}
+
 void BirthdayEntry::sort(QList<BirthdayEntry>& people)
 {
     struct Keyed {
-        QString folded;
+        SortKey key;
         BirthdayEntry entry;
     };
     QList<Keyed> keyed;
     keyed.reserve(people.size());
-    for (BirthdayEntry& person : people)
-        keyed.append({foldForSearch(person.fullName()), std::move(person)});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.entry.month != b.entry.month)
-            return a.entry.month < b.entry.month;
-        if (a.entry.day != b.entry.day)
-            return a.entry.day < b.entry.day;
-        // QString's operator< compares UTF-16 code units.
-        return a.folded < b.folded;
-    });
+    for (BirthdayEntry& person : people) {
+        SortKey key = person.sortKey();
+        keyed.append({std::move(key), std::move(person)});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
     people.clear();
+    people.reserve(keyed.size());
     for (Keyed& k : keyed)
         people.append(std::move(k.entry));
 }

@@ -47,6 +47,16 @@ struct BirthdayEntry {
     static int monthLength(int month);
     static bool isPossibleDate(int day, int month);
 
+    // What orders a list: the month, the day, then the folded full name
+    // compared code unit by code unit.
+    struct SortKey {
+        int month = 0;
+        int day = 0;
+        QString folded;
+        bool operator<(const SortKey& other) const;
+    };
+    SortKey sortKey() const;
+
     // By month, then day, then the folded full name compared code unit by
     // code unit.
     static void sort(QList<BirthdayEntry>& people);

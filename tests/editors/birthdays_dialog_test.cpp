@@ -1,5 +1,7 @@
 #include "editors/birthday_avatar.h"
 #include "editors/birthday_import_dialog.h"
+#include "editors/birthday_people_model.h"
+#include "editors/birthday_people_view.h"
 #include "editors/birthday_person_dialog.h"
 #include "editors/birthdays_dialog.h"
 #include "editors/info_module_launcher.h"
@@ -9,6 +11,7 @@
 #include "services/birthday_list_io.h"
 #include "services/device_api.h"
 #include "services/manifest_builder.h"
+#include "support/accessibility_probe.h"
 #include "support/coro_test_helpers.h"
 #include "support/fake_http_server.h"
 #include "support/fixture_path.h"
@@ -21,7 +24,9 @@
 #include "ui/snack_bar.h"
 #include "ui/ui_test_helpers.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -30,7 +35,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +94,24 @@ QString snackText(QWidget* widget)
 {
     const SnackBar* bar = SnackBar::current(widget);
     return bar ? bar->text() : QString();
+}
+
+// A birthdays item of `count` people, in the list's order: the n-th is
+// "Personne n", born on the day and month that keep that order.
+PlaylistItem longList(int count)
+{
+    QList<BirthdayEntry> entries;
+    for (int i = 0; i < count; ++i) {
+        entries.append(BirthdayEntry{.name = QString("Personne %1").arg(i, 5, 10, QChar('0')),
+                                     .team = "Atelier",
+                                     .day = 1 + (i % 28),
+                                     .month = 1 + i * 12 / count});
+    }
+    BirthdayEntry::sort(entries);
+    Json people = Json::array();
+    for (const BirthdayEntry& e : entries)
+        people.push_back(e.toJson());
+    return infoModuleItem(Json{{"people", people}}, 15, std::nullopt, "birthdays");
 }
 
 class BirthdaysDialogTest : public ::testing::Test {
@@ -166,7 +195,7 @@ TEST_F(BirthdaysDialogTest, ANewItemStartsEmptyAndSavesThePeopleAdded)
     uitest::buttonWithText<QAbstractButton>(d, "L’année (1995)")->click();
     type(d->durationField(), "2");
     click(d->saveButton());
-    ASSERT_TRUE(d->savedItem());
+    ASSERT_TRUE(waitUntil([&] { return d->savedItem().has_value(); }));
     const PlaylistItem item = *d->savedItem();
     EXPECT_EQ(item.id(), "");
     EXPECT_EQ(item.rawType(), "birthdays");
@@ -208,7 +237,7 @@ TEST_F(BirthdaysDialogTest, TheRoundVariantSavesUnderRound)
     EXPECT_EQ(d->windowTitle(), "Ajouter : Anniversaires (rond)");
     addPerson(d, "Ninon", 3, 3);
     click(d->saveButton());
-    ASSERT_TRUE(d->savedItem());
+    ASSERT_TRUE(waitUntil([&] { return d->savedItem().has_value(); }));
     EXPECT_EQ(d->savedItem()->rawType(), "round_birthdays");
     EXPECT_TRUE(d->savedItem()->extra().at("round").contains("people"));
 }
@@ -349,7 +378,7 @@ TEST_F(StoredBirthdaysTest, AnEditedItemKeepsWhatTheEditorDoesNotShowAndOnlyMedi
     EXPECT_EQ(d->durationField()->text(), "25");
 
     click(d->saveButton());
-    ASSERT_TRUE(d->savedItem());
+    ASSERT_TRUE(waitUntil([&] { return d->savedItem().has_value(); }));
     const PlaylistItem saved = *d->savedItem();
     EXPECT_EQ(saved.id(), "item-7");
     EXPECT_EQ(saved.transition(), "fade");
@@ -396,7 +425,7 @@ TEST_F(StoredBirthdaysTest, APickedPhotoIsUploadedUnderItsNameWhenTheProgrammeIs
     click(p->okButton());
     waitUntil([&] { return !d->people().isEmpty(); });
     click(d->saveButton());
-    ASSERT_TRUE(d->savedItem());
+    ASSERT_TRUE(waitUntil([&] { return d->savedItem().has_value(); }));
     const PlaylistItem item = d->savedItem()->copyWith({.id = QString("b-1")});
 
     FakePlayer player;
@@ -605,6 +634,445 @@ TEST_F(BirthdaysDialogTest, ExportWritesTheListOrTheTemplate)
     click(d->exportButton());
     waitUntil([&] { return d->exportButton()->isEnabled(); });
     EXPECT_EQ(platform_.fileSelector().requests().size(), 4);
+}
+
+TEST_F(BirthdaysDialogTest, TheMessageRefusesAKeystrokeAtItsLimitAndCutsWhatIsPasted)
+{
+    BirthdaysDialog* d = open();
+    QPlainTextEdit* field = d->messageField();
+    const QString full = QString(45, u'a') + QString(45, u'b');
+    field->setPlainText(full);
+    QTextCursor cursor = field->textCursor();
+    cursor.setPosition(10);
+    field->setTextCursor(cursor);
+
+    // Typing at the limit: nothing changes, the cursor stays where it was.
+    for (const Qt::Key key : {Qt::Key_X, Qt::Key_Return, Qt::Key_Space}) {
+        QTest::keyClick(field, key);
+        EXPECT_EQ(field->toPlainText(), full) << key;
+        EXPECT_EQ(field->textCursor().position(), 10) << key;
+    }
+    EXPECT_TRUE(uitest::showsText(d, "90/90"));
+
+    // Over a selection a keystroke takes the selection's place.
+    cursor.setPosition(0);
+    cursor.setPosition(5, QTextCursor::KeepAnchor);
+    field->setTextCursor(cursor);
+    QTest::keyClick(field, Qt::Key_Z);
+    EXPECT_EQ(field->toPlainText(), "z" + full.mid(5));
+    EXPECT_EQ(field->textCursor().position(), 1);
+
+    // 86 characters: a paste of 10 keeps its first 4, where the cursor is.
+    QApplication::clipboard()->setText("0123456789");
+    field->paste();
+    EXPECT_EQ(field->toPlainText(), "z0123" + full.mid(5));
+    EXPECT_EQ(field->toPlainText().size(), BirthdaysDialog::kMessageMaxLength);
+    EXPECT_EQ(field->textCursor().position(), 5);
+    // Deleting still works, and typing again fills the room made.
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Y);
+    EXPECT_EQ(field->toPlainText(), "z012y" + full.mid(5));
+    EXPECT_TRUE(uitest::showsText(d, "90/90"));
+}
+
+TEST(BirthdayPeopleModelTest, APersonTakesThePlaceASortOfTheWholeListGivesIt)
+{
+    // Ties on all three keys (month, day, folded name) keep their order.
+    const QList<BirthdayEntry> list{
+        {.name = "Anne", .day = 1, .month = 1},       {.name = "Émile", .team = "A", .day = 2, .month = 1},
+        {.name = "emile", .team = "B", .day = 2, .month = 1}, {.name = "Emile", .team = "C", .day = 2, .month = 1},
+        {.name = "Zoé", .day = 2, .month = 1},        {.name = "Gildas", .day = 5, .month = 3},
+        {.name = "Ninon", .day = 7, .month = 11},
+    };
+    const QList<BirthdayEntry> changes{
+        {.name = "émile", .team = "X", .day = 2, .month = 1},  // ties with three others
+        {.name = "Aaron", .day = 1, .month = 1},
+        {.name = "Zz", .day = 31, .month = 12},
+        {.name = "Anne", .day = 1, .month = 1},
+        {.name = "Léa", .day = 5, .month = 3},
+    };
+    for (const BirthdayEntry& change : changes) {
+        for (int position = -1; position < list.size(); ++position) {
+            QList<BirthdayEntry> expected = list;
+            if (position < 0)
+                expected.append(change);
+            else
+                expected[position] = change;
+            BirthdayEntry::sort(expected);
+
+            BirthdayPeopleModel model;
+            model.setPeople(list);
+            const qsizetype at = model.put(position < 0 ? std::nullopt : std::optional<qsizetype>(position), change);
+            EXPECT_EQ(model.people(), expected) << change.name.toStdString() << " at " << position;
+            EXPECT_EQ(model.people().value(at), change);
+        }
+    }
+}
+
+TEST_F(BirthdaysDialogTest, ALongListMakesOnlyTheRowsInView)
+{
+    BirthdaysDialog* d = open(longList(3000));
+    BirthdayPeopleView* view = d->peopleView();
+    ASSERT_EQ(d->people().size(), 3000);
+    EXPECT_EQ(d->countLabel()->text(), "Personnes (3000)");
+    EXPECT_EQ(view->height(), 3000 * view->rowHeight());
+    ASSERT_FALSE(d->personRows().isEmpty());
+    EXPECT_LE(view->rowsMade(), 40);
+    EXPECT_EQ(view->positionOf(d->personRows()[0]), 0);
+    EXPECT_EQ(d->personRows()[0]->accessibleName(), "Personne 00000 · Atelier, 1 janv.");
+
+    // Scrolling to the end shows the last people with the same widgets.
+    ListRow* last = view->showRow(2999);
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->isVisible());
+    EXPECT_EQ(last->accessibleName(), BirthdayPeopleModel::describe(d->people()[2999]));
+    EXPECT_GT(d->scrollArea()->verticalScrollBar()->value(), 0);
+    const QRect seen(last->mapTo(d->scrollArea()->viewport(), QPoint(0, 0)), last->size());
+    EXPECT_TRUE(d->scrollArea()->viewport()->rect().contains(seen));
+    EXPECT_LE(view->rowsMade(), 60);
+
+    // Removing one far down moves only the rows after it.
+    const BirthdayEntry next = d->people()[2999];
+    ListRow* before = view->rowAt(2998);
+    ASSERT_TRUE(before);
+    click(BirthdayPeopleView::removeButtonOf(before));
+    ASSERT_EQ(d->people().size(), 2999);
+    EXPECT_EQ(d->people()[2998], next);
+    EXPECT_EQ(view->height(), 2999 * view->rowHeight());
+    EXPECT_EQ(view->rowAt(2998)->accessibleName(), BirthdayPeopleModel::describe(next));
+    EXPECT_EQ(d->countLabel()->text(), "Personnes (2999)");
+    EXPECT_LE(view->rowsMade(), 60);
+}
+
+TEST_F(BirthdaysDialogTest, EachRowWorksByPointerKeyboardAndAccessibleAction)
+{
+    AccessibilityProbe probe;
+    enum class Way { Pointer, Keyboard, Accessible };
+    for (const Way way : {Way::Pointer, Way::Keyboard, Way::Accessible}) {
+        const std::string label = way == Way::Pointer ? "pointer" : way == Way::Keyboard ? "keyboard" : "accessible";
+        BirthdaysDialog* d = open(longList(200));
+        BirthdayPeopleView* view = d->peopleView();
+        ListRow* row = view->showRow(150);
+        ASSERT_TRUE(row) << label;
+        const BirthdayEntry person = d->people()[150];
+        EXPECT_EQ(row->accessibleName(), BirthdayPeopleModel::describe(person)) << label;
+        IconButton* remove = BirthdayPeopleView::removeButtonOf(row);
+        ASSERT_TRUE(remove);
+        EXPECT_EQ(remove->accessibleName(), "Retirer");
+        EXPECT_EQ(remove->accessibleDescription(), person.fullName());
+        EXPECT_TRUE(a11y::unnamedControls(view).isEmpty()) << label;
+
+        // The row opens the person editor on its person.
+        switch (way) {
+        case Way::Pointer: click(row); break;
+        case Way::Keyboard: QTest::keyClick(row, Qt::Key_Return); break;
+        case Way::Accessible: EXPECT_TRUE(a11y::doAction(row, QAccessibleActionInterface::pressAction())); break;
+        }
+        BirthdayPersonDialog* p = openDialog<BirthdayPersonDialog>(d);
+        ASSERT_TRUE(p) << label;
+        EXPECT_EQ(p->windowTitle(), "Modifier");
+        EXPECT_EQ(p->nameField()->text(), person.name) << label;
+        click(uitest::buttonWithText<QAbstractButton>(p, "Annuler"));
+        processEventsFor(20ms);
+        uitest::flushDeletes();
+
+        // Its remove button removes that person at once.
+        remove->setFocus();
+        switch (way) {
+        case Way::Pointer: click(remove); break;
+        case Way::Keyboard: QTest::keyClick(remove, Qt::Key_Space); break;
+        case Way::Accessible: EXPECT_TRUE(a11y::doAction(remove, QAccessibleActionInterface::pressAction())); break;
+        }
+        ASSERT_EQ(d->people().size(), 199) << label;
+        EXPECT_FALSE(d->people().contains(person)) << label;
+        // The focus stays on the remove button, now the next person's.
+        EXPECT_EQ(d->focusWidget(), remove) << label;
+        EXPECT_EQ(view->positionOf(remove->parentWidget()->parentWidget()), 150) << label;
+        EXPECT_EQ(remove->accessibleDescription(), d->people()[150].fullName()) << label;
+        EXPECT_EQ(AccessibilityProbe::staleInterfaces(), 0) << label;
+    }
+}
+
+TEST_F(BirthdaysDialogTest, ALongListIsSavedOffTheWindowsThreadAndCancellingDropsIt)
+{
+    for (const bool cancel : {true, false}) {
+        BirthdaysDialog* d = open(longList(3000));
+        click(d->saveButton());
+        EXPECT_TRUE(d->isSaving());
+        EXPECT_FALSE(d->saveButton()->isEnabled());
+        EXPECT_FALSE(d->addPersonButton()->isEnabled());
+        EXPECT_FALSE(d->peopleView()->isEnabled());
+        if (cancel) {
+            click(d->cancelButton());
+            EXPECT_TRUE(waitUntil([&] { return !d->isSaving(); }));
+            processEventsFor(50ms);
+            EXPECT_FALSE(d->savedItem());
+            continue;
+        }
+        click(d->saveButton());  // disabled: no second save
+        ASSERT_TRUE(waitUntil([&] { return d->savedItem().has_value(); }));
+        const Json& people = d->savedItem()->extra().at("birthdays").at("people");
+        ASSERT_EQ(people.size(), 3000u);
+        EXPECT_EQ(people.front().dump(), d->people().front().toJson().dump());
+        EXPECT_EQ(people.back().dump(), d->people().back().toJson().dump());
+    }
+}
+
+TEST_F(BirthdaysDialogTest, TheKeyboardReachesEveryRow)
+{
+    BirthdaysDialog* d = open(longList(500));
+    BirthdayPeopleView* view = d->peopleView();
+    // Tab goes from "Importer" to the first row, its remove button, the
+    // next row.
+    d->importButton()->setFocus();
+    QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(d->focusWidget(), view->rowAt(0));
+    QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(d->focusWidget(), BirthdayPeopleView::removeButtonOf(view->rowAt(0)));
+    QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(d->focusWidget(), view->rowAt(1));
+
+    const auto focusedPosition = [&] { return view->positionOf(d->focusWidget()); };
+    view->rowAt(0)->setFocus();
+    QTest::keyClick(d->focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(focusedPosition(), 1);
+    QTest::keyClick(d->focusWidget(), Qt::Key_End);
+    EXPECT_EQ(focusedPosition(), 499);
+    EXPECT_TRUE(d->focusWidget()->isVisible());
+    QTest::keyClick(d->focusWidget(), Qt::Key_PageUp);
+    const qsizetype paged = focusedPosition();
+    EXPECT_LT(paged, 499);
+    EXPECT_GT(paged, 480);
+    QTest::keyClick(d->focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(focusedPosition(), paged - 1);
+    // Enter opens the focused person, wherever it is in the list.
+    const BirthdayEntry person = d->people()[paged - 1];
+    QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+    BirthdayPersonDialog* p = openDialog<BirthdayPersonDialog>(d);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->nameField()->text(), person.name);
+    click(uitest::buttonWithText<QAbstractButton>(p, "Annuler"));
+    processEventsFor(20ms);
+    QTest::keyClick(view->rowAt(paged - 1), Qt::Key_Home);
+    EXPECT_EQ(focusedPosition(), 0);
+    const QRect seen(view->rowAt(0)->mapTo(d->scrollArea()->viewport(), QPoint(0, 0)), view->rowAt(0)->size());
+    EXPECT_TRUE(d->scrollArea()->viewport()->rect().contains(seen));
+    EXPECT_LE(view->rowsMade(), 60);
+}
+
+class StoredSettingsTest : public BirthdaysDialogTest {
+protected:
+    static Json fixture()
+    {
+        QFile file(listFixture("reglages.json"));
+        file.open(QIODevice::ReadOnly);
+        return Json::parse(file.readAll().toStdString());
+    }
+
+    static PlaylistItem storedItem()
+    {
+        return infoModuleItem(fixture(), 20, std::nullopt, "birthdays").copyWith({.id = QString("b-9")});
+    }
+
+    // Imports `path` and answers the merge question with `answer`.
+    void importFile(BirthdaysDialog* d, const QString& path, const QString& answer)
+    {
+        platform_.filePicker().enqueuePaths({path});
+        click(d->importButton());
+        BirthdayImportDialog* import = openDialog<BirthdayImportDialog>(d);
+        ASSERT_TRUE(import);
+        click(import->fileButton());
+        MessageDialog* question = nullptr;
+        waitUntil([&] {
+            for (MessageDialog* m : d->findChildren<MessageDialog*>()) {
+                if (m->isVisible() && m->windowTitle().endsWith("personne(s) trouvée(s)"))
+                    question = m;
+            }
+            return question != nullptr;
+        });
+        ASSERT_TRUE(question);
+        click(question->button(answer));
+        waitUntil([&] { return !snackText(d).isEmpty() && !d->isMerging(); });
+    }
+
+    // Exports the list, imports the file back with `answer`; checks the snack
+    // bar's `report`.
+    void exportAndImport(BirthdaysDialog* d, const QString& answer, const QString& report)
+    {
+        const QString path = platform_.documentsDir() + "/liste.csv";
+        platform_.fileSelector().enqueueSaveFile(path);
+        click(d->exportButton());
+        waitUntil([&] { return snackText(d).startsWith("Liste enregistrée"); });
+        SnackBar::current(d)->dismiss();
+        importFile(d, path, answer);
+        EXPECT_EQ(snackText(d), report);
+    }
+};
+
+TEST_F(StoredSettingsTest, WhatIsSavedAfterAFlowThatChangesNothingIsWhatWasStored)
+{
+    const Json stored = fixture();
+    using Flow = std::function<void(BirthdaysDialog*)>;
+    const std::vector<std::pair<const char*, Flow>> flows{
+        {"untouched", [](BirthdaysDialog*) {}},
+        {"add then remove",
+         [&](BirthdaysDialog* d) {
+             addPerson(d, "Paul", 9, 6);
+             const qsizetype at = d->people().indexOf(BirthdayEntry{.name = "Paul", .day = 9, .month = 6});
+             ASSERT_GE(at, 0);
+             click(BirthdayPeopleView::removeButtonOf(d->peopleView()->showRow(at)));
+         }},
+        {"edit with OK",
+         [&](BirthdaysDialog* d) {
+             click(d->peopleView()->showRow(4));
+             BirthdayPersonDialog* p = openDialog<BirthdayPersonDialog>(d);
+             ASSERT_TRUE(p);
+             click(p->okButton());
+             processEventsFor(50ms);
+         }},
+        {"export, then import with Remplacer",
+         [&](BirthdaysDialog* d) { exportAndImport(d, "Remplacer", "Liste remplacée : 7 personne(s)."); }},
+        {"export, then import with Ajouter",
+         [&](BirthdaysDialog* d) { exportAndImport(d, "Ajouter", "0 personne(s) ajoutée(s)."); }},
+    };
+    for (const auto& [name, flow] : flows) {
+        BirthdaysDialog* d = open(storedItem());
+        ASSERT_EQ(d->people().size(), 7) << name;
+        flow(d);
+        click(d->saveButton());
+        ASSERT_TRUE(waitUntil([&] { return d->savedItem().has_value(); })) << name;
+        const Json& saved = d->savedItem()->extra().at("birthdays");
+        ASSERT_EQ(saved.size(), stored.size()) << name;
+        auto kept = saved.begin();
+        for (auto it = stored.begin(); it != stored.end(); ++it, ++kept) {
+            EXPECT_EQ(kept.key(), it.key()) << name;
+            EXPECT_EQ(kept.value().dump(), it.value().dump()) << name << ": " << it.key();
+        }
+        EXPECT_FALSE(d->savedItem()->extra().contains("_legalFiles")) << name;
+        EXPECT_EQ(d->savedItem()->id(), "b-9");
+    }
+}
+
+TEST_F(StoredBirthdaysTest, PhotosAreDecodedOnlyForTheRowsInViewAndKept)
+{
+    Json people = Json::array();
+    Json files = Json::object();
+    for (int i = 0; i < 300; ++i) {
+        const QString name = QString("person_%1.jpg").arg(i);
+        files[name.toStdString()] = mediaPhoto(name).toStdString();
+        people.push_back({{"name", QString("P%1").arg(i, 3, 10, QChar('0')).toStdString()},
+                          {"day", 1 + i % 28},
+                          {"month", 1 + i * 12 / 300},
+                          {"photo", name.toStdString()}});
+    }
+    Json extra = Json::object();
+    extra["birthdays"] = {{"people", people}};
+    extra["_legalFiles"] = files;
+    BirthdaysDialog* d = open(PlaylistItem(PlaylistItem::Fields{
+        .id = "b", .type = PlaylistItemType::unknown, .rawType = QString("birthdays"), .extra = extra}));
+    BirthdayPeopleView* view = d->peopleView();
+    ASSERT_EQ(d->people().size(), 300);
+    ASSERT_TRUE(waitUntil([&] { return view->photosDecoded() > 0 && !view->isLoadingPhotos(); }));
+    const int shown = int(d->personRows().size());
+    EXPECT_LE(view->photosDecoded(), shown);
+    // The avatar shows the photo (red), not the round placeholder.
+    const QList<QLabel*> labels = d->personRows()[0]->findChildren<QLabel*>();
+    bool red = false;
+    for (QLabel* label : labels) {
+        const QImage image = label->pixmap().toImage();
+        if (image.size() == QSize(32, 32)) {
+            const QColor center = image.pixelColor(16, 16);
+            red = center.red() > 200 && center.green() < 60 && center.blue() < 60;
+        }
+    }
+    EXPECT_TRUE(red);
+
+    // Coming back to rows already seen decodes nothing again.
+    view->showRow(299);
+    ASSERT_TRUE(waitUntil([&] { return !view->isLoadingPhotos(); }));
+    const int decoded = view->photosDecoded();
+    EXPECT_LE(decoded, 2 * shown + 2 * BirthdayPeopleView::kOverscanRows);
+    d->scrollArea()->verticalScrollBar()->setValue(0);
+    processEventsFor(100ms);
+    EXPECT_EQ(view->positionOf(d->personRows()[0]), 0);
+    EXPECT_EQ(view->photosDecoded(), decoded);
+}
+
+// Closing the import dialog while it reads: nothing reaches the list, the
+// read is left behind without harm.
+TEST_F(BirthdaysDialogTest, ClosingTheImportDialogWhileItReadsChangesNothing)
+{
+    // A link whose server never answers.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QPointer<QTcpSocket> peer;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] { peer = server.nextPendingConnection(); });
+    // A file whose bytes only come when the test writes them.
+    const QString fifo = platform_.documentsDir() + "/liste.csv";
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    struct Case {
+        const char* name;
+        bool link;
+        bool escape;  // closed with Escape rather than "Annuler"
+    };
+    for (const Case& c : {Case{"link, Annuler", true, false}, Case{"link, Escape", true, true},
+                          Case{"file, Annuler", false, false}, Case{"file, Escape", false, true}}) {
+        BirthdaysDialog* d = open(longList(3));
+        const QList<BirthdayEntry> before = d->people();
+        click(d->importButton());
+        BirthdayImportDialog* import = openDialog<BirthdayImportDialog>(d);
+        ASSERT_TRUE(import) << c.name;
+        QPointer<BirthdayImportDialog> guard(import);
+        if (c.link) {
+            import->textField()->setPlainText(QString("http://127.0.0.1:%1/liste.csv").arg(server.serverPort()));
+            click(import->goButton());
+            ASSERT_TRUE(waitUntil([&] { return peer && peer->bytesAvailable() > 0; })) << c.name;
+        } else {
+            platform_.filePicker().enqueuePaths({fifo});
+            click(import->fileButton());
+            processEventsFor(50ms);
+        }
+        ASSERT_TRUE(import->isBusy()) << c.name;
+        if (c.escape)
+            QTest::keyClick(import, Qt::Key_Escape);
+        else
+            click(import->cancelButton());
+        EXPECT_TRUE(waitUntil([&] { return !guard; })) << c.name;
+
+        if (c.link) {
+            // The request is dropped: the connection closes.
+            EXPECT_TRUE(waitUntil([&] { return !peer || peer->state() == QAbstractSocket::UnconnectedState; }))
+                << c.name;
+            if (peer)
+                peer->deleteLater();
+        } else {
+            // The file's bytes arrive after the close: read, and dropped.
+            QFile writer(fifo);
+            ASSERT_TRUE(writer.open(QIODevice::WriteOnly)) << c.name;
+            writer.write("Prénom;Date\nAnne;1/1\nPaul;2/2\n");
+            writer.close();
+        }
+        processEventsFor(200ms);
+        EXPECT_EQ(d->people(), before) << c.name;
+        EXPECT_EQ(snackText(d), "") << c.name;
+        for (MessageDialog* m : d->findChildren<MessageDialog*>())
+            EXPECT_FALSE(m->isVisible()) << c.name << ": " << m->windowTitle().toStdString();
+        EXPECT_TRUE(d->importButton()->isEnabled()) << c.name;
+        EXPECT_FALSE(d->isMerging());
+        // The editor goes on: its next import works.
+        ASSERT_TRUE(importText(d, "Zoé ; Atelier ; 3/3"));
+        ASSERT_TRUE(waitUntil([&] {
+            for (MessageDialog* m : d->findChildren<MessageDialog*>()) {
+                if (m->isVisible() && m->windowTitle() == "1 personne(s) trouvée(s)") {
+                    click(m->button("Ajouter"));
+                    return true;
+                }
+            }
+            return false;
+        })) << c.name;
+        EXPECT_TRUE(waitUntil([&] { return d->people().size() == 4; })) << c.name;
+    }
 }
 
 }  // namespace
