@@ -5,6 +5,7 @@
 #include "platform/preference_store.h"
 #include "utils/async_mutex.h"
 #include "utils/json_fields.h"
+#include "utils/json_text_writer.h"
 #include "utils/json_text_walker.h"
 
 #include <QDeadlineTimer>
@@ -218,6 +219,20 @@ QList<T> readList(const PreferenceStore& store)
     return list;
 }
 
+// A record's stored form, written as its JSON value's dump would write it.
+// Programmes are written straight as text: building each one as a JSON value
+// first costs several times the writing.
+template<class T>
+void writeRecord(JsonTextWriter& writer, const T& record)
+{
+    writer.value(record.toJson());
+}
+
+void writeRecord(JsonTextWriter& writer, const SavedPlaylist& programme)
+{
+    programme.writeJson(writer);
+}
+
 // The list's stored text: the JSON array of the records' stored forms, as a
 // single dump of that array would write it.
 template<class T>
@@ -229,11 +244,11 @@ std::string listText(const QList<T>& list)
     inSlices(slices, [&](int slice) {
         const std::size_t begin = size * std::size_t(slice) / std::size_t(slices);
         const std::size_t end = size * std::size_t(slice + 1) / std::size_t(slices);
-        std::string& part = parts[std::size_t(slice)];
+        JsonTextWriter writer(parts[std::size_t(slice)]);
         for (std::size_t i = begin; i < end; ++i) {
             if (i > begin)
-                part += ',';
-            part += list.at(qsizetype(i)).toJson().dump();
+                writer.punctuation(',');
+            writeRecord(writer, list.at(qsizetype(i)));
         }
     });
     std::size_t length = 2 + size;
