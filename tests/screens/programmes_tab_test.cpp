@@ -767,6 +767,40 @@ TEST_F(ProgrammesTabTest, PublishingOpensTheSheetFromTheOfferAndFromTheActions)
     ASSERT_TRUE(waitUntil([&] { return stack->depth() == 1; }));
 }
 
+TEST_F(ProgrammesTabTest, AStoredPathOutsideTheMediaFolderIsSentAsAMissingFile)
+{
+    // A damaged or tampered store names a file elsewhere on this machine:
+    // directly, through a link in the media folder, or climbing out of it.
+    const QByteArray secret = "root:x:0:0:secret-of-this-machine";
+    const QString outside = makeFile(QStringLiteral("passwd"), secret);
+    const QString picture = pickedFile(QStringLiteral("p.jpg"), QByteArray("p"));
+    const QString folder = QFileInfo(picture).absolutePath();
+    const QString link = folder + QStringLiteral("/lien.jpg");
+    ASSERT_TRUE(QFile::link(outside, link));
+    const QString climbing = folder + QLatin1Char('/') + QDir(folder).relativeFilePath(outside);
+    runTask(LocalStore().saveDevices({player(QStringLiteral("Salon"))}));
+    for (const QString& path : {outside, link, climbing}) {
+        SCOPED_TRACE(path.toStdString());
+        open({programme(QStringLiteral("a"), QStringLiteral("Accueil"),
+                        {photo(QStringLiteral("p0"), picture), photo(QStringLiteral("p1"), path)})});
+        const std::optional<QString> sentBefore = stored().first().lastSentVersion();
+        pickPlayer(QStringLiteral("Salon"));
+        QString title, body;
+        answer(QStringLiteral("Fermer"), &title, &body);
+        act(0, QStringLiteral("Envoyer à un écran"));
+        ASSERT_TRUE(waitUntil([&] { return !title.isEmpty() && !QApplication::activeModalWidget(); }, 10s));
+        EXPECT_EQ(title, QStringLiteral("Échec de l'envoi"));
+        EXPECT_TRUE(body.contains(QStringLiteral("Le fichier local de « media_1.jpg » est introuvable")))
+            << body.toStdString();
+        EXPECT_TRUE(uploads().isEmpty());
+        for (const auto& request : fakePlayer.requests())
+            EXPECT_FALSE(request.body.contains("secret-of-this-machine"));
+        EXPECT_EQ(stored().first().lastSentVersion(), sentBefore);  // nothing recorded as sent
+        window.reset();
+        uitest::flushDeletes();
+    }
+}
+
 // ---- Export and import ---------------------------------------------------------------
 
 TEST_F(ProgrammesTabTest, ExportThenImportTwiceGivesUniqueNamesAndCopiedMedia)
