@@ -2,7 +2,12 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+
+#include <malloc.h>
+#include <sched.h>
+#include <sys/resource.h>
 
 void ensureBenchApplication()
 {
@@ -57,4 +62,84 @@ qint64 UploadSink::takeBodySize(std::chrono::milliseconds limit)
     const auto requests = server_->requests();
     QMetaObject::invokeMethod(server_, [this] { server_->clearRequests(); }, Qt::BlockingQueuedConnection);
     return requests.back().bodySize;
+}
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+namespace {
+
+// The thread ids of the process now.
+QList<int> processThreads()
+{
+    QList<int> ids;
+    for (const QString& name : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        ids.append(name.toInt());
+    return ids;
+}
+
+bool setAffinity(const cpu_set_t& set)
+{
+    bool ok = true;
+    for (const int id : processThreads())
+        ok = ::sched_setaffinity(id, sizeof set, &set) == 0 && ok;
+    return ok;
+}
+
+cpu_set_t allCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int core = 0; core < CPU_SETSIZE; ++core)
+        CPU_SET(core, &set);
+    return set;
+}
+
+// A field of /proc/self/status ("VmRSS", "VmHWM"), in bytes.
+qint64 statusBytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+}  // namespace
+
+PinnedToCores::PinnedToCores(int cores)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int core = 0; core < cores; ++core)
+        CPU_SET(core, &set);
+    ok_ = setAffinity(set);
+}
+
+PinnedToCores::~PinnedToCores()
+{
+    setAffinity(allCores());
+}
+
+ResidentPeak::ResidentPeak()
+{
+    ::malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");  // resets the high-water mark to the present size
+    start_ = statusBytes("VmRSS");
+}
+
+qint64 ResidentPeak::growth() const
+{
+    return statusBytes("VmHWM") - start_;
 }

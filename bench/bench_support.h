@@ -19,6 +19,37 @@
 // Creates the QCoreApplication the benchmarks need, once.
 void ensureBenchApplication();
 
+// The CPU time used so far by every thread of the process, in seconds.
+double processCpuSeconds();
+
+// Pins every thread of the process (and those it starts later) to its first
+// `cores` processors for as long as it lives, as `taskset -c 0,1` would for
+// two; the former affinity comes back after.
+class PinnedToCores {
+public:
+    explicit PinnedToCores(int cores);
+    ~PinnedToCores();
+    PinnedToCores(const PinnedToCores&) = delete;
+    PinnedToCores& operator=(const PinnedToCores&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_ = false;
+};
+
+// The peak of the process's resident memory over a stretch of work, above
+// what it held at the start: freed heap is handed back to the system first,
+// and the kernel's high-water mark is reset (Linux).
+class ResidentPeak {
+public:
+    ResidentPeak();
+    // Bytes above the start, at the highest point so far.
+    qint64 growth() const;
+
+private:
+    qint64 start_ = 0;
+};
+
 // Writes `size` bytes of a varied pattern (changed by `seed`) to `path`.
 bool writePatternFile(const QString& path, qint64 size, int seed = 0);
 

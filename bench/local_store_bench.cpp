@@ -1,10 +1,12 @@
 // The stored list of 2,000 programmes of 50 items through LocalStore (files
 // on disk, worker threads), next to a plain dump to a file and a plain parse
-// of the same JSON; and the first window of the programmes tab with that list
-// stored, next to the same window with an empty store. Ratios: the store's
-// time over its peer's (target: at most 1.5), the window's time with 2,000
-// programmes over its time with none, and its absolute time (target: under
-// 0.3 s, the list filling in after).
+// of the same JSON, on every core and pinned to two; and the first window of
+// the programmes tab with that list stored, next to the same window with an
+// empty store. Ratios: the store's time (and CPU time) over its peer's
+// (target: at most 1.5), the loading's peak of resident memory over the plain
+// parse's (target: at most 1.5), the window's time with 2,000 programmes over
+// its time with none, and its absolute time (target: under 0.3 s, the list
+// filling in after).
 
 #include "host/qsettings_preference_store.h"
 #include "models/saved_playlist.h"
@@ -61,6 +63,10 @@ double seconds(const QElapsedTimer& timer)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
+// Saves and loads the list through LocalStore, next to a plain dump of the
+// same JSON to a file (QSaveFile: written, flushed to disk with fdatasync,
+// renamed) and a plain parse of it. With an argument, the whole process is
+// pinned to that many cores first (as `taskset -c 0,1` does for 2).
 void BM_StoredListSaveAndLoad(benchmark::State& state)
 {
     BenchStore bench;
@@ -69,18 +75,31 @@ void BM_StoredListSaveAndLoad(benchmark::State& state)
     for (const SavedPlaylist& p : list)
         document.push_back(p.toJson());
     const QString plainPath = bench.path(QStringLiteral("plain.json"));
+    std::optional<PinnedToCores> pinned;
+    if (state.range(0) > 0) {
+        pinned.emplace(int(state.range(0)));
+        if (!pinned->ok()) {
+            state.SkipWithError("the process could not be pinned to its first cores");
+            return;
+        }
+    }
 
     double saveSeconds = 0, dumpSeconds = 0, loadSeconds = 0, parseSeconds = 0;
+    double saveCpu = 0, dumpCpu = 0;
+    qint64 loadPeak = 0, parsePeak = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
+        double cpu = processCpuSeconds();
         timer.start();
         const auto saved = waitForOutcome(LocalStore().savePlaylists(list));
         const double save = seconds(timer);
+        saveCpu += processCpuSeconds() - cpu;
         if (!saved.ok()) {
             state.SkipWithError(saved.failure.c_str());
             return;
         }
 
+        cpu = processCpuSeconds();
         timer.restart();
         {
             const std::string text = document.dump();
@@ -92,23 +111,36 @@ void BM_StoredListSaveAndLoad(benchmark::State& state)
             }
         }
         const double dump = seconds(timer);
+        dumpCpu += processCpuSeconds() - cpu;
 
-        timer.restart();
         qsizetype loaded = 0;
-        const auto load = [&loaded]() -> QCoro::Task<void> {
-            LocalStore store;
-            const QList<SavedPlaylist> read = co_await store.loadPlaylists();
+        qint64 peak = 0;
+        {
+            const ResidentPeak resident;
+            timer.restart();
+            QList<SavedPlaylist> read;
+            const auto load = [&read]() -> QCoro::Task<void> {
+                LocalStore store;
+                read = co_await store.loadPlaylists();
+            };
+            const auto done = waitForOutcome(load());
             loaded = read.size();
-        };
-        const auto read = waitForOutcome(load());
+            peak = resident.growth();
+            if (!done.ok()) {
+                state.SkipWithError(done.failure.c_str());
+                return;
+            }
+        }
         const double loadTime = seconds(timer);
-        if (!read.ok() || loaded != list.size()) {
-            state.SkipWithError(!read.ok() ? read.failure.c_str() : "the list read back is not whole");
+        loadPeak = std::max(loadPeak, peak);
+        if (loaded != list.size()) {
+            state.SkipWithError("the list read back is not whole");
             return;
         }
 
-        timer.restart();
         {
+            const ResidentPeak resident;
+            timer.restart();
             QFile file(plainPath);
             if (!file.open(QIODevice::ReadOnly)) {
                 state.SkipWithError("the plain dump could not be read");
@@ -117,6 +149,7 @@ void BM_StoredListSaveAndLoad(benchmark::State& state)
             const QByteArray bytes = file.readAll();
             const Json parsed = Json::parse(bytes.cbegin(), bytes.cend());
             benchmark::DoNotOptimize(parsed.size());
+            parsePeak = std::max(parsePeak, resident.growth());
         }
         const double parse = seconds(timer);
 
@@ -131,10 +164,15 @@ void BM_StoredListSaveAndLoad(benchmark::State& state)
     state.counters["dump_s"] = dumpSeconds / n;
     state.counters["load_s"] = loadSeconds / n;
     state.counters["parse_s"] = parseSeconds / n;
-    state.counters["save_vs_dump"] = saveSeconds / dumpSeconds;     // target <= 1.5
-    state.counters["load_vs_parse"] = loadSeconds / parseSeconds;   // target <= 1.5
+    state.counters["save_vs_dump"] = saveSeconds / dumpSeconds;       // target <= 1.5
+    state.counters["save_cpu_vs_dump"] = saveCpu / dumpCpu;
+    state.counters["load_vs_parse"] = loadSeconds / parseSeconds;     // target <= 1.5
+    state.counters["load_MB"] = double(loadPeak) / 1e6;
+    state.counters["parse_MB"] = double(parsePeak) / 1e6;
+    state.counters["load_peak_vs_parse"] = double(loadPeak) / double(parsePeak);  // target <= 1.5
 }
-BENCHMARK(BM_StoredListSaveAndLoad)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+// 0: every core; 2: the process pinned to two cores.
+BENCHMARK(BM_StoredListSaveAndLoad)->Arg(0)->Arg(2)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The programmes tab made and shown in a window until it is painted, then
 // until its list is read and its first cards made.

@@ -2,14 +2,21 @@
 # Installs what is needed, builds with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs the whole test suite inside a fresh
 # network namespace where only loopback exists.
+# VT_TEST_RELEASE=1 builds and runs it as an optimised Release build without
+# sanitizers instead (in build-release), where freed memory is reused at once.
 set -eu
 cd "$(dirname "$0")/.."
 ROOT="$(pwd)"
-BUILD="${VT_TEST_BUILD_DIR:-$ROOT/build-tests}"
 
 ./scripts/install-deps.sh
 
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_SANITIZE=ON >/dev/null
+if [ "${VT_TEST_RELEASE:-0}" = "1" ]; then
+    BUILD="${VT_TEST_BUILD_DIR:-$ROOT/build-release}"
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVT_SANITIZE=OFF >/dev/null
+else
+    BUILD="${VT_TEST_BUILD_DIR:-$ROOT/build-tests}"
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_SANITIZE=ON >/dev/null
+fi
 # Sanitized test files can take over 1 GB each to compile: keep the number of
 # parallel jobs within the machine's memory.
 MEM_GB=$(awk '/MemTotal/ {print int($2 / 1048576)}' /proc/meminfo)

@@ -1,5 +1,6 @@
 #include "app_main.h"
 
+#include "services/local_store.h"
 #include "ui/color_scheme.h"
 #include "ui/theme.h"
 #include "vorlane_tamblorin_app.h"
@@ -10,6 +11,8 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <chrono>
 
 namespace {
 
@@ -29,6 +32,9 @@ void installFrench()
     }
 }
 
+// The longest the end of the application waits for the stored lists.
+constexpr std::chrono::seconds kStoreWritesAtQuit{5};
+
 } // namespace
 
 void appMain(QWidget* container)
@@ -40,4 +46,9 @@ void appMain(QWidget* container)
     auto* layout = container->layout() ? container->layout() : new QVBoxLayout(container);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new VorlaneTamblorinApp(container));
+
+    // Player answers are gathered a moment before they are written, and
+    // writes run on worker threads: quitting lets them finish first.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, container,
+                     [] { LocalStore::finishPendingWork(kStoreWritesAtQuit); });
 }

@@ -2,10 +2,12 @@
 
 #include "config/api_keys.h"
 #include "utils/json_fields.h"
+#include "utils/json_text_writer.h"
 
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -37,13 +39,15 @@ Json integerOr(const std::optional<qint64>& value, std::int64_t fallback)
     return Json(value ? static_cast<std::int64_t>(*value) : fallback);
 }
 
-void putIfNotEmpty(Json& out, const char* key, const std::optional<QString>& value)
+template<class Out>
+void putIfNotEmpty(Out& out, const char* key, const std::optional<QString>& value)
 {
     if (value && !value->isEmpty())
         out[key] = str(*value);
 }
 
-void putIfSet(Json& out, const char* key, const std::optional<QString>& value)
+template<class Out>
+void putIfSet(Out& out, const char* key, const std::optional<QString>& value)
 {
     if (value)
         out[key] = str(*value);
@@ -51,14 +55,18 @@ void putIfSet(Json& out, const char* key, const std::optional<QString>& value)
 
 // The background, text colour and picture keys shared by the kinds that draw
 // on a plain background (countdown, qr_code, kpi, menu).
-void putColoursAndPicture(Json& out, const Fields& f)
+template<class Out>
+void putColoursAndPicture(Out& out, const Fields& f)
 {
     out["bgColor"] = textOr(f.bgColor, "#000000");
     out["textColor"] = textOr(f.textColor, "#FFFFFF");
     putIfNotEmpty(out, "fileName", f.fileName);
 }
 
-void writeKindKeys(Json& out, const Fields& f)
+// `Out` is a JSON object, or a KeyList that collects the same keys to write
+// them as text.
+template<class Out>
+void writeKindKeys(Out& out, const Fields& f)
 {
     switch (f.type) {
     case PlaylistItemType::image:
@@ -345,10 +353,114 @@ bool isThemable(PlaylistItemType type)
     }
 }
 
+// The keys of an object in the making, in order, as Json::operator[] leaves
+// them (a key given again keeps its place and takes the new value), written
+// out as text at the end. Values of the item's extra keys are only pointed
+// at, not copied; the item must outlive the list.
+class KeyList {
+public:
+    KeyList() { entries_.reserve(32); }  // more than any kind writes
+
+    Json& operator[](std::string_view key)
+    {
+        Entry& entry = find(key);
+        entry.borrowed = nullptr;
+        return entry.owned;
+    }
+    void borrow(std::string_view key, const Json& value)
+    {
+        Entry& entry = find(key);
+        entry.borrowed = &value;
+        entry.owned = nullptr;
+    }
+    void writeTo(JsonTextWriter& writer) const
+    {
+        writer.punctuation('{');
+        bool first = true;
+        for (const Entry& entry : entries_) {
+            if (!first)
+                writer.punctuation(',');
+            first = false;
+            writer.key(entry.key);
+            writer.value(entry.borrowed ? *entry.borrowed : entry.owned);
+        }
+        writer.punctuation('}');
+    }
+
+private:
+    struct Entry {
+        std::string_view key;
+        const Json* borrowed = nullptr;
+        Json owned;
+    };
+    Entry& find(std::string_view key)
+    {
+        for (Entry& entry : entries_) {
+            if (entry.key == key)
+                return entry;
+        }
+        entries_.push_back(Entry{key, nullptr, Json()});
+        return entries_.back();
+    }
+
+    std::vector<Entry> entries_;
+};
+
+void putExtra(Json& out, const std::string& key, const Json& value)
+{
+    out[key] = value;
+}
+
+void putExtra(KeyList& out, const std::string& key, const Json& value)
+{
+    out.borrow(key, value);
+}
+
+// The wire form's keys: id, type, the extra keys that do not start with "_",
+// the kind's own keys and the theme.
+template<class Out>
+void writeWireKeys(Out& out, const Fields& f, const Json& extra)
+{
+    out["id"] = str(f.id);
+    if (f.type == PlaylistItemType::unknown)
+        out["type"] = f.rawType ? str(*f.rawType) : Json("unknown");
+    else
+        out["type"] = playlistItemTypeWireNameUtf8(f.type);
+
+    for (auto it = extra.begin(); it != extra.end(); ++it) {
+        if (!it.key().starts_with('_'))
+            putExtra(out, it.key(), it.value());
+    }
+
+    writeKindKeys(out, f);
+
+    if (f.type == PlaylistItemType::unknown) {
+        putIfSet(out, "theme", f.theme);
+    } else if (isThemable(f.type) && f.theme == QStringLiteral("light")) {
+        out["theme"] = "light";
+    }
+}
+
+// The keys only this application needs, after the wire form's.
+template<class Out>
+void writeLocalKeys(Out& out, const Fields& f, const Json& extra)
+{
+    putIfSet(out, "_localFilePath", f.localFilePath);
+    putIfSet(out, "_batchGroupId", f.batchGroupId);
+    putIfSet(out, "_meetingRoomBgImagePath", f.meetingRoomBgImagePath);
+    for (auto it = extra.begin(); it != extra.end(); ++it) {
+        if (it.key().starts_with('_'))
+            putExtra(out, it.key(), it.value());
+    }
+}
+
 std::shared_ptr<const Json> takeExtra(Json& extra)
 {
-    if (extra.is_null())
-        return std::make_shared<const Json>(Json::object());
+    // Most items have no extra key: they share one empty object, which a
+    // list of a hundred thousand items would otherwise hold as many times.
+    static const std::shared_ptr<const Json> none = std::make_shared<const Json>(Json::object());
+    if (extra.is_null() || (extra.is_object() && extra.empty()))
+        return none;
     if (!extra.is_object())
         throw std::invalid_argument("PlaylistItem: extra must be a JSON object");
     return std::make_shared<const Json>(std::move(extra));
@@ -449,40 +561,25 @@ bool PlaylistItem::isMicrosoft365MeetingRoom() const
 
 PlaylistItem::Json PlaylistItem::toJson() const
 {
-    const Fields& f = *d_;
     Json out = Json::object();
-    out["id"] = str(f.id);
-    if (f.type == PlaylistItemType::unknown)
-        out["type"] = f.rawType ? str(*f.rawType) : Json("unknown");
-    else
-        out["type"] = playlistItemTypeWireNameUtf8(f.type);
-
-    for (auto it = extra_->begin(); it != extra_->end(); ++it) {
-        if (!it.key().starts_with('_'))
-            out[it.key()] = it.value();
-    }
-
-    writeKindKeys(out, f);
-
-    if (f.type == PlaylistItemType::unknown) {
-        putIfSet(out, "theme", f.theme);
-    } else if (isThemable(f.type) && f.theme == QStringLiteral("light")) {
-        out["theme"] = "light";
-    }
+    writeWireKeys(out, *d_, *extra_);
     return out;
 }
 
 PlaylistItem::Json PlaylistItem::toLocalJson() const
 {
-    Json out = toJson();
-    putIfSet(out, "_localFilePath", d_->localFilePath);
-    putIfSet(out, "_batchGroupId", d_->batchGroupId);
-    putIfSet(out, "_meetingRoomBgImagePath", d_->meetingRoomBgImagePath);
-    for (auto it = extra_->begin(); it != extra_->end(); ++it) {
-        if (it.key().starts_with('_'))
-            out[it.key()] = it.value();
-    }
+    Json out = Json::object();
+    writeWireKeys(out, *d_, *extra_);
+    writeLocalKeys(out, *d_, *extra_);
     return out;
+}
+
+void PlaylistItem::writeLocalJson(JsonTextWriter& writer) const
+{
+    KeyList out;
+    writeWireKeys(out, *d_, *extra_);
+    writeLocalKeys(out, *d_, *extra_);
+    out.writeTo(writer);
 }
 
 PlaylistItem PlaylistItem::fromJson(const Json& object)

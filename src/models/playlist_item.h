@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+class JsonTextWriter;
+
 // One element of a programme: a photo, a video, a text, a clock, a live
 // information module, a service module or the legal board. A single flat,
 // immutable record with one field per setting of every kind; the kind says
@@ -143,6 +145,8 @@ public:
     Json toJson() const;
     // The wire form plus the keys only this application needs.
     Json toLocalJson() const;
+    // Writes toLocalJson().dump() without building the JSON value.
+    void writeLocalJson(JsonTextWriter& writer) const;
     // Reads either form; applies no default. A known key holding a value of the
     // wrong kind throws nlohmann::ordered_json::type_error (so does a value
     // that is not an object).

@@ -1,8 +1,11 @@
 #include "models/saved_playlist.h"
 
 #include "utils/json_fields.h"
+#include "utils/json_text_writer.h"
 
 #include <QRegularExpression>
+
+#include <string_view>
 
 SavedPlaylist::SavedPlaylist(Fields fields)
 {
@@ -81,6 +84,49 @@ nlohmann::ordered_json SavedPlaylist::toJson() const
     if (d_->roundScreen)
         out["roundScreen"] = true;
     return out;
+}
+
+void SavedPlaylist::writeJson(JsonTextWriter& writer) const
+{
+    // The keys of toJson(), in its order.
+    const auto member = [&writer](std::string_view key) {
+        writer.punctuation(',');
+        writer.key(key);
+    };
+    const auto optionalText = [&](std::string_view key, const std::optional<QString>& value) {
+        if (value) {
+            member(key);
+            writer.text(value->toStdString());
+        }
+    };
+    writer.punctuation('{');
+    writer.key("localId");
+    writer.text(d_->localId.toStdString());
+    member("name");
+    writer.text(d_->name.toStdString());
+    member("loop");
+    writer.value(d_->loop);
+    member("items");
+    writer.punctuation('[');
+    for (qsizetype i = 0; i < d_->items.size(); ++i) {
+        if (i > 0)
+            writer.punctuation(',');
+        d_->items[i].writeLocalJson(writer);
+    }
+    writer.punctuation(']');
+    member("overlay");
+    writer.value(d_->overlay.toJson());
+    member("theme");
+    writer.text(d_->theme.toStdString());
+    member("updatedAt");
+    writer.text(formatStoredTime(updatedAt_).toStdString());
+    optionalText("lastSentToDeviceId", d_->lastSentToDeviceId);
+    optionalText("lastSentVersion", d_->lastSentVersion);
+    if (d_->roundScreen) {
+        member("roundScreen");
+        writer.value(true);
+    }
+    writer.punctuation('}');
 }
 
 SavedPlaylist SavedPlaylist::fromJson(const nlohmann::ordered_json& json)

@@ -61,6 +61,9 @@ public:
     // Stored form: items in their local form; "updatedAt" as ISO 8601 with
     // milliseconds (local time without zone designator).
     nlohmann::ordered_json toJson() const;
+    // Writes toJson().dump() without building the JSON value: the stored list
+    // of thousands of programmes is written this way.
+    void writeJson(JsonTextWriter& writer) const;
     // Reads the stored form with its defaults ("loop" true, "theme" "noir",
     // the default overlay, "updatedAt" now when missing or unreadable...).
     // "localId" must be a text. A value of the wrong kind throws nlohmann's

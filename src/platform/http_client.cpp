@@ -140,6 +140,10 @@ Kind kindOf(CURLcode code, long osErrno, bool connecting)
         return Kind::InvalidReply;
     case CURLE_READ_ERROR:
         return Kind::LocalFile;
+    case CURLE_OUT_OF_MEMORY:
+        // What libcurl gives for a reply's header line over its limit
+        // (100 KiB): the line is refused, not stored.
+        return connecting ? Kind::Network : Kind::HeaderTooLarge;
     default:
         return Kind::Network;
     }
@@ -467,7 +471,7 @@ struct HttpClient::Exchange {
         self->markReceived();
         self->headerBytes += qsizetype(length);
         if (self->headerBytes > kMaxHeaderBytes) {
-            self->failure = Kind::ResponseTooLarge;
+            self->failure = Kind::HeaderTooLarge;
             self->finish();
             return 0;
         }

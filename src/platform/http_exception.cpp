@@ -36,6 +36,8 @@ const char* HttpException::describe(Kind kind) noexcept
         return "certificat refusé";
     case Kind::ResponseTooLarge:
         return "réponse trop volumineuse";
+    case Kind::HeaderTooLarge:
+        return "en-tête de réponse trop long";
     case Kind::LocalFile:
         return "fichier local illisible";
     case Kind::ClosedWithoutReply:

@@ -21,6 +21,7 @@ public:
         Unreachable,       // the connection could not be made for another reason (no route, …)
         TlsError,          // TLS handshake failed or the certificate was refused
         ResponseTooLarge,  // the reply body exceeded the request's maxResponseBytes
+        HeaderTooLarge,    // a header line of the reply, or its whole head, longer than any real reply's
         LocalFile,         // a file of a multipart body could not be opened or read
         ClosedWithoutReply,  // the other end closed the connection before any reply
         ConnectionReset,   // the connection broke (reset by the other end) during the exchange

@@ -1,13 +1,11 @@
 #include "services/birthday_photos.h"
 
-#include "platform/app_paths.h"
 #include "platform/file_picker.h"
 #include "platform/plugin_registry.h"
 #include "services/media_store.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -31,18 +29,9 @@ QHash<QString, QString> BirthdayPhotos::usable(const QHash<QString, QString>& st
     QHash<QString, QString> kept;
     if (stored.isEmpty())
         return kept;
-    const QString media = QFileInfo(AppPaths::mediaDir()).canonicalFilePath();
-    if (media.isEmpty())
-        return kept;
-    const QString inside = media + u'/';
     for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
-        if (!isPlainName(it.key()) || it.value().isEmpty())
-            continue;
-        const QFileInfo file(it.value());
-        const QString real = file.canonicalFilePath();  // empty when missing
-        if (!real.startsWith(inside) || !file.isFile())
-            continue;
-        kept.insert(it.key(), it.value());
+        if (isPlainName(it.key()) && MediaStore::holds(it.value()))
+            kept.insert(it.key(), it.value());
     }
     return kept;
 }

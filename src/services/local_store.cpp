@@ -5,9 +5,11 @@
 #include "platform/preference_store.h"
 #include "utils/async_mutex.h"
 #include "utils/json_fields.h"
+#include "utils/json_text_writer.h"
 #include "utils/json_text_walker.h"
 
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <QCoro/QCoroTimer>
@@ -64,6 +66,22 @@ std::shared_ptr<PreferenceStore> preferences()
 {
     return PluginRegistry::instance().preferenceStoreShared();
 }
+
+// The operations of the store started and not yet done, whatever their list.
+int& pendingOperations()
+{
+    static int count = 0;
+    return count;
+}
+
+// Counts one operation for as long as its coroutine runs.
+class PendingOperation {
+public:
+    PendingOperation() { ++pendingOperations(); }
+    ~PendingOperation() { --pendingOperations(); }
+    PendingOperation(const PendingOperation&) = delete;
+    PendingOperation& operator=(const PendingOperation&) = delete;
+};
 
 // One mutex per stored list, shared by every LocalStore: screens each make
 // their own instance, and their changes of one list must still take turns.
@@ -201,6 +219,20 @@ QList<T> readList(const PreferenceStore& store)
     return list;
 }
 
+// A record's stored form, written as its JSON value's dump would write it.
+// Programmes are written straight as text: building each one as a JSON value
+// first costs several times the writing.
+template<class T>
+void writeRecord(JsonTextWriter& writer, const T& record)
+{
+    writer.value(record.toJson());
+}
+
+void writeRecord(JsonTextWriter& writer, const SavedPlaylist& programme)
+{
+    programme.writeJson(writer);
+}
+
 // The list's stored text: the JSON array of the records' stored forms, as a
 // single dump of that array would write it.
 template<class T>
@@ -212,11 +244,11 @@ std::string listText(const QList<T>& list)
     inSlices(slices, [&](int slice) {
         const std::size_t begin = size * std::size_t(slice) / std::size_t(slices);
         const std::size_t end = size * std::size_t(slice + 1) / std::size_t(slices);
-        std::string& part = parts[std::size_t(slice)];
+        JsonTextWriter writer(parts[std::size_t(slice)]);
         for (std::size_t i = begin; i < end; ++i) {
             if (i > begin)
-                part += ',';
-            part += list.at(qsizetype(i)).toJson().dump();
+                writer.punctuation(',');
+            writeRecord(writer, list.at(qsizetype(i)));
         }
     });
     std::size_t length = 2 + size;
@@ -252,6 +284,7 @@ template<class T, class Work>
 auto withList(Work work) -> QCoro::Task<std::invoke_result_t<Work&, PreferenceStore&, QList<T>&>>
 {
     using Result = std::invoke_result_t<Work&, PreferenceStore&, QList<T>&>;
+    const PendingOperation pending;
     const AsyncMutex::Guard guard = co_await mutexOf<T>().lock();
     const std::shared_ptr<PreferenceStore> store = preferences();
     auto job = runInBackground([store, work = std::move(work)]() mutable -> Result {
@@ -268,6 +301,7 @@ template<class T>
 QCoro::Task<QList<T>> load()
 {
     // The guard is taken as for a change: a load never sees half of one.
+    const PendingOperation pending;
     const AsyncMutex::Guard guard = co_await mutexOf<T>().lock();
     const std::shared_ptr<PreferenceStore> store = preferences();
     auto job = runInBackground([store] { return readList<T>(*store); });
@@ -277,6 +311,7 @@ QCoro::Task<QList<T>> load()
 template<class T>
 QCoro::Task<void> save(QList<T> list)
 {
+    const PendingOperation pending;
     const AsyncMutex::Guard guard = co_await mutexOf<T>().lock();
     const std::shared_ptr<PreferenceStore> store = preferences();
     auto job = runInBackground([store, list = std::move(list)] { writeList(*store, list); });
@@ -412,6 +447,7 @@ QCoro::Task<bool> LocalStore::updateDeviceIfPresent(QString id, std::function<vo
         // waits a moment for the others, and whoever gets the list next
         // writes every change still waiting, in the order asked. A check of
         // many players thus writes the list a few times, not once per answer.
+        const PendingOperation pending;
         const auto outcome = std::make_shared<DeviceChange::Outcome>();
         QList<DeviceChange>& waiting = waitingDeviceChanges();
         if (waiting.isEmpty())
@@ -475,4 +511,22 @@ QCoro::Task<std::optional<DeviceSchedule>> LocalStore::loadScheduleForDevice(QSt
         }
         co_return std::nullopt;
     }(std::move(deviceId));
+}
+
+bool LocalStore::finishPendingWork(std::chrono::milliseconds limit)
+{
+    if (pendingOperations() == 0)
+        return true;
+    // The operations resume from the event loop: timers (the gathering of
+    // player changes) and the ends of the workers' jobs.
+    const QDeadlineTimer deadline(limit);
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (pendingOperations() == 0 || deadline.hasExpired())
+            loop.quit();
+    });
+    check.start(5);
+    loop.exec();
+    return pendingOperations() == 0;
 }

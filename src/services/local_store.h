@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -59,4 +60,11 @@ public:
     QCoro::Task<void> upsertSchedule(DeviceSchedule schedule);
     // The first stored schedule of that player, or none.
     QCoro::Task<std::optional<DeviceSchedule>> loadScheduleForDevice(QString deviceId);
+
+    // Runs the event loop until every operation asked of the store so far
+    // (player changes still gathered for one write included) is done, or
+    // `limit` has passed; true when nothing is left. For the end of the
+    // application, once its own event loop has returned: what was asked just
+    // before quitting is still written. Window's thread only.
+    static bool finishPendingWork(std::chrono::milliseconds limit);
 };

@@ -84,6 +84,17 @@ QString MediaStore::ensureFolder()
     return *folder;
 }
 
+bool MediaStore::holds(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString folder = QFileInfo(AppPaths::mediaDir()).canonicalFilePath();
+    if (folder.isEmpty())
+        return false;
+    const QString real = QFileInfo(path).canonicalFilePath();  // empty when missing
+    return real.startsWith(folder + QLatin1Char('/')) && QFileInfo(real).isFile();
+}
+
 QString MediaStore::extensionOf(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();

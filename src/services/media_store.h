@@ -40,6 +40,13 @@ public:
     // its path. Blocking; may run on any thread.
     static QString ensureFolder();
 
+    // True when the path names an existing file whose real location (links
+    // resolved) lies inside the media folder. Only such files leave this
+    // machine, in an upload or an export: a stored item naming any other
+    // file (a damaged or tampered store) counts as naming a missing one.
+    // Blocking; may run on any thread.
+    static bool holds(const QString& path);
+
     // The extension of the file named by the path, taken from its file name
     // alone: from its last "." to the end, in lower case; empty when the name
     // has no "." or ends with one. "/home/jean.dupont/photo" has none.

@@ -105,10 +105,18 @@ Json ProgramFileReader::parseHeader(QIODevice& device, qint64 length, qint64& da
     if (startsWith(header, "\xEF\xBB\xBF", 3) || !nestingWithin(header, kMaxNesting))
         fail(kUnreadableHeaderMessage);
     // Keys are counted per open object as they are read: a header with an
-    // object of too many keys is refused before it costs minutes.
+    // object of too many keys is refused before it costs minutes. Values are
+    // counted too: too many of them are refused before they cost gigabytes.
     std::vector<std::size_t> keyCounts;
-    bool tooManyKeys = false;
+    std::size_t values = 0;
+    bool tooMany = false;
     const Json::parser_callback_t countKeys = [&](int, Json::parse_event_t event, Json&) {
+        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start
+             || event == Json::parse_event_t::value)
+            && ++values > kMaxHeaderValues) {
+            tooMany = true;
+            throw ProgramFormatException(kUnreadableHeaderMessage);
+        }
         switch (event) {
         case Json::parse_event_t::object_start:
             keyCounts.push_back(0);
@@ -119,7 +127,7 @@ Json ProgramFileReader::parseHeader(QIODevice& device, qint64 length, qint64& da
             break;
         case Json::parse_event_t::key:
             if (!keyCounts.empty() && ++keyCounts.back() > kMaxObjectKeys) {
-                tooManyKeys = true;
+                tooMany = true;
                 throw ProgramFormatException(kUnreadableHeaderMessage);
             }
             break;
@@ -129,7 +137,7 @@ Json ProgramFileReader::parseHeader(QIODevice& device, qint64 length, qint64& da
         return true;
     };
     Json document = Json::parse(header.cbegin(), header.cend(), countKeys, /*allow_exceptions=*/false);
-    if (tooManyKeys || document.is_discarded())
+    if (tooMany || document.is_discarded())
         fail(kUnreadableHeaderMessage);
     return document;
 }

@@ -37,6 +37,11 @@ public:
     // More keys in one object than any programme needs; ordered objects cost
     // the square of their key count to build.
     static constexpr std::size_t kMaxObjectKeys = 10000;
+    // More values (objects, arrays, texts, numbers...) than any programme's
+    // header holds: a programme of thousands of items has some hundred
+    // thousand. Each value costs tens of bytes once read, whatever its text
+    // length, so a header of 64 MiB of empty lists would take gigabytes.
+    static constexpr std::size_t kMaxHeaderValues = 1000000;
     // Largest block read or written at once by copyRange().
     static constexpr qint64 kChunkSize = 1024 * 1024;
     // Longest file name kept in a legal board's file map, in UTF-8 bytes.

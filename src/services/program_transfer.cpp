@@ -39,7 +39,21 @@ struct MediaCopy {
     QString target;
 };
 
-// Copies each range of the open programme file to its target (worker thread).
+// Flushes the file at `path` to disk.
+void syncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error(std::strerror(errno));
+    const int synced = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (synced != 0)
+        throw std::runtime_error(std::strerror(error));
+}
+
+// Copies each range of the open programme file to its target, then flushes
+// every copy and their folder (worker thread).
 void copyMedia(QFile& input, const QList<MediaCopy>& copies)
 {
     for (const MediaCopy& copy : copies) {
@@ -58,11 +72,15 @@ void copyMedia(QFile& input, const QList<MediaCopy>& copies)
         }
         if (!out.flush())
             throw std::runtime_error(out.errorString().toStdString());
-        // On disk before the programme that refers to it is stored: a crash
-        // right after the import must not leave it pointing at empty files.
-        if (::fsync(out.handle()) != 0)
-            throw std::runtime_error(std::strerror(errno));
+        // The disk starts writing this copy while the next one is made; the
+        // flush below then waits for little.
+        ::sync_file_range(out.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
     }
+    // Every copy is on disk before the programme that refers to it is
+    // stored, so a crash right after the import never leaves it pointing at
+    // empty files; one wait for them all, not one between two files.
+    for (const MediaCopy& copy : copies)
+        syncFile(copy.target);
     // The new names too.
     if (!copies.isEmpty()) {
         const QByteArray folder = QFile::encodeName(QFileInfo(copies.first().target).absolutePath());
@@ -130,8 +148,10 @@ ProgramExport ProgramTransfer::prepare(const SavedPlaylist& program)
         const QString path = QString::fromStdString(value.get_ref<const std::string&>());
         if (const auto known = ids.constFind(path); known != ids.constEnd())
             return Reader::kReferencePrefix + known->toStdString();
+        // Only files of the media folder travel: any other path counts as
+        // missing, like a file deleted since.
         const QFileInfo info(path);
-        if (!info.isFile()) {
+        if (!MediaStore::holds(path)) {
             missing.insert(path);
             return std::nullopt;
         }

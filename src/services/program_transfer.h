@@ -27,8 +27,9 @@ public:
     static QString suggestedFileName(const SavedPlaylist& program);
 
     // The programme without its last-sent fields, each local file that exists
-    // replaced by a reference "vtfile:f0", "vtfile:f1"..., the others left out
-    // and counted. Reads only the existence and length of the files.
+    // inside the media folder replaced by a reference "vtfile:f0",
+    // "vtfile:f1"..., the others (missing, or anywhere else) left out and
+    // counted. Reads only the existence, location and length of the files.
     static ProgramExport prepare(const SavedPlaylist& program);
 
     // Reads a programme file back: copies its media into the media folder

@@ -2,6 +2,7 @@
 
 #include "platform/cancel_token.h"
 #include "services/device_api.h"
+#include "services/media_store.h"
 #include "ui/dialogs.h"
 #include "ui/progress_dialog.h"
 #include "utils/exception_text.h"
@@ -9,14 +10,28 @@
 
 #include <memory>
 
+namespace {
+// Only files of the media folder leave this machine. Any other path (a
+// damaged or tampered store) is sent as a missing file: the upload refuses
+// it by name before a byte goes out, as it refuses a file deleted since.
+QList<PlaylistUploadFile> mediaFolderOnly(QList<PlaylistUploadFile> files)
+{
+    for (PlaylistUploadFile& file : files) {
+        if (!MediaStore::holds(file.localPath))
+            file.localPath.clear();
+    }
+    return files;
+}
+}  // namespace
+
 SendPayload SendPayload::of(const ManifestBuildResult& built)
 {
-    return SendPayload{built.playlist.toJson(), built.files, built.playlist.version()};
+    return SendPayload{built.playlist.toJson(), mediaFolderOnly(built.files), built.playlist.version()};
 }
 
 SendPayload SendPayload::of(const BundleBuildResult& built)
 {
-    return SendPayload{built.manifest, built.files, built.version};
+    return SendPayload{built.manifest, mediaFolderOnly(built.files), built.version};
 }
 
 SendChainOptions SendChainOptions::forProgramme(const QString& progressTitle, const SavedPlaylist& programme)

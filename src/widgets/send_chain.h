@@ -25,6 +25,8 @@ struct SendPayload {
     QList<PlaylistUploadFile> files;
     QString version;
 
+    // The built manifest and its files; a file outside the media folder
+    // keeps its name but loses its path, so the upload refuses it as missing.
     static SendPayload of(const ManifestBuildResult& built);
     static SendPayload of(const BundleBuildResult& built);
 };

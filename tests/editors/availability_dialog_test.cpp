@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QImage>
 #include <QTest>
 
@@ -488,11 +489,14 @@ TEST_F(AvailabilityDialogTest, TheSheetOffersTheRoomsOfTheProgrammesAndTheDoorPl
     uitest::flushDeletes();
     sheet = openSheet();
     ASSERT_TRUE(sheet);
+    // The rooms sheet is gone once a choice is made, and the players' sheet
+    // may take its address.
+    const QPointer<BottomSheet> roomsSheet(sheet);
     QTest::mouseClick(option(sheet, "Plaque de porte"), Qt::LeftButton);
     BottomSheet* players = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         for (BottomSheet* s : dialog->findChildren<BottomSheet*>()) {
-            if (s != sheet && s->isVisible() && option(s, "10.0.0.9"))
+            if (s != roomsSheet && s->isVisible() && option(s, "10.0.0.9"))
                 players = s;
         }
         return players != nullptr;

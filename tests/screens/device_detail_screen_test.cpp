@@ -734,7 +734,9 @@ class DeviceDetailSendTest : public DeviceDetailScreenTest {
 protected:
     DeviceDetailSendTest()
     {
-        photo = platform.documentsDir() + QStringLiteral("/photo.jpg");
+        // Picked photos are kept in the media folder: only those are sent.
+        QDir().mkpath(platform.mediaDir());
+        photo = platform.mediaDir() + QStringLiteral("/photo.jpg");
         QFile file(photo);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(512 * 1024, 'x'));

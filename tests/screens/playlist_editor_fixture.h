@@ -24,6 +24,7 @@
 #include "widgets/add_item_sheet.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -145,9 +146,14 @@ protected:
     }
 
     // A file with some bytes in the test's own folder.
+    // A photo, video or document the operator picked. Kept in the media
+    // folder (in a folder of its own, apart from the editors' copies), since
+    // only files of that folder are sent.
     QString makeFile(const QString& name, const QByteArray& bytes)
     {
-        const QString path = files.filePath(name);
+        const QString folder = platform.mediaDir() + QStringLiteral("/picked");
+        QDir().mkpath(folder);
+        const QString path = folder + QLatin1Char('/') + name;
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         file.write(bytes);

@@ -164,6 +164,19 @@ protected:
         return path;
     }
 
+    // A photo or video the operator picked: the editors keep those in the
+    // media folder (here in a folder of its own, apart from import copies).
+    QString pickedFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString folder = platform.mediaDir() + QStringLiteral("/picked");
+        QDir().mkpath(folder);
+        const QString path = folder + QLatin1Char('/') + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
     Device player(const QString& name, std::optional<QString> screenType = {}) const
     {
         Device d;
@@ -501,7 +514,7 @@ TEST_F(ProgrammesTabTest, NewAndEditOpenTheEditorAndTheListIsLoadedWhenItCloses)
 
 TEST_F(ProgrammesTabTest, DuplicateMakesANewestCopyWithNewIdsAndTheSameMedia)
 {
-    const QString picture = makeFile(QStringLiteral("p.jpg"), QByteArray("p"));
+    const QString picture = pickedFile(QStringLiteral("p.jpg"), QByteArray("p"));
     const SavedPlaylist source = programme(QStringLiteral("a"), QStringLiteral("Accueil"),
                                            {photo(QStringLiteral("i1"), picture), text(QStringLiteral("i2"))},
                                            kMonday, true);
@@ -666,8 +679,8 @@ TEST_F(ProgrammesTabTest, SendingRecordsTheSentVersionAndRetryAsksTheChecksAgain
 
 TEST_F(ProgrammesTabTest, TheMessageAfterSendingOffersPublishingByTheLinkedAccounts)
 {
-    const QString picture = makeFile(QStringLiteral("p.jpg"), QByteArray("p"));
-    const QString clip = makeFile(QStringLiteral("c.mp4"), QByteArray("v"));
+    const QString picture = pickedFile(QStringLiteral("p.jpg"), QByteArray("p"));
+    const QString clip = pickedFile(QStringLiteral("c.mp4"), QByteArray("v"));
     const QList<PlaylistItem> photos{photo(QStringLiteral("p1"), picture)};
     const QList<PlaylistItem> withVideo{photo(QStringLiteral("p1"), picture), video(QStringLiteral("v1"), clip)};
     const QList<PlaylistItem> textsOnly{text(QStringLiteral("t1"))};
@@ -720,7 +733,7 @@ TEST_F(ProgrammesTabTest, TheMessageAfterSendingOffersPublishingByTheLinkedAccou
 
 TEST_F(ProgrammesTabTest, PublishingOpensTheSheetFromTheOfferAndFromTheActions)
 {
-    const QString picture = makeFile(QStringLiteral("p.jpg"), QByteArray("p"));
+    const QString picture = pickedFile(QStringLiteral("p.jpg"), QByteArray("p"));
     runTask(MetaApi::save(MetaConnection{.id = QStringLiteral("m1"), .secret = QStringLiteral("s1"),
                                          .page = MetaPage{.id = QStringLiteral("page-1"), .name = QStringLiteral("Mairie")}}));
     runTask(LocalStore().saveDevices({player(QStringLiteral("Salon"))}));
@@ -754,12 +767,46 @@ TEST_F(ProgrammesTabTest, PublishingOpensTheSheetFromTheOfferAndFromTheActions)
     ASSERT_TRUE(waitUntil([&] { return stack->depth() == 1; }));
 }
 
+TEST_F(ProgrammesTabTest, AStoredPathOutsideTheMediaFolderIsSentAsAMissingFile)
+{
+    // A damaged or tampered store names a file elsewhere on this machine:
+    // directly, through a link in the media folder, or climbing out of it.
+    const QByteArray secret = "root:x:0:0:secret-of-this-machine";
+    const QString outside = makeFile(QStringLiteral("passwd"), secret);
+    const QString picture = pickedFile(QStringLiteral("p.jpg"), QByteArray("p"));
+    const QString folder = QFileInfo(picture).absolutePath();
+    const QString link = folder + QStringLiteral("/lien.jpg");
+    ASSERT_TRUE(QFile::link(outside, link));
+    const QString climbing = folder + QLatin1Char('/') + QDir(folder).relativeFilePath(outside);
+    runTask(LocalStore().saveDevices({player(QStringLiteral("Salon"))}));
+    for (const QString& path : {outside, link, climbing}) {
+        SCOPED_TRACE(path.toStdString());
+        open({programme(QStringLiteral("a"), QStringLiteral("Accueil"),
+                        {photo(QStringLiteral("p0"), picture), photo(QStringLiteral("p1"), path)})});
+        const std::optional<QString> sentBefore = stored().first().lastSentVersion();
+        pickPlayer(QStringLiteral("Salon"));
+        QString title, body;
+        answer(QStringLiteral("Fermer"), &title, &body);
+        act(0, QStringLiteral("Envoyer à un écran"));
+        ASSERT_TRUE(waitUntil([&] { return !title.isEmpty() && !QApplication::activeModalWidget(); }, 10s));
+        EXPECT_EQ(title, QStringLiteral("Échec de l'envoi"));
+        EXPECT_TRUE(body.contains(QStringLiteral("Le fichier local de « media_1.jpg » est introuvable")))
+            << body.toStdString();
+        EXPECT_TRUE(uploads().isEmpty());
+        for (const auto& request : fakePlayer.requests())
+            EXPECT_FALSE(request.body.contains("secret-of-this-machine"));
+        EXPECT_EQ(stored().first().lastSentVersion(), sentBefore);  // nothing recorded as sent
+        window.reset();
+        uitest::flushDeletes();
+    }
+}
+
 // ---- Export and import ---------------------------------------------------------------
 
 TEST_F(ProgrammesTabTest, ExportThenImportTwiceGivesUniqueNamesAndCopiedMedia)
 {
-    const QString first = makeFile(QStringLiteral("un.jpg"), QByteArray("photo one"));
-    const QString second = makeFile(QStringLiteral("deux.mp4"), QByteArray("a video"));
+    const QString first = pickedFile(QStringLiteral("un.jpg"), QByteArray("photo one"));
+    const QString second = pickedFile(QStringLiteral("deux.mp4"), QByteArray("a video"));
     const QString missing = files.filePath(QStringLiteral("parti.jpg"));
     open({programme(QStringLiteral("a"), QStringLiteral("Affiches"),
                     {photo(QStringLiteral("i1"), first), video(QStringLiteral("i2"), second),
@@ -912,7 +959,7 @@ TEST_F(ProgrammesTabTest, ImportErrorsOfCraftedFilesAreShownAndNothingIsStored)
 
 TEST_F(ProgrammesTabTest, AnImportThatCannotBeStoredRemovesItsCopies)
 {
-    const QString picture = makeFile(QStringLiteral("un.jpg"), QByteArray("photo one"));
+    const QString picture = pickedFile(QStringLiteral("un.jpg"), QByteArray("photo one"));
     open({programme(QStringLiteral("a"), QStringLiteral("Affiches"), {photo(QStringLiteral("i1"), picture)})});
     const QString target = files.filePath(QStringLiteral("affiches.vtprog"));
     platform.fileSelector().enqueueSaveFile(target);
@@ -927,7 +974,7 @@ TEST_F(ProgrammesTabTest, AnImportThatCannotBeStoredRemovesItsCopies)
     QTest::mouseClick(tab->importButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !title.isEmpty() && !QApplication::activeModalWidget(); }));
     EXPECT_EQ(title, QStringLiteral("Échec de l'import"));
-    EXPECT_TRUE(QDir(platform.mediaDir()).isEmpty());
+    EXPECT_TRUE(QDir(platform.mediaDir()).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(tab->playlists().size(), 1);
 }
 

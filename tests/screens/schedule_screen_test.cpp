@@ -27,7 +27,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
+#include <QDir>
 #include <QTest>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -675,8 +675,9 @@ class SendScheduleTest : public ScheduleScreenTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(media.isValid());
-        photoPath = media.filePath("photo.JPG");
+        // Picked photos are kept in the media folder: only those are sent.
+        ASSERT_TRUE(QDir().mkpath(platform.mediaDir()));
+        photoPath = platform.mediaDir() + QStringLiteral("/photo.JPG");
         QFile photo(photoPath);
         ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
         photo.write(QByteArray(2048, 'p'));
@@ -730,7 +731,6 @@ protected:
         return found;
     }
 
-    QTemporaryDir media;
     QString photoPath;
     PlaylistItem photoItem{QStringLiteral("img-1"), PlaylistItemType::image};
     PlaylistItem textItem{QStringLiteral("txt-1"), PlaylistItemType::text};

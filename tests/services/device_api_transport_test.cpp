@@ -318,6 +318,28 @@ TEST(DeviceApiTransport, ADroppedCallIsSentOnceAndFails)
     }
 }
 
+TEST(DeviceApiTransport, AnOverlongReplyHeaderSaysSo)
+{
+    const struct {
+        const char* what;
+        QByteArray headers;
+    } cases[] = {
+        {"one line of 200 KB", "X-Padding: " + QByteArray(200 * 1024, 'a') + "\r\n"},
+        {"many lines of 60 KB", QByteArray("X-Padding: " + QByteArray(60 * 1024, 'b') + "\r\n").repeated(6)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawHttpPeer player(RawHttpPeer::Drop::None, {}, R"({"id":"ab12"})");
+        player.extraReplyHeaders = c.headers;
+        DeviceApi api;
+        const auto failure = failureOf(api.getInfo("127.0.0.1", player.port()));
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->message(), QStringLiteral("Erreur réseau : en-tête de réponse trop long"));
+        EXPECT_EQ(failure->statusCode(), std::nullopt);
+        EXPECT_EQ(player.count("GET /info"), 1);
+    }
+}
+
 TEST(DeviceApiTransport, DestroyedWhileACallRuns)
 {
     FakeHttpServer silent;

@@ -1,10 +1,13 @@
 #include "services/local_store.h"
 
+#include "models/playlist_item_type.h"
 #include "support/coro_test_helpers.h"
+#include "support/fixture_path.h"
 #include "support/test_platform.h"
 
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -323,6 +326,77 @@ TEST_F(LocalStoreTest, ASlowWriteLeavesTheEventLoopRunning)
     // Generous: the write itself takes 600 ms.
     EXPECT_LT(longest, 300);
     EXPECT_EQ(storedIds(LocalStore::playlistsKey, "localId"), QStringList{"p1"});
+}
+
+// ---- Stored form ---------------------------------------------------------------
+
+// Programmes holding an item of every kind (and of a kind this version does
+// not know) with every sort of value: texts to escape, accents, whole and
+// real numbers, nested extra keys, local paths and a legal board's files.
+QList<SavedPlaylist> everyKindOfProgramme()
+{
+    QList<SavedPlaylist> list;
+    for (int p = 0; p < 3; ++p) {
+        Json items = Json::array();
+        for (int t = 0; t <= playlistItemTypeCount; ++t) {
+            const std::string type = t < playlistItemTypeCount
+                                         ? playlistItemTypeWireNameUtf8(PlaylistItemType(t))
+                                         : "panneau_futur";
+            Json item = Json::parse(R"({"id":"","type":"","durationSec":7,"fileName":"vacances été.JPG",
+                "text":"Réunion « équipe » \"B\" \\ à 9 h\n\ttab \u0001 😀","bgColor":"#0B3D5C",
+                "textColor":"#FFFFFF","fontSize":52.5,"fontFamily":"Inter","textAlign":"left","mute":true,
+                "fit":"contain","transition":"none","theme":"light","url":"https://exemple.fr/a?b=1&c=2",
+                "city":"Saint-Étienne,FR","units":"metric","module":{"hands":true,"ratio":0.1,"big":12345678901234,
+                "list":[1,-2,3.25,null,"x",{"k":[]}]},"zeta":1e300,"alpha":-0.0,
+                "_localFilePath":"/home/op/Documents/vorlane_media/a b.jpg","_batchGroupId":"lot-1",
+                "_meetingRoomBgImagePath":"/home/op/Documents/vorlane_media/fond.png",
+                "_legalFiles":{"arrêté n°1.pdf":"/home/op/Documents/vorlane_media/x.pdf"},"_note":"à garder"})");
+            item["id"] = "item-" + std::to_string(p) + "-" + std::to_string(t);
+            item["type"] = type;
+            items.push_back(std::move(item));
+        }
+        Json programme = Json{{"localId", "prog-" + std::to_string(p)},
+                              {"name", "Programme n°" + std::to_string(p) + " « accueil »"},
+                              {"loop", p != 1},
+                              {"items", std::move(items)},
+                              {"overlay", Json::parse(R"({"enabled":true,"logoLocalPath":"/m/logo.png","position":"top-left"})")},
+                              {"theme", "dark"},
+                              {"updatedAt", "2026-03-05T14:07:09.123"}};
+        if (p == 2) {
+            programme["lastSentToDeviceId"] = "écran-1";
+            programme["lastSentVersion"] = "v-42";
+            programme["roundScreen"] = true;
+        }
+        list.append(SavedPlaylist::fromJson(programme));
+    }
+    return list;
+}
+
+// The stored list keeps exactly the text it has always had: a change of how
+// it is written leaves the stored bytes as they were.
+// VT_WRITE_STORE_FIXTURE=1 writes the fixture again.
+TEST_F(LocalStoreTest, TheStoredFormOfProgrammesIsKeptByteForByte)
+{
+    const QString fixture = fixturePath(QStringLiteral("store/programmes.json"));
+    runTask(store_.savePlaylists(everyKindOfProgramme()));
+    const QByteArray written = stored(LocalStore::playlistsKey).value().toUtf8();
+    if (qEnvironmentVariableIsSet("VT_WRITE_STORE_FIXTURE")) {
+        QFile out(fixture);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(written);
+        return;
+    }
+    QFile in(fixture);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << fixture.toStdString();
+    const QByteArray expected = in.readAll();
+    EXPECT_EQ(written.toStdString(), expected.toStdString());
+
+    // Read back and written again, the list gives the same bytes.
+    prefs().setString(LocalStore::playlistsKey, QString::fromUtf8(expected));
+    const QList<SavedPlaylist> read = runTask(store_.loadPlaylists());
+    ASSERT_EQ(read.size(), 3);
+    runTask(store_.savePlaylists(read));
+    EXPECT_EQ(stored(LocalStore::playlistsKey).value().toUtf8().toStdString(), expected.toStdString());
 }
 
 }  // namespace

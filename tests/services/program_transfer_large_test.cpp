@@ -58,7 +58,9 @@ TEST(ProgramTransferLarge, TwoGigabyteExportAndImportKeepTheHeapBounded)
     TestPlatform platform;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString video = dir.filePath(QStringLiteral("grand.MP4"));
+    // Picked media are kept in the media folder: only those are exported.
+    ASSERT_TRUE(QDir().mkpath(platform.mediaDir() + QStringLiteral("/picked")));
+    const QString video = platform.mediaDir() + QStringLiteral("/picked/grand.MP4");
     {
         QFile file(video);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -115,7 +117,7 @@ TEST(ProgramTransferLarge, TwoGigabyteExportAndImportKeepTheHeapBounded)
 
     // Nothing else was left behind (no temporary file of the export), and
     // the large files go now rather than with the folders.
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"grand.MP4", "grand.vtprog"}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"grand.vtprog"}));
     EXPECT_EQ(QDir(platform.mediaDir()).entryList(QDir::Files).size(), 1);
     EXPECT_TRUE(QFile::remove(copy));
     EXPECT_TRUE(QFile::remove(target));

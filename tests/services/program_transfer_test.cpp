@@ -6,6 +6,7 @@
 #include "services/program_file_system_exception.h"
 #include "services/program_format_exception.h"
 #include "support/coro_test_helpers.h"
+#include "support/live_heap.h"
 #include "support/test_platform.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUuid>
 #include <QtEndian>
 
@@ -84,10 +86,13 @@ std::string dumpWithout(Json object, std::initializer_list<const char*> keys)
 
 class ProgramTransferTest : public ::testing::Test {
 protected:
-    // Media the operator picked, and the exported files.
+    // Media the operator picked, which the editors keep in the media folder
+    // (in a folder of their own here, apart from the copies an import makes).
     QString source(const QString& name, const QByteArray& bytes)
     {
-        const QString path = sources_.filePath(name);
+        const QString folder = platform_.mediaDir() + QStringLiteral("/picked");
+        QDir().mkpath(folder);
+        const QString path = folder + QLatin1Char('/') + name;
         writeFile(path, bytes);
         return path;
     }
@@ -114,7 +119,8 @@ protected:
     // The message of the import of `bytes`, which must fail.
     QString importFailure(const QByteArray& bytes)
     {
-        const QString file = source(QStringLiteral("crafted.vtprog"), bytes);
+        const QString file = path(QStringLiteral("crafted.vtprog"));
+        writeFile(file, bytes);
         try {
             import(file);
         } catch (const ProgramFormatException& error) {
@@ -314,6 +320,46 @@ TEST_F(ProgramTransferTest, MissingFilesAreLeftOutAndCounted)
     EXPECT_FALSE(imported.program.overlay().logoLocalPath);
 }
 
+TEST_F(ProgramTransferTest, OnlyFilesOfTheMediaFolderAreExported)
+{
+    // A damaged or tampered store names files elsewhere on this machine:
+    // directly, through a link inside the media folder, or climbing out of it.
+    const QByteArray secret = "root:x:0:0:secret-of-this-machine";
+    const QString outside = path("passwd");
+    writeFile(outside, secret);
+    const QString kept = source("garde.jpg", pattern(100, 1));
+    const QString link = platform_.mediaDir() + QStringLiteral("/picked/lien.jpg");
+    ASSERT_TRUE(QFile::link(outside, link));
+    const QString picked = platform_.mediaDir() + QStringLiteral("/picked");
+    const QString climbing = picked + QLatin1Char('/') + QDir(picked).relativeFilePath(outside);
+    ASSERT_TRUE(climbing.contains(QLatin1String("/../")));
+    ASSERT_EQ(QFileInfo(climbing).canonicalFilePath(), QFileInfo(outside).canonicalFilePath());
+    Json files = Json::object();
+    files["mots.pdf"] = outside.toStdString();
+    const SavedPlaylist original({.localId = "p1", .name = "Affiches",
+                                  .items = {PlaylistItem::image({.id = "i1", .localFilePath = outside}),
+                                            PlaylistItem::image({.id = "i2", .localFilePath = link}),
+                                            PlaylistItem::image({.id = "i3", .localFilePath = climbing}),
+                                            PlaylistItem::image({.id = "i4", .localFilePath = kept}),
+                                            PlaylistItem({.id = "lb", .type = PlaylistItemType::unknown,
+                                                          .rawType = "legal_board",
+                                                          .extra = Json{{"_legalFiles", files}}})},
+                                  .overlay = ProgramOverlay{.logoLocalPath = "/etc/passwd"}});
+
+    const ProgramExport prepared = ProgramTransfer::prepare(original);
+    EXPECT_EQ(prepared.files, QStringList{kept});
+    EXPECT_EQ(prepared.missingCount, 4);
+    const QByteArray exported = readFile(exportProgram(original));
+    EXPECT_FALSE(exported.contains("secret-of-this-machine"));
+    EXPECT_FALSE(exported.contains("root:"));
+    const ProgramImport imported = import(exportProgram(original, QStringLiteral("again.vtprog")));
+    EXPECT_EQ(imported.fileCount, 1);
+    EXPECT_FALSE(imported.program.items()[0].fields().localFilePath);
+    EXPECT_FALSE(imported.program.items()[1].fields().localFilePath);
+    EXPECT_FALSE(imported.program.items()[2].fields().localFilePath);
+    EXPECT_TRUE(imported.program.items()[3].fields().localFilePath);
+}
+
 TEST_F(ProgramTransferTest, AFileThatChangedSizeFailsTheExportAndKeepsTheEarlierFile)
 {
     const QString photo = source("photo.jpg", pattern(5000, 1));
@@ -334,7 +380,8 @@ TEST_F(ProgramTransferTest, AFileThatChangedSizeFailsTheExportAndKeepsTheEarlier
         }
         writeFile(photo, pattern(5000, 1));
         EXPECT_EQ(readFile(target), good);
-        EXPECT_EQ(QDir(sources_.path()).entryList(QDir::Files), QStringList({"export.vtprog", "photo.jpg"}));
+        // No temporary file of the export is left beside it.
+        EXPECT_EQ(QDir(sources_.path()).entryList(QDir::Files), QStringList({"export.vtprog"}));
     }
 
     // A target that cannot be written fails with the file system's message.
@@ -639,6 +686,38 @@ TEST_F(ProgramTransferTest, ImportTableOfNamesKeysAndLengths)
         const ProgramImport imported = import(source("long.vtprog", programFile(header(program, Json::array()))));
         EXPECT_EQ(imported.program.name().size(), 4 * 1024 * 1024);
     }
+}
+
+TEST_F(ProgramTransferTest, AHeaderOfCountlessEmptyListsIsRefusedInBoundedMemory)
+{
+    // 60 MiB of empty lists: some 20 million values, each tens of bytes once
+    // read. Nothing like a programme; refused before it costs gigabytes.
+    std::string text = R"({"format":"vorlane-tamblorin-programme","formatVersion":1,"files":[],)"
+                       R"("program":{"localId":"x","name":"Listes","loop":true,"items":[)";
+    const std::size_t lists = 20 * 1000 * 1000;
+    text.reserve(text.size() + lists * 3 + 8);
+    for (std::size_t i = 0; i < lists; ++i)
+        text += i ? ",[]" : "[]";
+    text += "]}}";
+    const QString file = path(QStringLiteral("listes.vtprog"));
+    writeFile(file, programFile(QByteArray::fromStdString(text)));
+    text = {};
+
+    const qint64 baseline = liveHeapBytes();
+    qint64 peak = baseline;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, liveHeapBytes()); });
+    sampler.start(2);
+    QString message;
+    try {
+        import(file);
+    } catch (const ProgramFormatException& error) {
+        message = error.message();
+    }
+    sampler.stop();
+    EXPECT_EQ(message, QString::fromUtf8(Reader::kUnreadableHeaderMessage));
+    EXPECT_LT(peak - baseline, 300LL * 1024 * 1024);
+    EXPECT_TRUE(mediaFiles().isEmpty());
 }
 
 TEST_F(ProgramTransferTest, ExtensionsComeFromTheFileNameAlone)

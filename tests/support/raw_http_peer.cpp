@@ -43,8 +43,8 @@ void RawHttpPeer::read(QTcpSocket* socket, QByteArray& buffer)
         bodies.append(buffer.mid(headEnd + 4, length));
         buffer.remove(0, headEnd + 4 + length);
         if (drop_ == Drop::None || alwaysAnswered_.contains(requestLine)) {
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                          QByteArray::number(replyJson_.size()) + "\r\n\r\n" + replyJson_);
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n" + extraReplyHeaders +
+                          "Content-Length: " + QByteArray::number(replyJson_.size()) + "\r\n\r\n" + replyJson_);
             continue;
         }
         if (drop_ == Drop::Reset) {

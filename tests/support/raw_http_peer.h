@@ -20,6 +20,9 @@ public:
     // The number of requests read whole with this request line.
     int count(const QByteArray& requestLine) const { return int(lines.count(requestLine)); }
 
+    // Header lines added to every reply, each ending in "\r\n".
+    QByteArray extraReplyHeaders;
+
     QList<QByteArray> lines;   // "POST /playlist"
     QList<QByteArray> heads;   // up to the blank line, without it
     QList<QByteArray> bodies;
