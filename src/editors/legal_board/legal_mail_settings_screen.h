@@ -5,6 +5,8 @@
 class ChoiceChip;
 class MaterialButton;
 class QLineEdit;
+class QPushButton;
+class SegmentedChoice;
 
 // "Envoi par e-mail des bornes": sends the town hall's mailbox settings
 // (SMTP server, port, security, addresses, identifier, password) straight to
@@ -30,7 +32,9 @@ public:
     QLineEdit* replyToField() const { return replyTo_; }
     QLineEdit* testField() const { return test_; }
     QString security() const { return security_; }
-    ChoiceChip* securityChip(const QString& value) const;
+    SegmentedChoice* securityChoice() const { return securityChoice_; }
+    // The segment of "starttls" or "ssl".
+    QPushButton* securitySegment(const QString& value) const;
     ChoiceChip* presetChip(int index) const { return presets_.value(index); }
     IconButton* revealButton() const { return reveal_; }
     MaterialButton* saveButton() const { return save_; }
@@ -70,8 +74,7 @@ private:
     QString security_ = QStringLiteral("starttls");
     bool prefilled_ = false;
     QList<ChoiceChip*> presets_;
-    ChoiceChip* starttls_;
-    ChoiceChip* ssl_;
+    SegmentedChoice* securityChoice_;
     QLabel* presetNote_;
     IconButton* reveal_;
     MaterialButton* save_;
