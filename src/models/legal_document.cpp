@@ -15,7 +15,6 @@ QString two(int n)
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
-
 }  // namespace
 
 QString LegalDocument::stateAt(const QDateTime& now) const

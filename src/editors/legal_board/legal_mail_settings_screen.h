@@ -12,8 +12,9 @@ class SegmentedChoice;
 // (SMTP server, port, security, addresses, identifier, password) straight to
 // the ticked players, sends a test e-mail from them, or erases the settings.
 // Nothing is stored by the application. Settings that carry a password go to
-// a player only after its "/info" id matched the stored player's; the
-// password is hidden unless shown on purpose and emptied after each sending.
+// a player only after its "/info" id, not empty, matched the stored player's
+// (a player stored or answering without an id gets nothing); the password is
+// hidden unless shown on purpose and emptied after each sending.
 class LegalMailSettingsScreen : public LegalPlayersPage {
     Q_OBJECT
 public:
