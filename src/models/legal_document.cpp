@@ -1,5 +1,6 @@
 #include "models/legal_document.h"
 
+#include "utils/iso_date_time.h"
 #include "utils/json_fields.h"
 
 #include <QTime>
@@ -12,13 +13,6 @@ namespace {
 QString two(int n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
-
-QDateTime parseIso(const std::optional<QString>& text)
-{
-    if (!text)
-        return {};
-    return QDateTime::fromString(*text, Qt::ISODate);
 }
 
 }  // namespace
@@ -42,7 +36,7 @@ QString LegalDocument::frDay(const QDate& date)
 
 QString LegalDocument::isoDay(const QDate& date)
 {
-    return QString::number(date.year()) + u'-' + two(date.month()) + u'-' + two(date.day());
+    return formatIsoDate(date);
 }
 
 QString LegalDocument::isoMinute(const QDateTime& dateTime)
@@ -65,11 +59,11 @@ std::optional<LegalDocument> LegalDocument::fromJson(const nlohmann::ordered_jso
 
     // Times are held in local time; a time written with a zone is moved to
     // local time rather than having its fields reinterpreted.
-    const QDateTime published = parseIso(JsonFields::textAt(j, "publishedAt"));
-    d.publishedAt = published.isValid() ? published.toLocalTime() : QDateTime::currentDateTime();
-    const QDateTime last = parseIso(JsonFields::textAt(j, "lastDay"));
-    if (last.isValid())
-        d.lastDay = last.date();
+    const std::optional<QString> published = JsonFields::textAt(j, "publishedAt");
+    d.publishedAt = published ? parseIsoDateTime(*published).value_or(QDateTime::currentDateTime())
+                              : QDateTime::currentDateTime();
+    if (const std::optional<QString> last = JsonFields::textAt(j, "lastDay"))
+        d.lastDay = parseIsoDateAsWritten(*last);
 
     d.fileName = *fileName;
     d.kind = JsonFields::textAt(j, "kind").value_or(

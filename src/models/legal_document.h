@@ -28,7 +28,8 @@ struct LegalDocument {
     // dd/MM/ then the year in full, e.g. "05/03/2026".
     static QString frDay(const QDate& date);
 
-    // yyyy-MM-dd and yyyy-MM-ddTHH:mm, from the value's own fields (no zone).
+    // yyyy-MM-dd and yyyy-MM-ddTHH:mm, from the value's own fields (no zone);
+    // the year as formatIsoDate writes it, so that fromJson reads it back.
     static QString isoDay(const QDate& date);
     static QString isoMinute(const QDateTime& dateTime);
 

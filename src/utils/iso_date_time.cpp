@@ -15,7 +15,7 @@ std::optional<IsoParts> parseParts(const QString& text)
 {
     // date [T|space time [zone]], extended or basic form.
     static const QRegularExpression re(QStringLiteral(
-        "^([+-][0-9]{6}|[0-9]{4})-?([0-9][0-9])-?([0-9][0-9])"
+        "^([+-][0-9]{6,9}|[0-9]{4})-?([0-9][0-9])-?([0-9][0-9])"
         "(?:[T ]([0-9][0-9])(?::?([0-9][0-9])(?::?([0-9][0-9])(?:[.,]([0-9]+))?)?)?"
         "( ?[zZ]| ?([+-])([0-9][0-9])(?::?([0-9][0-9]))?)?)?\\z"));
     const QRegularExpressionMatch m = re.match(text);
@@ -89,10 +89,16 @@ std::optional<QDate> parseIsoDateAsWritten(const QString& text)
 
 QString formatIsoDate(const QDate& date)
 {
+    // Four digits from year 0 to 9999; any other year in the expanded form,
+    // a sign and six digits or more, which the reader takes back.
     const int year = date.year();
-    QString y = QString::number(year < 0 ? -year : year).rightJustified(4, u'0');
-    if (year < 0)
-        y.prepend(u'-');
+    QString y;
+    if (year >= 0 && year <= 9999) {
+        y = QString::number(year).rightJustified(4, u'0');
+    } else {
+        y = QString::number(year < 0 ? -qint64(year) : qint64(year)).rightJustified(6, u'0');
+        y.prepend(year < 0 ? u'-' : u'+');
+    }
     return y + u'-' + QString::number(date.month()).rightJustified(2, u'0') + u'-'
         + QString::number(date.day()).rightJustified(2, u'0');
 }

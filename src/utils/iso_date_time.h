@@ -24,5 +24,7 @@ std::optional<QDateTime> parseIsoDateTime(const QString& text);
 // text is not one.
 std::optional<QDate> parseIsoDateAsWritten(const QString& text);
 
-// year-month-day, the year padded to at least four digits: 2026-03-05.
+// year-month-day, the year on four digits (2026-03-05, 0999-01-02); a year
+// before 0 or after 9999 in the expanded form (+010000-01-01, -000044-03-15).
+// parseIsoDateTime and parseIsoDateAsWritten read back every date written.
 QString formatIsoDate(const QDate& date);

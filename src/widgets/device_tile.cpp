@@ -24,7 +24,7 @@ DeviceTile::DeviceTile(const Device& device, DeviceStatus status, std::function<
     QWidget* shape = type ? new ScreenTypeSchematic(*type, 32, QColor(Qt::white)) : nullptr;
     badge_ = new IconBadge(QStringLiteral("tv"), colorFor(device.id), 48, shape, this);
 
-    title_ = new QLabel(device.name.isEmpty() ? QStringLiteral("Écran sans nom") : device.name, this);
+    title_ = new QLabel(shownName(device), this);
     title_->setTextFormat(Qt::PlainText);
     QFont bold = title_->font();
     bold.setBold(true);
@@ -70,6 +70,11 @@ void DeviceTile::setStatus(DeviceStatus status)
     setAccessibleDescription(subtitle_->text() + QStringLiteral(" · ") + StatusBadge::labelOf(status));
     setLeftStripe(stripeColorOf(status), 6);
     statusBadge_->setStatus(status);
+}
+
+QString DeviceTile::shownName(const Device& device)
+{
+    return device.name.isEmpty() ? QStringLiteral("Écran sans nom") : device.name;
 }
 
 QColor DeviceTile::stripeColorOf(DeviceStatus status)

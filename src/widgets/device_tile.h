@@ -32,6 +32,9 @@ public:
 
     // Green when online, red when offline, grey otherwise.
     static QColor stripeColorOf(DeviceStatus status);
+    // The name a player goes by wherever it is named: its own, or "Écran
+    // sans nom" when it has none.
+    static QString shownName(const Device& device);
 
 private:
     Device device_;

@@ -9,6 +9,7 @@
 #include "ui/material_icons.h"
 #include "ui/message_dialog.h"
 #include "ui/theme.h"
+#include "widgets/device_tile.h"
 #include "widgets/playlist_item_tile.h"
 
 #include <QFontMetrics>
@@ -55,9 +56,8 @@ QCoro::Task<std::optional<Device>> showDevicePickerSheet(QWidget* context, QList
     } else {
         for (int i = 0; i < devices.size(); ++i) {
             const Device& device = devices.at(i);
-            const QString name = device.name.isEmpty() ? QStringLiteral("Écran sans nom") : device.name;
-            sheet->addOption(QStringLiteral("tv"), name, device.ip + QLatin1Char(':') + QString::number(device.port),
-                             QVariant(i));
+            sheet->addOption(QStringLiteral("tv"), DeviceTile::shownName(device),
+                             device.ip + QLatin1Char(':') + QString::number(device.port), QVariant(i));
         }
     }
     const std::optional<QVariant> choice = co_await sheet->awaitResult();

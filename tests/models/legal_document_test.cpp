@@ -107,3 +107,23 @@ TEST(LegalDocument, JsonRoundTripAndReadingRules)
         EXPECT_THROW(LegalDocument::fromJson(bad), nlohmann::ordered_json::type_error) << bad.dump();
     }
 }
+
+TEST(LegalDocument, EveryDateWrittenIsReadBackOverTheEdgeYears)
+{
+    // A stored document keeps its dates whatever their year: nothing falls
+    // back to "now" and no last day is dropped on the next load.
+    for (const int year : {1, 9, 99, 999, 1000, 2026, 9999, 10000, 123456, -1, -44}) {
+        SCOPED_TRACE(year);
+        const LegalDocument d = document(QDateTime(QDate(year, 2, 28), QTime(23, 59)), QDate(year, 12, 31));
+        const nlohmann::ordered_json j = d.toJson();
+        const auto back = LegalDocument::fromJson(j);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->publishedAt, d.publishedAt) << j.dump();
+        EXPECT_EQ(back->lastDay, d.lastDay) << j.dump();
+    }
+    // Four digits from year 0 to 9999, as every reader of the ISO form takes.
+    EXPECT_EQ(document(QDateTime(QDate(999, 1, 2), QTime(8, 5)), QDate(33, 1, 2)).toJson().at("publishedAt"),
+              "0999-01-02T08:05");
+    EXPECT_EQ(document(QDateTime(QDate(999, 1, 2), QTime(8, 5)), QDate(33, 1, 2)).toJson().at("lastDay"),
+              "0033-01-02");
+}

@@ -67,4 +67,23 @@ TEST(IsoDateTime, Formats)
     EXPECT_EQ(formatLocalIsoDateTime(u), u.toLocalTime().toString("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
+TEST(IsoDateTime, EveryDateWrittenIsReadBack)
+{
+    const std::vector<std::pair<QDate, QString>> table{
+        {QDate(1, 1, 1), "0001-01-01"},         {QDate(999, 12, 31), "0999-12-31"},
+        {QDate(1000, 1, 1), "1000-01-01"},      {QDate(9999, 12, 31), "9999-12-31"},
+        {QDate(10000, 1, 1), "+010000-01-01"},  {QDate(1234567, 6, 30), "+1234567-06-30"},
+        {QDate(-1, 3, 15), "-000001-03-15"},    {QDate(-44, 3, 15), "-000044-03-15"},
+    };
+    for (const auto& [date, text] : table) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(formatIsoDate(date), text);
+        EXPECT_EQ(parseIsoDateAsWritten(formatIsoDate(date)), date);
+        const QDateTime moment(date, QTime(23, 59, 58, 7), Qt::LocalTime);
+        const std::optional<QDateTime> back = parseIsoDateTime(formatLocalIsoDateTime(moment));
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(*back, moment);
+    }
+}
+
 }  // namespace

@@ -7,7 +7,9 @@
 #include "ui/icon_button.h"
 #include "ui/material_button.h"
 #include "ui/page_stack.h"
+#include "ui/segmented_choice.h"
 #include "ui/text_label.h"
+#include "widgets/device_tile.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,6 +55,22 @@ const QList<Preset>& presets()
          QStringLiteral("ssl"), {}},
     };
     return list;
+}
+
+// Why the password may not go to `device`, which answered "/info" with
+// `info`; none when it may. Only a player that names itself with the id it
+// was stored with gets it: a player stored without an id, or answering
+// without one, has proved nothing.
+std::optional<QString> passwordRefusal(const Device& device, const DeviceInfo& info)
+{
+    if (device.id.trimmed().isEmpty())
+        return QStringLiteral("Écran enregistré sans identifiant : rien n'a été envoyé.");
+    if (info.id.trimmed().isEmpty())
+        return QStringLiteral("L'appareil à cette adresse ne donne pas son identifiant : rien n'a été envoyé.");
+    if (info.id != device.id)
+        return QStringLiteral("Un autre appareil répond à cette adresse (identifiant différent) : rien n'a été "
+                              "envoyé.");
+    return std::nullopt;
 }
 
 bool isEmail(const QString& text)
@@ -151,13 +169,13 @@ LegalMailSettingsScreen::LegalMailSettingsScreen(QWidget* parent)
     port_->setInputMethodHints(Qt::ImhDigitsOnly);
     port_->setFixedWidth(90);
     portRow->addLayout(portColumn);
-    starttls_ = new ChoiceChip(QStringLiteral("STARTTLS"), {}, parentWidget);
-    ssl_ = new ChoiceChip(QStringLiteral("SSL/TLS"), {}, parentWidget);
-    connect(starttls_, &QPushButton::clicked, this, [this] { chooseSecurity(QStringLiteral("starttls")); });
-    connect(ssl_, &QPushButton::clicked, this, [this] { chooseSecurity(QStringLiteral("ssl")); });
+    securityChoice_ = new SegmentedChoice(
+        {{QStringLiteral("STARTTLS"), QStringLiteral("starttls")}, {QStringLiteral("SSL/TLS"), QStringLiteral("ssl")}},
+        parentWidget);
+    securityChoice_->setAccessibleName(QStringLiteral("Sécurité"));
+    connect(securityChoice_, &SegmentedChoice::chosen, this, [this](const QString& value) { chooseSecurity(value); });
     portRow->addSpacing(12);
-    portRow->addWidget(starttls_, 0, Qt::AlignBottom);
-    portRow->addWidget(ssl_, 0, Qt::AlignBottom);
+    portRow->addWidget(securityChoice_, 0, Qt::AlignBottom);
     portRow->addStretch(1);
     form->addLayout(portRow);
 
@@ -227,9 +245,9 @@ LegalMailSettingsScreen::LegalMailSettingsScreen(QWidget* parent)
           form);
 }
 
-ChoiceChip* LegalMailSettingsScreen::securityChip(const QString& value) const
+QPushButton* LegalMailSettingsScreen::securitySegment(const QString& value) const
 {
-    return value == QLatin1String("ssl") ? ssl_ : starttls_;
+    return securityChoice_->segment(value);
 }
 
 void LegalMailSettingsScreen::chooseSecurity(const QString& value)
@@ -240,8 +258,7 @@ void LegalMailSettingsScreen::chooseSecurity(const QString& value)
     else if (value == QLatin1String("starttls") && port == QLatin1String("465"))
         port_->setText(QStringLiteral("587"));
     security_ = value;
-    starttls_->setSelected(value != QLatin1String("ssl"));
-    ssl_->setSelected(value == QLatin1String("ssl"));
+    securityChoice_->setValue(value);
 }
 
 QCoro::Task<std::optional<nlohmann::ordered_json>> LegalMailSettingsScreen::readState(DeviceApi& api, Device device)
@@ -296,8 +313,7 @@ void LegalMailSettingsScreen::prefill(const Json& state)
     }
     port_->setText(QString::number(port));
     security_ = textAt(state, "security") == QLatin1String("ssl") ? QStringLiteral("ssl") : QStringLiteral("starttls");
-    starttls_->setSelected(security_ != QLatin1String("ssl"));
-    ssl_->setSelected(security_ == QLatin1String("ssl"));
+    securityChoice_->setValue(security_);
     from_->setText(textAt(state, "fromAddress"));
     const QString username = textAt(state, "username");
     username_->setText(username == from_->text() ? QString() : username);
@@ -383,7 +399,7 @@ QCoro::Task<void> LegalMailSettingsScreen::save()
         QStringList missing;
         for (int i : chosen) {
             if (!isTrue(boards().at(i).state, "hasPassword"))
-                missing << boards().at(i).device.name;
+                missing << DeviceTile::shownName(boards().at(i).device);
         }
         if (!missing.isEmpty()) {
             snack(QStringLiteral("Mot de passe à saisir : ") + missing.join(QStringLiteral(", ")) +
@@ -401,9 +417,8 @@ QCoro::Task<void> LegalMailSettingsScreen::save()
             // A password goes only to the player that was stored: another
             // device now answering at that address gets nothing.
             const DeviceInfo info = co_await api->getInfo(device.ip, device.port);
-            if (info.id != device.id)
-                co_return QStringLiteral("Un autre appareil répond à cette adresse (identifiant différent) : rien "
-                                         "n'a été envoyé.");
+            if (std::optional<QString> refusal = passwordRefusal(device, info))
+                co_return *refusal;
         }
         std::optional<Json> state = co_await api->sendLegalMailSettings(device.ip, device.port, body);
         if (self)
@@ -473,7 +488,7 @@ QCoro::Task<void> LegalMailSettingsScreen::clear()
     for (int i : selected()) {
         if (isTrue(boards().at(i).state, "configured")) {
             chosen.append(i);
-            names << boards().at(i).device.name;
+            names << DeviceTile::shownName(boards().at(i).device);
         }
     }
     if (chosen.isEmpty()) {

@@ -5,13 +5,16 @@
 class ChoiceChip;
 class MaterialButton;
 class QLineEdit;
+class QPushButton;
+class SegmentedChoice;
 
 // "Envoi par e-mail des bornes": sends the town hall's mailbox settings
 // (SMTP server, port, security, addresses, identifier, password) straight to
 // the ticked players, sends a test e-mail from them, or erases the settings.
 // Nothing is stored by the application. Settings that carry a password go to
-// a player only after its "/info" id matched the stored player's; the
-// password is hidden unless shown on purpose and emptied after each sending.
+// a player only after its "/info" id, not empty, matched the stored player's
+// (a player stored or answering without an id gets nothing); the password is
+// hidden unless shown on purpose and emptied after each sending.
 class LegalMailSettingsScreen : public LegalPlayersPage {
     Q_OBJECT
 public:
@@ -30,7 +33,9 @@ public:
     QLineEdit* replyToField() const { return replyTo_; }
     QLineEdit* testField() const { return test_; }
     QString security() const { return security_; }
-    ChoiceChip* securityChip(const QString& value) const;
+    SegmentedChoice* securityChoice() const { return securityChoice_; }
+    // The segment of "starttls" or "ssl".
+    QPushButton* securitySegment(const QString& value) const;
     ChoiceChip* presetChip(int index) const { return presets_.value(index); }
     IconButton* revealButton() const { return reveal_; }
     MaterialButton* saveButton() const { return save_; }
@@ -70,8 +75,7 @@ private:
     QString security_ = QStringLiteral("starttls");
     bool prefilled_ = false;
     QList<ChoiceChip*> presets_;
-    ChoiceChip* starttls_;
-    ChoiceChip* ssl_;
+    SegmentedChoice* securityChoice_;
     QLabel* presetNote_;
     IconButton* reveal_;
     MaterialButton* save_;

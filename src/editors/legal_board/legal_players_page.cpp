@@ -8,6 +8,7 @@
 #include "ui/snack_bar.h"
 #include "ui/text_label.h"
 #include "utils/exception_text.h"
+#include "widgets/device_tile.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -28,6 +29,19 @@ std::optional<DeviceApiTimeouts>& testTimeouts()
 QString two(int n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+// Why the stored players could not be listed: the preference store's own
+// message, or that the stored list is damaged (left as it is).
+QString unreadablePlayersText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const nlohmann::json::exception&) {
+        return QStringLiteral("Liste des écrans enregistrés illisible : les bornes ne peuvent pas être affichées.");
+    } catch (...) {
+        return exceptionText(std::current_exception());
+    }
 }
 
 }  // namespace
@@ -111,13 +125,20 @@ QCoro::Task<void> LegalPlayersPage::load()
 {
     QPointer<LegalPlayersPage> self(this);
     QList<Device> devices;
+    std::exception_ptr failure;
     try {
         devices = co_await LocalStore().loadDevices();
     } catch (...) {
-        devices.clear();  // an unreadable list shows as no player
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
+    if (failure) {
+        // The players are stored but cannot be read: say so, rather than
+        // asking for players to be added.
+        noPlayer_->setText(unreadablePlayersText(failure));
+        applyTextRole(noPlayer_, TextRole::Error);
+    }
     for (const Device& device : std::as_const(devices)) {
         Board board;
         board.device = device;
@@ -129,8 +150,7 @@ QCoro::Task<void> LegalPlayersPage::load()
         h->setContentsMargins(0, 4, 0, 4);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        views->tick = new QCheckBox(
-            plainButtonText(device.name.isEmpty() ? QStringLiteral("Écran sans nom") : device.name), views->row);
+        views->tick = new QCheckBox(plainButtonText(DeviceTile::shownName(device)), views->row);
         texts->addWidget(views->tick);
         views->first = textLabel(QString(), TextRole::Muted, views->row);
         views->first->setObjectName(QStringLiteral("stateLine"));

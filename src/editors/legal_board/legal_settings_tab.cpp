@@ -223,7 +223,7 @@ LegalSettingsTab::LegalSettingsTab(LegalBoardEditorScreen* editor) : editor_(edi
                                                "ne répond plus (coupure, panne, débranchement), puis quand elle repart. "
                                                "Réglage borne par borne, hors programme."),
                                 this));
-    column->addSpacing(16);
+    column->addSpacing(16 - column->spacing());  // 16 in all: the column's spacing follows the spacer
     column->addWidget(legalNote(QStringLiteral("La borne s'adapte toute seule au portrait et au paysage. Les documents "
                                                "restent consultables sans Internet ; chacun disparaît de la borne le "
                                                "lendemain de son dernier jour d'affichage."),

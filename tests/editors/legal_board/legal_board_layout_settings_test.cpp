@@ -8,6 +8,7 @@
 #include "editors/legal_board/legal_layout_tab.h"
 #include "editors/legal_board/legal_mail_settings_screen.h"
 #include "editors/legal_board/legal_settings_tab.h"
+#include "models/legal_place.h"
 #include "support/fake_http_server.h"
 #include "ui/choice_chip.h"
 #include "ui/switch_row.h"
@@ -231,4 +232,125 @@ TEST_F(LegalLayoutTest, OpeningThePlayersPagesDoesNotChangeTheBoard)
     ASSERT_TRUE(waitUntil([&] { return closed(); }));
     ASSERT_TRUE(outcome->item);
     EXPECT_EQ(outcome->item->extra().at("legal").at("idleMessage"), stored.idleMessage.toStdString());
+}
+
+TEST_F(LegalLayoutTest, TheClosingNoteOfTheSettingsTabStandsSixteenPixelsBelowTheAlertsNote)
+{
+    open();
+    screen->tabs()->setCurrentIndex(3);
+    LegalSettingsTab* settings = screen->settingsTab();
+    const auto note = [settings](const QString& start) -> QLabel* {
+        for (QLabel* label : settings->findChildren<QLabel*>()) {
+            if (label->text().startsWith(start))
+                return label;
+        }
+        return nullptr;
+    };
+    QLabel* alerts = note(QStringLiteral("Le site Vorlane prévient le service informatique"));
+    QLabel* closing = note(QStringLiteral("La borne s'adapte toute seule au portrait et au paysage."));
+    ASSERT_TRUE(alerts && closing);
+    ASSERT_TRUE(waitUntil([&] { return closing->isVisible() && closing->height() > 0; }));
+    const int alertsBottom = alerts->mapTo(settings, QPoint(0, alerts->height())).y();
+    const int closingTop = closing->mapTo(settings, QPoint(0, 0)).y();
+    EXPECT_EQ(closingTop - alertsBottom, 16);
+}
+
+TEST_F(LegalLayoutTest, AnotherFeedAddressIsKeptToEditAndAFeedOfTheOldCommuneNameBecomesOne)
+{
+    const QList<RssPreset> nimesFeeds = LegalPlace::feeds(QStringLiteral("Nîmes"));
+    const QString communeFeed = nimesFeeds.first().url;  // built from the commune's name
+    ASSERT_TRUE(communeFeed.contains(QLatin1String("N%C3%AEmes")) || communeFeed.contains(QStringLiteral("Nîmes")));
+    LegalBoardConfig stored = LegalBoardConfig::withDefaults();
+    stored.communeName = QStringLiteral("Nîmes");
+    stored.tickerMode = QStringLiteral("rss");
+    stored.tickerFeedUrl = communeFeed;
+    open(stored.toItem(QStringLiteral("b")));
+    screen->tabs()->setCurrentIndex(2);
+    LegalLayoutTab* layout = screen->layoutTab();
+    QComboBox* list = layout->feedList();
+    const auto customShown = [&] { return screen->feedField()->isVisibleTo(layout); };
+
+    // The stored feed is one of those offered: selected, its address under the list.
+    EXPECT_EQ(list->currentData().toString(), communeFeed);
+    EXPECT_FALSE(customShown());
+    EXPECT_EQ(layout->feedAddress()->text(), communeFeed);
+    EXPECT_FALSE(screen->isDirty());
+
+    // "Autre adresse…" keeps the address in the field, ready to edit.
+    const int other = list->findText(QStringLiteral("Autre adresse…"));
+    ASSERT_EQ(other, list->count() - 1);
+    list->setCurrentIndex(other);
+    list->activated(other);
+    EXPECT_EQ(list->currentIndex(), other);
+    EXPECT_TRUE(customShown());
+    EXPECT_FALSE(layout->feedAddress()->isVisibleTo(layout));
+    EXPECT_EQ(screen->feedField()->text(), communeFeed);
+    EXPECT_TRUE(screen->isDirty());
+    screen->feedField()->setFocus();
+    screen->feedField()->selectAll();
+    typeText(screen->feedField(), QStringLiteral("https://mairie.fr/rss"));
+    EXPECT_EQ(screen->window()->focusWidget(), screen->feedField());
+    EXPECT_EQ(list->currentIndex(), other);
+    EXPECT_EQ(screen->feedField()->text(), QStringLiteral("https://mairie.fr/rss"));
+
+    // Back to the commune's feed, then the commune is renamed: its feed is no
+    // longer offered, and the address shows as another address.
+    list->setCurrentIndex(0);
+    list->activated(0);
+    EXPECT_EQ(screen->feedField()->text(), communeFeed);
+    EXPECT_FALSE(customShown());
+    screen->communeField()->setFocus();
+    screen->communeField()->selectAll();
+    typeText(screen->communeField(), QStringLiteral("Alès"));
+    EXPECT_EQ(list->findData(communeFeed), -1);
+    EXPECT_EQ(list->currentIndex(), list->findText(QStringLiteral("Autre adresse…")));
+    EXPECT_TRUE(customShown());
+    EXPECT_EQ(screen->feedField()->text(), communeFeed);
+
+    QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return closed(); }));
+    ASSERT_TRUE(outcome->item);
+    EXPECT_EQ(outcome->item->extra().at("legal").at("ticker").at("feedUrl"), communeFeed.toStdString());
+}
+
+TEST_F(LegalLayoutTest, AChosenCityWhoseWeatherFailsIsKeptWithAWarning)
+{
+    open(LegalBoardConfig{.communeName = QStringLiteral("Mairie de Nîmes"), .weatherEnabled = true,
+                          .weatherCity = QStringLiteral("nimes")}
+             .toItem(QStringLiteral("b")));
+    screen->tabs()->setCurrentIndex(2);
+    LegalLayoutTab* layout = screen->layoutTab();
+    weather.setReply("GET", QStringLiteral("/geo/1.0/direct"),
+                     FakeHttpServer::Reply::json(Json::array({city("Nîmes", "FR", "Occitanie"), city("Nîmes", "BE")})));
+    weather.setReply("GET", QStringLiteral("/data/2.5/weather"), FakeHttpServer::Reply::text("<html>panne</html>"));
+    QStringList offered;
+    onDialog([&offered](MessageDialog* dialog) {
+        EXPECT_EQ(dialog->titleLabel()->text(), QStringLiteral("Quelle ville ?"));
+        MaterialButton* chosen = nullptr;
+        for (MaterialButton* button : dialog->findChildren<MaterialButton*>()) {
+            offered << button->text();
+            if (button->text() == QStringLiteral("Nîmes (BE)"))
+                chosen = button;
+        }
+        ASSERT_TRUE(chosen);
+        QTest::mouseClick(chosen, Qt::LeftButton);
+    });
+    QTest::mouseClick(layout->checkButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !screen->isCheckingWeather(); }, 10s));
+    EXPECT_TRUE(offered.contains(QStringLiteral("Nîmes, Occitanie (FR)")));
+    EXPECT_TRUE(offered.contains(QStringLiteral("Annuler")));
+    EXPECT_EQ(screen->weatherCityField()->text(), QStringLiteral("Nîmes,BE"));
+    EXPECT_EQ(layout->weatherNote()->text(),
+              QStringLiteral("⚠ Nîmes (BE) : ville trouvée, mais la météo ne répond pas (Réponse météo illisible.). La "
+                             "borne affichera « --° » tant que ce n'est pas réglé."));
+    EXPECT_TRUE(layout->weatherNote()->isVisibleTo(layout));
+    EXPECT_TRUE(screen->isDirty());
+    const auto asked = weather.requests();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().queryValue(QStringLiteral("q")), QStringLiteral("Nîmes,BE"));
+
+    QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return closed(); }));
+    ASSERT_TRUE(outcome->item);
+    EXPECT_EQ(outcome->item->extra().at("legal").at("weather").at("city"), "Nîmes,BE");
 }

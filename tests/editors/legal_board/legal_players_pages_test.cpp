@@ -10,6 +10,7 @@
 #include "support/fake_player.h"
 #include "ui/choice_chip.h"
 #include "ui/icon_button.h"
+#include "ui/segmented_choice.h"
 #include "ui/switch_row.h"
 
 #include <QCheckBox>
@@ -287,15 +288,55 @@ TEST_F(PlayersPageTest, TheMailFormIsValidatedWhenSaving)
     QTest::mouseClick(page->presetChip(2), Qt::LeftButton);  // OVH: no note
     EXPECT_FALSE(page->presetNote()->isVisibleTo(page));
     EXPECT_EQ(page->security(), QStringLiteral("ssl"));
-    QTest::mouseClick(page->securityChip(QStringLiteral("starttls")), Qt::LeftButton);
+    QTest::mouseClick(page->securitySegment(QStringLiteral("starttls")), Qt::LeftButton);
     EXPECT_EQ(page->portField()->text(), QStringLiteral("587"));
     page->portField()->setText(QStringLiteral("2525"));
-    QTest::mouseClick(page->securityChip(QStringLiteral("ssl")), Qt::LeftButton);
+    QTest::mouseClick(page->securitySegment(QStringLiteral("ssl")), Qt::LeftButton);
     EXPECT_EQ(page->portField()->text(), QStringLiteral("2525"));
     // With everything valid and no player, saving asks to tick one.
     page->hostField()->setText(QStringLiteral("smtp.mairie.fr"));
     QTest::mouseClick(page->saveButton(), Qt::LeftButton);
     EXPECT_EQ(snackText(), QStringLiteral("Cochez au moins une borne joignable."));
+}
+
+TEST_F(PlayersPageTest, TheSecurityIsOneSegmentedChoiceThatSavesTheSameValues)
+{
+    auto* page = openPage<LegalMailSettingsScreen>();
+    ASSERT_TRUE(page->securityChoice());
+    EXPECT_EQ(page->securityChoice()->accessibleName(), QStringLiteral("Sécurité"));
+    QPushButton* starttls = page->securitySegment(QStringLiteral("starttls"));
+    QPushButton* ssl = page->securitySegment(QStringLiteral("ssl"));
+    ASSERT_TRUE(starttls && ssl);
+    EXPECT_EQ(starttls->text(), QStringLiteral("STARTTLS"));
+    EXPECT_EQ(ssl->text(), QStringLiteral("SSL/TLS"));
+    EXPECT_TRUE(starttls->isChecked());
+    EXPECT_EQ(page->settingsBody().at("security"), "starttls");
+    // By pointer, by keyboard and by an assistive tool's action alike; the
+    // port follows between 587 and 465.
+    const std::vector<std::pair<const char*, std::function<void(QPushButton*)>>> ways{
+        {"pointer", [](QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }},
+        {"keyboard",
+         [](QPushButton* b) {
+             b->setFocus();
+             QTest::keyClick(b, Qt::Key_Space);
+         }},
+        {"accessible action", [](QPushButton* b) { accessibleAction(b); }},
+    };
+    for (const auto& [way, press] : ways) {
+        SCOPED_TRACE(way);
+        press(ssl);
+        EXPECT_EQ(page->security(), QStringLiteral("ssl"));
+        EXPECT_TRUE(ssl->isChecked());
+        EXPECT_FALSE(starttls->isChecked());
+        EXPECT_EQ(page->portField()->text(), QStringLiteral("465"));
+        EXPECT_EQ(page->settingsBody().at("security"), "ssl");
+        press(starttls);
+        EXPECT_EQ(page->security(), QStringLiteral("starttls"));
+        EXPECT_TRUE(starttls->isChecked());
+        EXPECT_FALSE(ssl->isChecked());
+        EXPECT_EQ(page->portField()->text(), QStringLiteral("587"));
+        EXPECT_EQ(page->settingsBody().at("security"), "starttls");
+    }
 }
 
 TEST_F(PlayersPageTest, AlertsArePrefilledAndSentKeyForKey)
@@ -384,3 +425,257 @@ TEST_F(PlayersPageTest, AlertAddressesAreCheckedBeforeSending)
     EXPECT_EQ(page->body(true)["days"], "17");
 }
 
+
+TEST_F(PlayersPageTest, ThePasswordGoesOnlyToAPlayerThatGivesTheIdItWasStoredWith)
+{
+    // The stored id and what the player's "/info" reports as "id" (none: the
+    // key is absent).
+    struct Row {
+        QString storedId;
+        std::optional<std::string> reportedId;
+        QString result;
+    };
+    const QString sent = QStringLiteral("Réglages enregistrés dans la borne");
+    const QString other = QStringLiteral("Un autre appareil répond à cette adresse (identifiant différent) : rien n'a "
+                                         "été envoyé.");
+    const QString silent = QStringLiteral("L'appareil à cette adresse ne donne pas son identifiant : rien n'a été "
+                                          "envoyé.");
+    const QString unknown = QStringLiteral("Écran enregistré sans identifiant : rien n'a été envoyé.");
+    const std::vector<Row> rows{
+        {QStringLiteral("borne-1"), "borne-1", sent},
+        {QStringLiteral("borne-2"), "quelqu-un-d-autre", other},
+        {QStringLiteral("borne-3"), std::nullopt, silent},
+        {QStringLiteral("borne-4"), "", silent},
+        {QStringLiteral("borne-5"), "  ", silent},
+        {QString(), "", unknown},
+        {QString(), std::nullopt, unknown},
+        {QString(), "borne-8", unknown},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        auto player = std::make_unique<FakePlayer>();
+        Json info = FakePlayer::defaultInfo();
+        info.erase("id");
+        if (rows[i].reportedId)
+            info["id"] = *rows[i].reportedId;
+        info["legalMail"] = configuredMail();
+        player->setInfo(info);
+        player->setReply("POST", QStringLiteral("/legal/mail-settings"),
+                         FakeHttpServer::Reply::json({{"ok", true}, {"legalMail", configuredMail()}}));
+        Device d;
+        d.id = rows[i].storedId;
+        d.name = QStringLiteral("Borne %1").arg(i + 1);
+        d.ip = FakePlayer::address();
+        d.port = player->playerPort();
+        devices.append(d);
+        players.push_back(std::move(player));
+    }
+    auto* page = openPage<LegalMailSettingsScreen>();
+    ASSERT_EQ(page->boards().size(), qsizetype(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        tick(page, int(i));
+    page->passwordField()->setText(QStringLiteral("s3cret"));
+    QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !page->isBusy(); }, 15s));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const auto received = posts(*players[i], QStringLiteral("/legal/mail-settings"));
+        EXPECT_EQ(received.size(), rows[i].result == sent ? 1 : 0);
+        EXPECT_EQ(resultLine(page, int(i)), rows[i].result);
+        EXPECT_TRUE(resultColour(page, int(i)).contains(rows[i].result == sent ? QLatin1String("#388E3C")
+                                                                                : QLatin1String("#D32F2F")));
+    }
+    EXPECT_EQ(posts(*players[0], QStringLiteral("/legal/mail-settings")).first().json().at("password"), "s3cret");
+}
+
+TEST_F(PlayersPageTest, TheEraseFlowAsksFirstNamesEveryPlayerAndErasesTheTickedConfiguredOnes)
+{
+    // A player stored without a name goes by its row's name in every text.
+    Json noPassword = configuredMail();
+    noPassword["hasPassword"] = false;
+    FakePlayer& nameless = addPlayer(QString(), "legalMail", noPassword);
+    FakePlayer& annexe = addPlayer(QStringLiteral("Annexe"), "legalMail", configuredMail());
+    FakePlayer& fresh = addPlayer(QStringLiteral("Neuve"), "legalMail", Json{{"configured", false}});
+    nameless.setReply("POST", QStringLiteral("/legal/mail-settings"),
+                      FakeHttpServer::Reply::json({{"ok", true}, {"legalMail", {{"configured", false}}}}));
+    annexe.setReply("POST", QStringLiteral("/legal/mail-settings"),
+                    FakeHttpServer::Reply::json({{"message", "Disque plein"}}, 500));
+    auto* page = openPage<LegalMailSettingsScreen>();
+    ASSERT_EQ(page->boards().size(), 3);
+    EXPECT_EQ(page->tickBox(0)->text(), QStringLiteral("Écran sans nom"));
+
+    // Only an unconfigured player ticked: nothing to erase.
+    tick(page, 2);
+    QTest::mouseClick(page->clearButton(), Qt::LeftButton);
+    EXPECT_EQ(snackText(), QStringLiteral("Cochez une borne réglée."));
+    EXPECT_TRUE(noModal());
+
+    tick(page, 0);
+    tick(page, 1);
+    QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(snackText(), QStringLiteral("Mot de passe à saisir : Écran sans nom, Neuve n'en a pas encore."));
+
+    // "Annuler" sends nothing.
+    QString title;
+    QString text;
+    answer(QStringLiteral("Annuler"), &title, &text);
+    QTest::mouseClick(page->clearButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !title.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([] { return noModal(); }));
+    EXPECT_EQ(title, QStringLiteral("Effacer les réglages ?"));
+    EXPECT_EQ(text, QStringLiteral("Les bornes Écran sans nom, Annexe ne proposeront plus l'envoi par e-mail tant que "
+                                   "de nouveaux réglages ne leur seront pas envoyés."));
+    processEventsFor(200ms);
+    EXPECT_FALSE(page->isBusy());
+    for (const auto& player : players)
+        EXPECT_TRUE(posts(*player, QStringLiteral("/legal/mail-settings")).isEmpty());
+
+    // "Effacer": the erase body to each configured ticked player in turn.
+    answer(QStringLiteral("Effacer"));
+    QTest::mouseClick(page->clearButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page->isBusy(); }));
+    ASSERT_TRUE(waitUntil([&] { return !page->isBusy(); }, 10s));
+    ASSERT_EQ(posts(nameless, QStringLiteral("/legal/mail-settings")).size(), 1);
+    EXPECT_EQ(posts(nameless, QStringLiteral("/legal/mail-settings")).first().body, QByteArray(R"({"clear":true})"));
+    EXPECT_EQ(posts(annexe, QStringLiteral("/legal/mail-settings")).first().body, QByteArray(R"({"clear":true})"));
+    EXPECT_TRUE(posts(fresh, QStringLiteral("/legal/mail-settings")).isEmpty());
+    EXPECT_EQ(resultLine(page, 0), QStringLiteral("Réglages effacés"));
+    EXPECT_TRUE(resultColour(page, 0).contains(QLatin1String("#388E3C")));
+    EXPECT_EQ(firstLine(page, 0), QStringLiteral("Envoi par e-mail non réglé"));  // from the reply
+    EXPECT_EQ(resultLine(page, 1), QStringLiteral("Disque plein"));
+    EXPECT_TRUE(resultColour(page, 1).contains(QLatin1String("#D32F2F")));
+    EXPECT_TRUE(resultLine(page, 2).isEmpty());
+}
+
+TEST_F(PlayersPageTest, ATestEmailIsRefusedWithoutAnAddressOrAConfiguredTickedPlayer)
+{
+    addPlayer(QStringLiteral("Hall"), "legalMail", configuredMail());
+    addPlayer(QStringLiteral("Neuve"), "legalMail", Json{{"configured", false}});
+    auto* page = openPage<LegalMailSettingsScreen>();
+    const QString address = QStringLiteral("Saisissez l'adresse qui doit recevoir l'e-mail de test.");
+    const QString configured = QStringLiteral("Cochez une borne déjà réglée (enregistrez d'abord les réglages).");
+    struct Row {
+        const char* to;
+        QList<int> ticked;
+        QString message;
+    };
+    const Row rows[] = {
+        {"", {0}, address},
+        {"   ", {0}, address},
+        {"dgs@mairie", {0}, address},
+        {"dgs mairie.fr", {0}, address},
+        {" dgs@mairie.fr ", {}, configured},
+        {"dgs@mairie.fr", {1}, configured},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.to);
+        for (int i = 0; i < 2; ++i) {
+            if (page->tickBox(i)->isChecked() != row.ticked.contains(i))
+                tick(page, i);
+        }
+        page->testField()->setText(QString::fromUtf8(row.to));
+        QTest::mouseClick(page->testButton(), Qt::LeftButton);
+        EXPECT_EQ(snackText(), row.message);
+        EXPECT_FALSE(page->isBusy());
+    }
+    for (const auto& player : players)
+        EXPECT_TRUE(posts(*player, QStringLiteral("/legal/mail-test")).isEmpty());
+}
+
+TEST_F(PlayersPageTest, AnUnreadableStoredPlayerListShowsWhyInsteadOfAskingForPlayers)
+{
+    struct Row {
+        const char* stored;  // the stored list's text; null: the preference store fails to read
+        QString message;
+    };
+    const QString damaged =
+        QStringLiteral("Liste des écrans enregistrés illisible : les bornes ne peuvent pas être affichées.");
+    const Row rows[] = {
+        {nullptr, QStringLiteral("Impossible de lire les préférences.")},
+        {"[{\"id\": \"a\", \"name\": \"Hall\"", damaged},
+        {"[{\"id\": 3, \"name\": \"Hall\"}]", damaged},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stored ? row.stored : "read failure");
+        for (const bool alerts : {false, true}) {
+            if (row.stored)
+                platform.preferences().setString(LocalStore::devicesKey, QString::fromUtf8(row.stored));
+            platform.preferences().setFailReads(!row.stored);
+            LegalPlayersPage* page = alerts ? static_cast<LegalPlayersPage*>(new LegalAlertsScreen(QString()))
+                                            : new LegalMailSettingsScreen;
+            stack->push(page);
+            ASSERT_TRUE(waitUntil([page] { return !page->isLoading(); }, 10s));
+            platform.preferences().setFailReads(false);
+            auto* line = page->findChild<QLabel*>(QStringLiteral("noPlayer"));
+            EXPECT_TRUE(line->isVisibleTo(page));
+            EXPECT_EQ(line->text(), row.message);
+            EXPECT_TRUE(page->boards().isEmpty());
+            stack->back();
+            uitest::flushDeletes();
+        }
+    }
+    // The stored text is left as it was.
+    EXPECT_EQ(platform.preferences().getString(LocalStore::devicesKey),
+              QStringLiteral("[{\"id\": 3, \"name\": \"Hall\"}]"));
+}
+
+TEST_F(PlayersPageTest, AlertStateLinesSayWhatTheSiteLastHeard)
+{
+    struct Row {
+        Json state;
+        QString line;
+    };
+    const Json emails = Json::array({"dsi@mairie.fr", "accueil@mairie.fr"});
+    const std::vector<Row> rows{
+        {Json{{"enabled", false}, {"emails", emails}}, QStringLiteral("Alertes non réglées")},
+        {Json{{"enabled", "true"}}, QStringLiteral("Alertes non réglées")},
+        {Json{{"enabled", true}, {"emails", emails}},
+         QStringLiteral("Alertes vers dsi@mairie.fr, accueil@mairie.fr · premier signe de vie en cours")},
+        {Json{{"enabled", true}, {"emails", emails}, {"lastResult", "offline"}},
+         QStringLiteral("Alertes vers dsi@mairie.fr, accueil@mairie.fr · pas d'Internet au dernier essai")},
+        {Json{{"enabled", true}, {"emails", emails}, {"lastResult", "ok"}},
+         QStringLiteral("Alertes vers dsi@mairie.fr, accueil@mairie.fr")},
+        {Json{{"enabled", true}, {"emails", Json::array({"dsi@mairie.fr", 3})}, {"lastResult", "ok"},
+              {"lastOkAt", "2026-03-09T08:05:00"}},
+         QStringLiteral("Alertes vers dsi@mairie.fr · dernier signe de vie reçu par le site le 09/03 à 08:05")},
+        {Json{{"enabled", true}, {"emails", "dsi@mairie.fr"}, {"lastResult", "refus"}},
+         QStringLiteral("Alertes vers  · réponse inattendue du site (refus)")},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        addPlayer(QStringLiteral("Borne %1").arg(i), "legalAlerts", rows[i].state);
+    auto* page = openPage<LegalAlertsScreen>(QStringLiteral("Nîmes"));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(firstLine(page, int(i)), rows[i].line) << i;
+}
+
+TEST_F(PlayersPageTest, TheAlertFormIsFilledOnceFromTheFirstPlayerThatAnswers)
+{
+    const Json late = Json::parse(R"({"enabled": true, "emails": ["tard@mairie.fr"], "group": "Annexe",
+        "delayMin": 60, "from": "08:00", "to": "18:00", "days": "12345", "copyVorlane": true})");
+    const Json early = Json::parse(R"({"enabled": true, "emails": ["tot@mairie.fr"], "group": "Hôtel de ville",
+        "delayMin": 10, "from": "00:00", "to": "24:00", "days": "1234567", "copyVorlane": false})");
+    FakePlayer& slow = addPlayer(QStringLiteral("Lente"), "legalAlerts", late);
+    addPlayer(QStringLiteral("Rapide"), "legalAlerts", early);
+    Json info = FakePlayer::defaultInfo();
+    info["id"] = "id-Lente";
+    info["legalAlerts"] = late;
+    FakeHttpServer::Reply delayed = FakeHttpServer::Reply::json(info);
+    delayed.delay = 400ms;
+    slow.setReply("GET", QStringLiteral("/info"), delayed);
+    auto* page = openPage<LegalAlertsScreen>(QStringLiteral("Nîmes"));
+    ASSERT_EQ(page->boards().at(0).reach, LegalPlayersPage::Reach::ok);
+
+    const auto expectEarly = [page] {
+        EXPECT_EQ(page->addressesField()->toPlainText(), QStringLiteral("tot@mairie.fr"));
+        EXPECT_EQ(page->siteField()->text(), QStringLiteral("Hôtel de ville"));
+        EXPECT_EQ(page->delayMin(), 10);
+        EXPECT_TRUE(page->delayChip(10)->isSelected());
+        EXPECT_TRUE(page->aroundTheClock());
+        EXPECT_FALSE(page->copySwitch()->isChecked());
+    };
+    expectEarly();
+    // A later refresh of the other player changes only its own line.
+    QTest::mouseClick(page->refreshButton(0), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return page->boards().at(0).reach == LegalPlayersPage::Reach::ok; }, 10s));
+    expectEarly();
+    EXPECT_EQ(firstLine(page, 0), QStringLiteral("Alertes vers tard@mairie.fr · premier signe de vie en cours"));
+}
