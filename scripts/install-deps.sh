@@ -11,7 +11,7 @@ libqt6svg6 libqt6opengl6-dev qt6-qpa-plugins
 qt6-base-private-dev
 qcoro-qt6-dev nlohmann-json3-dev zlib1g-dev libzxing-dev qtkeychain-qt6-dev
 libcurl4-openssl-dev
-fonts-material-design-icons-iconfont fonts-dejavu-core
+fonts-material-design-icons-iconfont fonts-dejavu-core fonts-noto-color-emoji
 libgtest-dev libgmock-dev googletest libbenchmark-dev
 iproute2 util-linux curl xvfb xauth xdotool qrencode x11-apps imagemagick
 clang libclang-rt-14-dev

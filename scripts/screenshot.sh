@@ -96,5 +96,5 @@ esac
 ninja -C "$BUILD" $TARGETS
 
 if [ "$(id -u)" = "0" ]; then NS="unshare -n"; else NS="unshare -rn"; fi
-$NS sh -c "ip link set lo up && xvfb-run -a sh -c \"$RUN\""
+$NS sh -c "ip link set lo up && xvfb-run -a -s '-screen 0 1440x900x24' sh -c \"$RUN\""
 echo "$OUT"

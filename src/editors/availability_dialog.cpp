@@ -8,11 +8,11 @@
 #include "platform/plugin_registry.h"
 #include "services/media_store.h"
 #include "services/ms365_api.h"
-#include "ui/choice_chip.h"
 #include "ui/elided_label.h"
 #include "ui/icon_button.h"
 #include "ui/list_row.h"
 #include "ui/material_button.h"
+#include "ui/segmented_choice.h"
 #include "ui/snack_bar.h"
 #include "ui/switch_row.h"
 #include "utils/json_members.h"
@@ -101,18 +101,11 @@ AvailabilityDialog::AvailabilityDialog(std::optional<PlaylistItem> initial, std:
     }
 
     if (!initial && !kind) {
-        kindChoice_ = new QWidget(content());
-        auto* chips = new QHBoxLayout(kindChoice_);
-        chips->setContentsMargins(0, 0, 0, 0);
-        meetingChip_ = new ChoiceChip(QStringLiteral("Salles de réunion"), QStringLiteral("meeting_room"), kindChoice_);
-        funeralChip_ = new ChoiceChip(QStringLiteral("Salons funéraires"), QStringLiteral("local_florist"), kindChoice_);
-        meetingChip_->setAccessibleName(meetingChip_->text());
-        funeralChip_->setAccessibleName(funeralChip_->text());
-        chips->addWidget(meetingChip_);
-        chips->addWidget(funeralChip_);
-        chips->addStretch(1);
-        connect(meetingChip_, &QAbstractButton::clicked, this, [this] { setKind(kMeeting); });
-        connect(funeralChip_, &QAbstractButton::clicked, this, [this] { setKind(kFuneral); });
+        kindChoice_ = new SegmentedChoice({{QStringLiteral("Salles de réunion"), kMeeting, QStringLiteral("meeting_room")},
+                                           {QStringLiteral("Salons funéraires"), kFuneral, QStringLiteral("local_florist")}},
+                                          content());
+        kindChoice_->setAccessibleName(QStringLiteral("Type de synthèse"));
+        connect(kindChoice_, &SegmentedChoice::chosen, this, [this](const QString& value) { setKind(value); });
         form()->addWidget(kindChoice_);
     }
     note_ = addNote(QString());
@@ -195,10 +188,8 @@ void AvailabilityDialog::setKind(const QString& kind)
 void AvailabilityDialog::refresh()
 {
     const bool funeral = kind_ == kFuneral;
-    if (meetingChip_) {
-        meetingChip_->setSelected(!funeral);
-        funeralChip_->setSelected(funeral);
-    }
+    if (kindChoice_)
+        kindChoice_->setValue(funeral ? kFuneral : kMeeting);
     note_->setText(funeral
                        ? QStringLiteral("L’écran de l’accueil demande aux écrans des salons (même réseau) le nom affiché. "
                                         "« Occupé » ou « Libre » seulement si la famille l’indique sur l’écran du salon "

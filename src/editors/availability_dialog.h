@@ -10,7 +10,7 @@
 
 #include <optional>
 
-class ChoiceChip;
+class SegmentedChoice;
 class LightDarkPicker;
 class MaterialButton;
 class QLabel;
@@ -46,7 +46,8 @@ public:
     bool showCount() const { return showCount_; }
     const QString& theme() const { return theme_; }
 
-    QWidget* kindChoice() const { return kindChoice_; }
+    // "Salles de réunion" / "Salons funéraires"; nullptr when the kind was given.
+    SegmentedChoice* kindChoice() const { return kindChoice_; }
     QLabel* noteLabel() const { return note_; }
     QLabel* roomsHeading() const { return roomsHeading_; }
     MaterialButton* addRoomButton() const { return addRoom_; }
@@ -89,9 +90,7 @@ private:
     QMap<QString, QString> files_;
     std::optional<QPair<QList<Json>, QString>> shown_;
 
-    QWidget* kindChoice_ = nullptr;
-    ChoiceChip* meetingChip_ = nullptr;
-    ChoiceChip* funeralChip_ = nullptr;
+    SegmentedChoice* kindChoice_ = nullptr;
     QLabel* note_;
     QLineEdit* title_;
     QLabel* roomsHeading_;

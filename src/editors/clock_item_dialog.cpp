@@ -153,11 +153,13 @@ ClockItemDialog::ClockItemDialog(std::optional<PlaylistItem> initial, QWidget* p
                        {.title = initial ? QStringLiteral("Modifier l'horloge") : QStringLiteral("Ajouter une horloge")})
 {
     const Json extra = initial ? initial->extra() : Json::object();
-    // A stored pattern that cannot be shown opens on the default one.
-    QString format = initial && initial->format() ? *initial->format() : kDefaultFormat;
-    if (!isValidDatePattern(format))
-        format = kDefaultFormat;
     style_ = initial && initial->clockStyle() == kAnalog ? kAnalog : kDigital;
+    // A stored pattern that cannot be shown opens on the default one in the
+    // digital style; the analog style does not use it and saves it back
+    // unchanged.
+    QString format = initial && initial->format() ? *initial->format() : kDefaultFormat;
+    if (style_ == kDigital && !isValidDatePattern(format))
+        format = kDefaultFormat;
     numerals_ = normalizeDialNumerals(extraText(extra, "clockNumerals"));
     if (initial) {
         const auto it = extra.find("clockDetails");
@@ -220,8 +222,9 @@ ClockItemDialog::ClockItemDialog(std::optional<PlaylistItem> initial, QWidget* p
     });
     form()->addWidget(advanced_, 0, Qt::AlignLeft);
     formatRows_ = beginSection();
-    format_ = addTextRow(QStringLiteral("Format (ICU)"), QString(), format,
-                         QStringLiteral("Ex. HH:mm, HH:mm:ss, EEEE d MMMM"));
+    format_ = addTextRow(QStringLiteral("Format (motif de date)"), QString(), format,
+                         QStringLiteral("Lettres : %1 ; texte entre apostrophes. Ex. HH:mm, HH:mm:ss, EEEE d MMMM")
+                             .arg(QString::fromLatin1(kDatePatternLetters)));
     endSection();
     endSection();
 

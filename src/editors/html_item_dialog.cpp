@@ -48,7 +48,13 @@ HtmlItemDialog::HtmlItemDialog(std::optional<PlaylistItem> initial, QWidget* par
     openedAs_ = makeNote(QString(), content());
     form()->addWidget(openedAs_);
 
+    // 16 above the switch, 8 between the switch, the duration and its help.
     form()->addSpacing(4);
+    auto* touchRows = new QVBoxLayout;
+    touchRows->setSpacing(8);
+    form()->addLayout(touchRows);
+    QVBoxLayout* rows = form();
+    setForm(touchRows);
     touch_ = new SwitchRow(QStringLiteral("Écran tactile — navigation libre"),
                            QStringLiteral("Le visiteur peut parcourir le site sans être coupé ; on ne passe à l'item "
                                           "suivant qu'après une période sans contact avec l'écran."),
@@ -61,7 +67,8 @@ HtmlItemDialog::HtmlItemDialog(std::optional<PlaylistItem> initial, QWidget* par
             setInteractive(on);
     });
 
-    addDurationRow({.label = kDurationLabel, .fallback = kDefaultDuration, .help = kHelp});
+    addDurationRow({.label = kDurationLabel, .fallback = kDefaultDuration, .help = kHelp, .helpGap = 8});
+    setForm(rows);
     for (QLabel* label : content()->findChildren<QLabel*>()) {
         if (label->buddy() == durationField())
             durationLabel_ = label;

@@ -11,6 +11,7 @@
 #include "widgets/dial_numerals_picker.h"
 #include "widgets/duration_field.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,44 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+namespace {
+
+// Room left on the screen for the title, the buttons and the window's frame.
+constexpr int kFrameHeight = 220;
+constexpr int kLeastColumnHeight = 240;
+// Kept beside the column for the vertical scroll bar, shown or not.
+constexpr int kScrollBarRoom = 16;
+
+// The scrolling column asks for the height of its rows, up to `limit`: a
+// short editor is as tall as its fields, a long one scrolls. Without a fixed
+// width, the column is as wide as its rows ask.
+class FittedScrollArea : public QScrollArea {
+public:
+    FittedScrollArea(int fixedWidth, int limit, QWidget* parent)
+        : QScrollArea(parent), fixedWidth_(fixedWidth), limit_(limit)
+    {
+    }
+
+    QSize sizeHint() const override
+    {
+        const QWidget* column = widget();
+        if (!column)
+            return QScrollArea::sizeHint();
+        const int width = fixedWidth_ > 0 ? fixedWidth_ : column->sizeHint().width();
+        const int height = column->hasHeightForWidth() ? column->heightForWidth(width) : column->sizeHint().height();
+        const int frame = 2 * frameWidth();
+        return {width + kScrollBarRoom + frame, std::min(height, limit_) + frame};
+    }
+
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    int fixedWidth_;
+    int limit_;
+};
+
+} // namespace
 
 qint64 ItemEditorDialog::readDuration(const QString& text, qint64 fallback, DurationRule rule)
 {
@@ -37,7 +76,8 @@ ItemEditorDialog::ItemEditorDialog(QWidget* parent, std::optional<PlaylistItem> 
     setMaximumWidth(QWIDGETSIZE_MAX);
 
     content_ = new QWidget;
-    content_->setFixedWidth(frame.contentWidth);
+    if (frame.contentWidth > 0)
+        content_->setFixedWidth(frame.contentWidth);
     // The rows stay at the top of a column taller than they are.
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(0, 0, 0, 0);
@@ -47,17 +87,19 @@ ItemEditorDialog::ItemEditorDialog(QWidget* parent, std::optional<PlaylistItem> 
     column->addLayout(form_);
     column->addStretch(1);
 
-    scroll_ = new QScrollArea(this);
+    // The dialog is as tall as its rows, and scrolls only beyond the room the
+    // screen leaves.
+    int room = 720;
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        room = screen->availableGeometry().height();
+    scroll_ = new FittedScrollArea(frame.contentWidth, std::max(kLeastColumnHeight, room - kFrameHeight), this);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setWidget(content_);
-    scroll_->setMinimumWidth(frame.contentWidth + 16);
-    int available = 720;
-    if (const QScreen* screen = parent ? parent->screen() : nullptr)
-        available = screen->availableGeometry().height() - 220;
-    scroll_->setMinimumHeight(qBound(240, available, 640));
+    content_->installEventFilter(this);
     contentLayout()->addWidget(scroll_);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     const QString submit = !frame.submitText.isEmpty() ? frame.submitText
         : initial_                                     ? QStringLiteral("Enregistrer")
@@ -124,6 +166,14 @@ void ItemEditorDialog::finishWith(PlaylistItem item)
     done(QDialog::Accepted);
 }
 
+bool ItemEditorDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // Rows shown, hidden or grown: the dialog follows the column's height.
+    if (watched == content_ && event->type() == QEvent::LayoutRequest)
+        scroll_->updateGeometry();
+    return MessageDialog::eventFilter(watched, event);
+}
+
 void ItemEditorDialog::done(int result)
 {
     finished_ = true;
@@ -166,6 +216,8 @@ QLineEdit* ItemEditorDialog::addDurationRow(const DurationRow& row)
     label->setBuddy(duration_);
     box->addWidget(label);
     box->addWidget(duration_);
+    if (row.helpGap > box->spacing())
+        box->addSpacing(row.helpGap - box->spacing());
     durationHelp_ = makeNote(row.help, owner);
     durationHelp_->setVisible(!row.help.isEmpty());
     box->addWidget(durationHelp_);

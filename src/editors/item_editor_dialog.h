@@ -24,7 +24,10 @@ class QVBoxLayout;
 class SwitchRow;
 
 // The frame of every item editor: a modal dialog with its title, a scrolling
-// column of fields of fixed width, "Annuler" and the filled submit button. It
+// column of fields (of fixed width unless the editor asks otherwise), "Annuler"
+// and the filled submit button. The dialog is as tall as its fields and follows
+// them when rows are shown or hidden; the column scrolls only when the screen
+// has no room for it. It
 // edits working values, never the item it was given, and yields one new item
 // or nothing; it stores nothing itself (a picked background photo is copied
 // into the media folder at once, and stays there whatever happens next).
@@ -103,6 +106,7 @@ public:
         // The submit button's text; empty: "Ajouter" for a new item,
         // "Enregistrer" for an edit.
         QString submitText{};
+        // The column's width; 0: as wide as its rows ask.
         int contentWidth = kContentWidth;
     };
 
@@ -114,6 +118,8 @@ public:
         // The text the field opens with; none: the item's duration, else the
         // fallback.
         std::optional<qint64> start{};
+        // Between the field and its help line.
+        int helpGap = 2;
     };
 
     // The duration typed in `text` by `rule`, or `fallback` when it breaks it.
@@ -222,6 +228,8 @@ protected:
     // Opens the dialog and completes with the item yielded, or none when it
     // was cancelled or dismissed; the dialog is deleted afterwards.
     static QCoro::Task<std::optional<PlaylistItem>> run(ItemEditorDialog* dialog);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void done(int result) override;

@@ -11,10 +11,10 @@
 #include "platform/plugin_registry.h"
 #include "services/media_store.h"
 #include "services/ms365_api.h"
-#include "ui/choice_chip.h"
 #include "ui/icon_button.h"
 #include "ui/list_row.h"
 #include "ui/material_button.h"
+#include "ui/segmented_choice.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
 #include "utils/color_utils.h"
@@ -124,21 +124,16 @@ MeetingRoomItemDialog::MeetingRoomItemDialog(std::optional<PlaylistItem> initial
     form()->addWidget(preview_);
     label_ = addTextRow(QStringLiteral("Nom de la salle"), QStringLiteral("ex. Salle Panoramique"),
                         initial ? initial->meetingRoomLabel().value_or(QString()) : QString());
-    // The two calendars, each chip with its icon.
-    auto* providers = new QHBoxLayout;
-    providers->setSpacing(8);
-    googleChip_ = new ChoiceChip(QStringLiteral("Google Agenda"), QStringLiteral("calendar_today"), content());
-    ms365Chip_ = new ChoiceChip(QStringLiteral("Microsoft 365"), QStringLiteral("business"), content());
-    for (const auto& [chip, value] : {std::pair{googleChip_, kGoogle}, std::pair{ms365Chip_, kMs365}}) {
-        chip->setAccessibleName(chip->text());
-        connect(chip, &QAbstractButton::clicked, this, [this, value] {
-            provider_ = value;
-            changed();
-        });
-        providers->addWidget(chip);
-    }
-    providers->addStretch(1);
-    form()->addLayout(providers);
+    // The two calendars, one segment each with its icon.
+    providerChoice_ = new SegmentedChoice({{QStringLiteral("Google Agenda"), kGoogle, QStringLiteral("calendar_today")},
+                                           {QStringLiteral("Microsoft 365"), kMs365, QStringLiteral("business")}},
+                                          content());
+    providerChoice_->setAccessibleName(QStringLiteral("Agenda"));
+    connect(providerChoice_, &SegmentedChoice::chosen, this, [this](const QString& value) {
+        provider_ = value;
+        changed();
+    });
+    form()->addWidget(providerChoice_);
     calendar_ = addTextRow(QStringLiteral("ID de l'agenda Google"), QString(),
                            initial ? initial->meetingRoomCalendarId().value_or(QString()) : QString());
     calendar_->setInputMethodHints(Qt::ImhEmailCharactersOnly);
@@ -247,8 +242,7 @@ void MeetingRoomItemDialog::showOrganisationPicker(bool shown)
 void MeetingRoomItemDialog::refresh()
 {
     const bool ms365 = usesMs365();
-    googleChip_->setSelected(!ms365);
-    ms365Chip_->setSelected(ms365);
+    providerChoice_->setValue(provider_);
     const QString label =
         ms365 ? QStringLiteral("Adresse mail de la salle (Microsoft 365)") : QStringLiteral("ID de l'agenda Google");
     if (calendarLabel_)

@@ -10,7 +10,7 @@
 #include <optional>
 
 class BackgroundPhotoRow;
-class ChoiceChip;
+class SegmentedChoice;
 class QAbstractButton;
 class ListRow;
 class MaterialButton;
@@ -40,6 +40,8 @@ public:
 
     QLineEdit* labelField() const { return label_; }
     QLineEdit* calendarField() const { return calendar_; }
+    // "Google Agenda" (value "google") or "Microsoft 365" (value "ms365").
+    SegmentedChoice* providerChoice() const { return providerChoice_; }
     QLabel* calendarLabel() const { return calendarLabel_; }
     ListRow* synthesisRow() const { return synthesis_; }
     QWidget* preview() const { return preview_; }
@@ -77,8 +79,7 @@ private:
     ListRow* synthesis_ = nullptr;
     QWidget* preview_;
     QLineEdit* label_;
-    ChoiceChip* googleChip_;
-    ChoiceChip* ms365Chip_;
+    SegmentedChoice* providerChoice_;
     QLabel* calendarLabel_ = nullptr;
     QLineEdit* calendar_;
     QWidget* googleBox_;

@@ -6,10 +6,10 @@
 #include "services/local_store.h"
 #include "services/ticket_test_print.h"
 #include "ui/busy_button.h"
-#include "ui/choice_chip.h"
 #include "ui/icon_button.h"
 #include "ui/list_row.h"
 #include "ui/material_button.h"
+#include "ui/segmented_choice.h"
 #include "utils/json_members.h"
 #include "widgets/light_dark_picker.h"
 
@@ -26,6 +26,9 @@
 using Json = nlohmann::ordered_json;
 
 namespace {
+
+const QString kUsbMode = QStringLiteral("usb");
+const QString kNetworkMode = QStringLiteral("network");
 
 // The services stored: text entries trimmed, empty and other entries dropped.
 QStringList servicesOf(const Json& settings)
@@ -136,18 +139,13 @@ QueueKioskDialog::QueueKioskDialog(std::optional<PlaylistItem> initial, QWidget*
         form()->addWidget(footerLabel);
         form()->addWidget(footer_);
 
-        auto* modes = new QHBoxLayout;
-        modes->setSpacing(8);
-        usb_ = new ChoiceChip(QStringLiteral("USB"), QStringLiteral("usb"), printSection_);
-        usb_->setAccessibleName(QStringLiteral("USB"));
-        networkChip_ = new ChoiceChip(QStringLiteral("Réseau"), QStringLiteral("lan"), printSection_);
-        networkChip_->setAccessibleName(QStringLiteral("Réseau"));
-        connect(usb_, &QAbstractButton::clicked, this, [this] { setNetwork(false); });
-        connect(networkChip_, &QAbstractButton::clicked, this, [this] { setNetwork(true); });
-        modes->addWidget(usb_);
-        modes->addWidget(networkChip_);
-        modes->addStretch(1);
-        form()->addLayout(modes);
+        printerMode_ = new SegmentedChoice({{QStringLiteral("USB"), kUsbMode, QStringLiteral("usb")},
+                                            {QStringLiteral("Réseau"), kNetworkMode, QStringLiteral("lan")}},
+                                           printSection_);
+        printerMode_->setAccessibleName(QStringLiteral("Branchement de l’imprimante"));
+        connect(printerMode_, &SegmentedChoice::chosen, this,
+                [this](const QString& mode) { setNetwork(mode == kNetworkMode); });
+        form()->addWidget(printerMode_);
 
         networkSection_ = beginSection();
         printerIp_ = addTextRow(QStringLiteral("Adresse IP de l’imprimante"), QStringLiteral("Ex. 192.168.1.50"),
@@ -387,8 +385,7 @@ void QueueKioskDialog::refresh()
     addService_->setEnabled(services_.size() < kMaxServices);
     headerSection_->setVisible(qr_ || print_);
     printSection_->setVisible(print_);
-    usb_->setSelected(!network_);
-    networkChip_->setSelected(network_);
+    printerMode_->setValue(network_ ? kNetworkMode : kUsbMode);
     networkSection_->setVisible(network_);
     usbSection_->setVisible(!network_);
     testButton_->setBusy(testing_);

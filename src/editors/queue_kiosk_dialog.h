@@ -13,7 +13,7 @@
 #include <optional>
 
 class BusyButton;
-class ChoiceChip;
+class SegmentedChoice;
 class LightDarkPicker;
 class MaterialButton;
 class QComboBox;
@@ -54,8 +54,8 @@ public:
 
     QComboBox* serverBox() const { return serverBox_; }
     QPlainTextEdit* footerField() const { return footer_; }
-    ChoiceChip* usbChip() const { return usb_; }
-    ChoiceChip* networkChip() const { return networkChip_; }
+    // "USB" (value "usb") or "Réseau" (value "network").
+    SegmentedChoice* printerModeChoice() const { return printerMode_; }
     BusyButton* testButton() const { return testButton_; }
     QLabel* testLabel() const { return testLabel_; }
     QLabel* noServiceNote() const { return noServiceNote_; }
@@ -122,8 +122,7 @@ private:
     QLineEdit* header_;
     QWidget* printSection_;
     QPlainTextEdit* footer_;
-    ChoiceChip* usb_;
-    ChoiceChip* networkChip_;
+    SegmentedChoice* printerMode_;
     QWidget* networkSection_;
     QLineEdit* printerIp_;
     BusyButton* testButton_;

@@ -3,6 +3,7 @@
 #include "editors/manual_room_dialog.h"
 #include "services/local_store.h"
 #include "ui/bottom_sheet.h"
+#include "ui/theme.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -98,6 +99,7 @@ QCoro::Task<std::optional<Json>> RoomPickers::pickRoom(QWidget* editorWidget, in
     if (rooms.isEmpty()) {
         auto* none = new QLabel(QStringLiteral("Aucune pour l’instant."), sheet->content());
         none->setTextFormat(Qt::PlainText);
+        none->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::scheme().onSurfaceVariant.name()));
         sheet->contentLayout()->addWidget(none);
     }
     for (int i = 0; i < rooms.size(); ++i) {

@@ -24,6 +24,8 @@
 namespace {
 
 constexpr int kListMaxHeight = 220;
+// The magnifier button: a round tonal icon button.
+constexpr int kSearchButtonSize = 40;
 const QColor kErrorRed = QColor::fromRgb(0xC6, 0x28, 0x28);
 const QColor kPaleBlue = QColor::fromRgb(0xE3, 0xF2, 0xFD);
 
@@ -70,8 +72,7 @@ SearchPickPanel::SearchPickPanel(Options options, Search searchFn, QWidget* pare
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
 
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
+    // The label, then the field with the magnifier button beside it.
     auto* fieldBox = new QVBoxLayout;
     fieldBox->setSpacing(4);
     label_ = new QLabel(options_.label, this);
@@ -80,12 +81,19 @@ SearchPickPanel::SearchPickPanel(Options options, Search searchFn, QWidget* pare
     field_->setAccessibleName(options_.label);
     label_->setBuddy(field_);
     fieldBox->addWidget(label_);
-    fieldBox->addWidget(field_);
-    row->addLayout(fieldBox, 1);
-    button_ = new BusyButton(QStringLiteral("Rechercher"), QStringLiteral("search"), MaterialButton::Kind::Tonal, this);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(field_, 1);
+    button_ = new BusyButton(QString(), QStringLiteral("search"), MaterialButton::Kind::Tonal, this);
+    button_->setToolTip(QStringLiteral("Rechercher"));
     button_->setAccessibleName(QStringLiteral("Rechercher"));
-    row->addWidget(button_, 0, Qt::AlignBottom);
-    column->addLayout(row);
+    // After the style sheet's own minimum height is in place.
+    button_->ensurePolished();
+    button_->setFixedSize(kSearchButtonSize, kSearchButtonSize);
+    button_->setIconSize(QSize(22, 22));
+    row->addWidget(button_, 0, Qt::AlignVCenter);
+    fieldBox->addLayout(row);
+    column->addLayout(fieldBox);
 
     error_ = makeErrorLabel(this);
     column->addWidget(error_);

@@ -18,7 +18,7 @@ class QVBoxLayout;
 
 // The search of an editor that finds one entry through an outside search
 // service (a quote, a station, a place…): a text field under its label with a
-// search button, the failure or "nothing found" sentence in red under them, and
+// magnifier button beside it (named "Rechercher"), the failure or "nothing found" sentence in red under them, and
 // the results, one row each, in a list at most 220 high that scrolls.
 //
 // - A search runs only on request: the button or Enter in the field, never

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 SheetItemDialog::SheetItemDialog(std::optional<PlaylistItem> initial, QWidget* parent, Kind kind)
@@ -39,7 +41,11 @@ SheetItemDialog::SheetItemDialog(std::optional<PlaylistItem> initial, QWidget* p
     urlBox->addWidget(urlCaption);
     urlBox->addWidget(url_);
     form()->addLayout(urlBox);
-    connect(url_, &QPlainTextEdit::textChanged, this, [this] { changed(); });
+    keepAddressOnOneLine();
+    connect(url_, &QPlainTextEdit::textChanged, this, [this] {
+        keepAddressOnOneLine();
+        changed();
+    });
 
     label_ = addTextRow(kind_.labelField, kind_.labelHint,
                         initial ? kind_.storedLabel(*initial).value_or(QString()) : QString());
@@ -52,9 +58,32 @@ SheetItemDialog::SheetItemDialog(std::optional<PlaylistItem> initial, QWidget* p
     changed();
 }
 
+QString SheetItemDialog::addressOf(const QString& typed)
+{
+    QString address = typed;
+    address.remove(QRegularExpression(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]")));
+    return address.trimmed();
+}
+
+void SheetItemDialog::keepAddressOnOneLine()
+{
+    // The document's text shows every kind of line break as "\n".
+    const QString text = url_->toPlainText();
+    if (!text.contains(QLatin1Char('\n')))
+        return;
+    const int position = url_->textCursor().position();
+    const int breaksBefore = int(text.left(position).count(QLatin1Char('\n')));
+    QTextCursor all(url_->document());
+    all.select(QTextCursor::Document);
+    all.insertText(QString(text).remove(QLatin1Char('\n')));  // one step to undo
+    QTextCursor cursor = url_->textCursor();
+    cursor.setPosition(position - breaksBefore);
+    url_->setTextCursor(cursor);
+}
+
 bool SheetItemDialog::canSave() const
 {
-    return QrCodeItemDialog::isWebAddress(url_->toPlainText());
+    return QrCodeItemDialog::isWebAddress(addressOf(url_->toPlainText()));
 }
 
 void SheetItemDialog::refresh()
@@ -69,7 +98,7 @@ void SheetItemDialog::save()
     const QString label = label_->text().trimmed();
     finishWith(build({.id = initialId(),
                       .durationSec = durationSec(),
-                      .url = url_->toPlainText().trimmed(),
+                      .url = addressOf(url_->toPlainText()),
                       .label = label.isEmpty() ? std::nullopt : std::optional<QString>(label),
                       .bgColor = colorToHex(bgColor_),
                       .textColor = colorToHex(textColor_),

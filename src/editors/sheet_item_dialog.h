@@ -45,6 +45,10 @@ public:
         std::optional<QString> localFilePath;
     };
 
+    // The address saved from the field's text: one line (line breaks typed or
+    // pasted inside it taken out), without blanks around it.
+    static QString addressOf(const QString& typed);
+
     QColor background() const { return bgColor_; }
     QColor textColor() const { return textColor_; }
 
@@ -63,6 +67,10 @@ protected:
     void save() override;
 
 private:
+    // Takes line breaks out of the address field as they come, the cursor
+    // staying at its place in the text.
+    void keepAddressOnOneLine();
+
     Kind kind_;
     QColor bgColor_;
     QColor textColor_;

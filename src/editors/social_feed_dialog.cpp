@@ -2,17 +2,17 @@
 
 #include "models/module_items.h"
 #include "platform/secure_store.h"
-#include "screens/social_accounts_page.h"
 #include "services/meta_api.h"
 #include "services/tiktok_api.h"
-#include "ui/retire_widget.h"
 #include "ui/choice_chip.h"
 #include "ui/circular_progress.h"
 #include "ui/dialogs.h"
 #include "ui/flow_layout.h"
 #include "ui/material_button.h"
+#include "ui/retire_widget.h"
 #include "ui/switch_row.h"
 #include "ui/text_label.h"
+#include "widgets/social_accounts_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

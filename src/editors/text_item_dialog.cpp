@@ -52,7 +52,8 @@ QCoro::Task<std::optional<PlaylistItem>> TextItemDialog::show(QWidget* context, 
 
 TextItemDialog::TextItemDialog(std::optional<PlaylistItem> initial, QWidget* parent)
     : ItemEditorDialog(parent, initial,
-                       {.title = initial ? QStringLiteral("Modifier le texte") : QStringLiteral("Ajouter un texte")})
+                       {.title = initial ? QStringLiteral("Modifier le texte") : QStringLiteral("Ajouter un texte"),
+                        .contentWidth = 0})
 {
     const PlaylistItem::Fields f = initial ? initial->fields() : PlaylistItem::Fields{};
     bgColor_ = colorFromHex(f.bgColor, QColor::fromRgba(0xFF0B3D5C));

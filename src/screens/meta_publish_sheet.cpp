@@ -2,17 +2,17 @@
 
 #include "platform/http_exception.h"
 #include "platform/secure_store.h"
-#include "screens/social_accounts_page.h"
 #include "services/publishable_items.h"
 #include "ui/bottom_sheet.h"
 #include "ui/circular_progress.h"
 #include "ui/material_button.h"
+#include "ui/retire_widget.h"
 #include "ui/text_label.h"
 #include "ui/theme.h"
-#include "ui/retire_widget.h"
 #include "utils/app_clock.h"
 #include "widgets/item_thumbnail.h"
 #include "widgets/linking_machine.h"
+#include "widgets/social_accounts_page.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

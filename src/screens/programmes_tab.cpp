@@ -4,7 +4,6 @@
 #include "platform/plugin_registry.h"
 #include "screens/meta_publish_sheet.h"
 #include "screens/playlist_editor_screen.h"
-#include "screens/social_accounts_screen.h"
 #include "services/device_api.h"
 #include "services/local_store.h"
 #include "services/manifest_builder.h"
@@ -32,6 +31,7 @@
 #include "widgets/item_thumbnail.h"
 #include "widgets/send_chain.h"
 #include "widgets/send_checks.h"
+#include "widgets/social_accounts_screen.h"
 
 #include <QDateTime>
 #include <QFile>

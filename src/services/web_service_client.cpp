@@ -15,6 +15,14 @@ QString WebServiceClient::host()
     return Endpoints::webServiceHostName();
 }
 
+QString WebServiceClient::siteInText()
+{
+    const QString name = host();
+    if (!name.isEmpty())
+        return name;
+    return QStringLiteral("du service en ligne (réglage « web_service_host », à renseigner)");
+}
+
 QUrl WebServiceClient::address(const QString& path)
 {
     return QUrl(QStringLiteral("https://") + host() + QStringLiteral("/wp-json/vorlane/v1") + path);

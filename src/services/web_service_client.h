@@ -47,6 +47,9 @@ public:
 
     // The host of the web-service host setting, without a scheme.
     static QString host();
+    // The site as a sentence names it after "le site ": the host, or, while
+    // the setting is empty, the setting to fill in.
+    static QString siteInText();
     // "https://" + host + "/wp-json/vorlane/v1" + path.
     static QUrl address(const QString& path);
 

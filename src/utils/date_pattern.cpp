@@ -2,7 +2,11 @@
 
 #include "utils/french_date.h"
 
+#include <QLocale>
+#include <QTimeZone>
+
 #include <array>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -34,6 +38,44 @@ QString padded(qint64 value, qsizetype width)
     return QString::number(value).rightJustified(width, u'0');
 }
 
+// A month (M, L) by the length of its run.
+QString monthField(int month, qsizetype count)
+{
+    if (count <= 2)
+        return padded(month, count);
+    if (count == 3)
+        return frenchShortMonthName(month);
+    if (count == 4)
+        return frenchMonthName(month);
+    return nameAt(kNarrowMonths, month);
+}
+
+// A weekday name (E, and c from three letters) by the length of its run.
+QString weekdayName(int weekday, qsizetype count)
+{
+    if (count <= 3)
+        return nameAt(kShortWeekdays, weekday);
+    if (count == 4)
+        return frenchWeekdayName(weekday);
+    return nameAt(kNarrowWeekdays, weekday);
+}
+
+// "+0100", or with a colon "+01:00".
+QString offsetText(int seconds, bool colon)
+{
+    const int minutes = std::abs(seconds) / 60;
+    return (seconds < 0 ? QStringLiteral("-") : QStringLiteral("+")) + padded(minutes / 60, 2)
+         + (colon ? QStringLiteral(":") : QString()) + padded(minutes % 60, 2);
+}
+
+// The time zone's name at `at` in French, its abbreviation when the system
+// has none.
+QString zoneName(const QDateTime& at, QTimeZone::TimeType type)
+{
+    const QString name = at.timeZone().displayName(type, QTimeZone::LongName, QLocale(QLocale::French));
+    return name.isEmpty() ? at.timeZoneAbbreviation() : name;
+}
+
 // One run of `count` times the pattern letter `letter`; false for a letter
 // that is no field.
 bool appendField(QString& out, QChar letter, qsizetype count, const QDateTime& at)
@@ -46,31 +88,41 @@ bool appendField(QString& out, QChar letter, qsizetype count, const QDateTime& a
         out += count == 2 ? padded(((year % 100) + 100) % 100, 2) : padded(year, count);
         return true;
     }
-    case u'M': {
-        const int month = date.month();
-        if (count <= 2)
-            out += padded(month, count);
-        else if (count == 3)
-            out += frenchShortMonthName(month);
-        else if (count == 4)
-            out += frenchMonthName(month);
+    case u'G': {
+        const bool after = date.year() > 0;
+        if (count == 4)
+            out += after ? QStringLiteral("après Jésus-Christ") : QStringLiteral("avant Jésus-Christ");
         else
-            out += nameAt(kNarrowMonths, month);
+            out += after ? QStringLiteral("ap. J.-C.") : QStringLiteral("av. J.-C.");
         return true;
     }
+    case u'Q': {
+        const int quarter = date.isValid() ? (date.month() + 2) / 3 : 0;
+        if (count <= 2)
+            out += padded(quarter, count);
+        else if (count == 3)
+            out += QStringLiteral("T") + QString::number(quarter);
+        else
+            out += QString::number(quarter) + (quarter == 1 ? QStringLiteral("er") : QStringLiteral("e"))
+                 + QStringLiteral(" trimestre");
+        return true;
+    }
+    case u'M':
+    case u'L':
+        out += monthField(date.month(), count);
+        return true;
     case u'd':
         out += padded(date.day(), count);
         return true;
-    case u'E': {
-        const int weekday = date.dayOfWeek();
-        if (count <= 3)
-            out += nameAt(kShortWeekdays, weekday);
-        else if (count == 4)
-            out += frenchWeekdayName(weekday);
-        else
-            out += nameAt(kNarrowWeekdays, weekday);
+    case u'D':
+        out += padded(date.dayOfYear(), count);
         return true;
-    }
+    case u'E':
+        out += weekdayName(date.dayOfWeek(), count);
+        return true;
+    case u'c':
+        out += count <= 2 ? padded(date.dayOfWeek(), count) : weekdayName(date.dayOfWeek(), count);
+        return true;
     case u'a':
         out += time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
         return true;
@@ -98,6 +150,23 @@ bool appendField(QString& out, QChar letter, qsizetype count, const QDateTime& a
         out += count <= 3 ? fraction.left(count) : fraction + QString(count - 3, u'0');
         return true;
     }
+    case u'z':
+        out += count == 4 ? zoneName(at, at.isDaylightTime() ? QTimeZone::DaylightTime : QTimeZone::StandardTime)
+                          : at.timeZoneAbbreviation();
+        return true;
+    case u'Z': {
+        const int offset = at.offsetFromUtc();
+        if (count <= 3)
+            out += offsetText(offset, false);
+        else if (count == 4)
+            out += QStringLiteral("UTC") + offsetText(offset, true);
+        else
+            out += offsetText(offset, true);
+        return true;
+    }
+    case u'v':
+        out += count == 4 ? zoneName(at, QTimeZone::GenericTime) : at.timeZoneAbbreviation();
+        return true;
     default:
         return false;
     }

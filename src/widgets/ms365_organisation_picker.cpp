@@ -418,7 +418,7 @@ void Ms365OrganisationPicker::refresh()
     explanation_->setText(QStringLiteral("Une seule fois par organisation : l’administrateur Microsoft 365 du client "
                                          "relie Vorlane Tamblorin (connexion avec son compte professionnel, puis "
                                          "« Accepter »). Le site ")
-                          + WebServiceClient::host()
+                          + WebServiceClient::siteInText()
                           + QStringLiteral(" garde cette connexion ; aucun mot de passe n’est demandé ici."));
     const bool outsideDomains = selection_ && mail_.contains(QLatin1Char('@')) && !selection_->owns(mail_)
                                 && !selection_->domains.isEmpty();

@@ -19,6 +19,7 @@
 #include "ui/elided_label.h"
 #include "ui/list_row.h"
 #include "ui/material_button.h"
+#include "ui/segmented_choice.h"
 #include "ui/snack_bar.h"
 
 #include <QDir>
@@ -184,6 +185,28 @@ TEST_F(AvailabilityDialogTest, FromTheCatalogueTheKindIsChosenAndChangingItEmpti
     EXPECT_EQ(dialog->addRoomButton()->text(), "Ajouter un salon");
     EXPECT_EQ(dialog->roomsHeading()->text(), "Salons à afficher (0)");
     EXPECT_EQ(dialog->titleField()->placeholderText(), "Nos salons");
+}
+
+// The kind chosen on the two segments is the kind saved, by keyboard too.
+TEST_F(AvailabilityDialogTest, TheKindChosenOnTheSegmentsIsSaved)
+{
+    storeDevices({Device{.id = "s-1", .name = "Salon Rose", .ip = "192.168.1.31", .port = 8090}});
+    open();
+    QPushButton* funeral = dialog->kindChoice()->segment("funeral");
+    ASSERT_TRUE(funeral);
+    funeral->setFocus();
+    QTest::keyClick(funeral, Qt::Key_Space);
+    EXPECT_EQ(dialog->kind(), "funeral");
+    EXPECT_TRUE(funeral->isChecked());
+    EXPECT_FALSE(dialog->kindChoice()->segment("meeting")->isChecked());
+    BottomSheet* sheet = openSheet();
+    ASSERT_TRUE(sheet);
+    QTest::mouseClick(option(sheet, "Salon Rose"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return dialog->rooms().size() == 1; }));
+    const std::optional<PlaylistItem> item = save();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->extra()["availability"]["kind"], "funeral");
+    EXPECT_EQ(item->extra()["availability"]["rooms"][0]["screenName"], "Salon Rose");
 }
 
 TEST_F(AvailabilityDialogTest, AFuneralSummaryTakesItsRoomsFromTheSavedPlayers)

@@ -224,6 +224,68 @@ TEST_F(ClockItemDialogTest, AnalogSaveWritesAnInvalidPatternAsTyped)
     EXPECT_EQ(item->clockStyle(), "analog");
 }
 
+// The custom format takes every pattern letter the players format, as its
+// label and help line say, and refuses the other letters.
+TEST_F(ClockItemDialogTest, TheCustomFormatTakesThePlayersLettersAndNoOther)
+{
+    ClockItemDialog* d = open(std::nullopt);
+    QTest::mouseClick(d->advancedButton(), Qt::LeftButton);
+    EXPECT_EQ(d->formatField()->accessibleName(), "Format (motif de date)");
+    EXPECT_TRUE(uitest::showsText(d, "Lettres : G y Q M L d D E c a H k h K m s S z Z v ; texte entre apostrophes. "
+                                     "Ex. HH:mm, HH:mm:ss, EEEE d MMMM"));
+    struct Case {
+        const char* pattern;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"d LLLL", true},
+        {"cccc", true},
+        {"HH:mm z", true},
+        {"HH:mm zzzz", true},
+        {"HH:mm Z", true},
+        {"vvvv", true},
+        {"G yyyy QQQ D", true},
+        {"EEEE d MMMM 'à' HH:mm", true},
+        {"h:mm a", true},
+        {"HH:mm q", false},      // no such letter for the players
+        {"YYYY", false},         // week years neither
+        {"'semaine' w", false},  // nor week numbers
+        {"HH:mm 'h", false},     // a quote left open
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        type(d->formatField(), QString::fromUtf8(c.pattern));
+        EXPECT_EQ(d->saveButton()->isEnabled(), c.valid);
+        EXPECT_EQ(d->previewText() == "Format invalide", !c.valid);
+    }
+    type(d->formatField(), "d LLLL");
+    const std::optional<PlaylistItem> item = save(d);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->format(), "d LLLL");
+}
+
+// An analog clock does not use its format: one the players cannot apply is
+// saved back unchanged, and shown unchanged on a switch to the digital style.
+TEST_F(ClockItemDialogTest, AnAnalogClockKeepsAStoredFormatThatCannotBeApplied)
+{
+    ClockItemDialog* d = open(stored(QStringLiteral("analog"), QStringLiteral("HH:mm 'open"), Json::object()));
+    EXPECT_TRUE(d->saveButton()->isEnabled());
+    std::optional<PlaylistItem> item = save(d);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->format(), "HH:mm 'open");
+    EXPECT_EQ(item->clockStyle(), "analog");
+
+    d = open(stored(QStringLiteral("analog"), QStringLiteral("HH:mm q"), Json::object()));
+    QTest::mouseClick(d->styleSegment("digital"), Qt::LeftButton);
+    EXPECT_EQ(d->formatField()->text(), "HH:mm q");
+    EXPECT_EQ(d->previewText(), "Format invalide");
+    EXPECT_FALSE(d->saveButton()->isEnabled());
+    QTest::mouseClick(d->styleSegment("analog"), Qt::LeftButton);
+    item = save(d);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->format(), "HH:mm q");
+}
+
 TEST_F(ClockItemDialogTest, DigitalSaveKeepsTitleAndMessageButNoDetailsFlag)
 {
     ClockItemDialog* d = open(std::nullopt);

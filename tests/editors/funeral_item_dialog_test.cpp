@@ -5,8 +5,11 @@
 #include "editors/funeral_item_dialog.h"
 
 #include "editors/availability_dialog.h"
+#include "editors/room_pickers.h"
 #include "editors/service_editor_test_support.h"
+#include "services/local_store.h"
 #include "support/test_platform.h"
+#include "ui/bottom_sheet.h"
 #include "ui/list_row.h"
 #include "ui/material_button.h"
 
@@ -262,6 +265,47 @@ TEST_F(FuneralItemDialogTest, TheSynthesisCancelledLeavesTheDialogAsItWas)
     }));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->savedItem());
+}
+
+// A summary saved there closes both dialogs: the funeral editor yields the
+// summary (kind "funeral", the room of the picked screen) and no room item.
+TEST_F(FuneralItemDialogTest, TheSynthesisSavedThereIsTheResult)
+{
+    const Device rose{.id = "s-1", .name = "Salon Rose", .ip = "192.168.1.31", .port = 8090};
+    runTask(LocalStore().saveDevices({rose}));
+    open();
+    dialog->firstNameField()->setText("Jeanne");
+    uitest::whenModal([](QWidget* modal) {
+        auto* summary = qobject_cast<AvailabilityDialog*>(modal);
+        ASSERT_TRUE(summary);
+        EXPECT_FALSE(summary->kindChoice());
+        uitest::when([summary] { return summary->findChild<BottomSheet*>() != nullptr; }, [summary] {
+            for (ListRow* row : summary->findChild<BottomSheet*>()->findChildren<ListRow*>()) {
+                if (row->title() == "Salon Rose")
+                    QTest::mouseClick(row, Qt::LeftButton);
+            }
+        });
+        QTest::mouseClick(summary->addRoomButton(), Qt::LeftButton);
+        uitest::when([summary] { return summary->rooms().size() == 1; }, [summary] {
+            summary->titleField()->setText("Nos salons");
+            QTest::mouseClick(summary->saveButton(), Qt::LeftButton);
+        });
+    });
+    QTest::mouseClick(dialog->synthesisRow(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return dialog->savedItem().has_value(); }));
+    EXPECT_FALSE(dialog->isVisible());
+    const PlaylistItem& item = *dialog->savedItem();
+    EXPECT_EQ(item.id(), "");
+    EXPECT_EQ(item.type(), PlaylistItemType::unknown);
+    EXPECT_EQ(item.rawType(), "availability");
+    EXPECT_EQ(item.durationSec(), 30);
+    EXPECT_FALSE(item.funeralFirstName()) << "nothing of the room being typed";
+    // The screen's room as the summary's picker makes it ("Salon 1").
+    const Json room = RoomPickers::screenRoom(rose, QStringLiteral("funeral"), 0);
+    EXPECT_EQ(room["label"], "Salon 1");
+    const Json expected = {{"kind", "funeral"}, {"showNames", true},           {"showCount", true},
+                           {"theme", "light"},  {"rooms", Json::array({room})}, {"title", "Nos salons"}};
+    EXPECT_EQ(item.extra().dump(), Json({{"availability", expected}}).dump());
 }
 
 #ifdef VT_SCREENSHOT_TOOL

@@ -4,13 +4,29 @@
 #include "widgets/module_theme_picker.h"
 #include "everyday_dialog_test_support.h"
 
+#include <QFont>
+#include <QFontDatabase>
 #include <QPushButton>
+#include <QRawFont>
+
+#include <algorithm>
 
 namespace {
 
 using namespace everydaytest;
 
 class HoroscopeItemDialogTest : public DialogTest<HoroscopeItemDialog> {};
+
+// The sparkle in front of the note has a font on this machine (an emoji font
+// is installed with the other dependencies): it is never drawn as a box.
+TEST_F(HoroscopeItemDialogTest, TheSparkleHasAFont)
+{
+    const QStringList families = QFontDatabase::families();
+    const bool drawn = std::any_of(families.cbegin(), families.cend(), [](const QString& family) {
+        return QRawFont::fromFont(QFont(family)).supportsCharacter(U'\u2728');
+    });
+    EXPECT_TRUE(drawn) << "no font of the machine has U+2728";
+}
 
 TEST_F(HoroscopeItemDialogTest, AJustAddedHoroscope)
 {

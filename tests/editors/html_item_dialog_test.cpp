@@ -5,6 +5,8 @@
 #include "ui/switch_row.h"
 #include "everyday_dialog_test_support.h"
 
+#include <QTest>
+
 namespace {
 
 using namespace everydaytest;
@@ -65,6 +67,24 @@ TEST_F(HtmlItemDialogTest, ANewPageAndItsNote)
     EXPECT_EQ(wire(*item),
               Json::parse(R"({"id":"","type":"html","durationSec":15,"url":"https://exemple.fr"})").dump())
         << "no htmlInteractive key without the touch mode";
+}
+
+// 16 px between the address (or its note) and the switch, then 8 px between
+// the switch, the duration field's label and, under the field, its help.
+TEST_F(HtmlItemDialogTest, TheGapsBetweenTheRows)
+{
+    HtmlItemDialog* d = open(std::nullopt);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    QTest::qWait(50);
+    const auto top = [d](const QWidget* w) { return w->mapTo(d->content(), QPoint(0, 0)).y(); };
+    const auto bottom = [&](const QWidget* w) { return top(w) + w->height(); };
+    EXPECT_EQ(top(d->touchSwitch()) - bottom(d->urlField()), 16);
+    EXPECT_EQ(top(d->durationLabel()) - bottom(d->touchSwitch()), 8);
+    EXPECT_EQ(top(d->durationHelp()) - bottom(d->durationField()), 8);
+    type(d->urlField(), "exemple.fr");
+    QTest::qWait(50);
+    ASSERT_TRUE(d->openedAsNote()->isVisible());
+    EXPECT_EQ(top(d->touchSwitch()) - bottom(d->openedAsNote()), 16);
 }
 
 TEST_F(HtmlItemDialogTest, TouchModeAndItsDuration)

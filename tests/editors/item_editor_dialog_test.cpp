@@ -14,9 +14,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -145,6 +149,56 @@ TEST_F(ItemEditorDialogTest, SubmitTextFollowsNewOrEditedItemUnlessTheEditorName
     EXPECT_EQ(dialog->cancelButton()->text(), "Annuler");
     EXPECT_EQ(dialog->titleLabel()->text(), "Essai");
     EXPECT_EQ(dialog->content()->width(), ItemEditorDialog::kContentWidth);
+}
+
+// The dialog is as tall as its rows: the column shows them all with no empty
+// band under the last one and no scroll bar; rows hidden or shown later
+// shrink or grow it; a column taller than the screen allows scrolls.
+TEST_F(ItemEditorDialogTest, TheDialogFitsItsRowsAndScrollsOnlyWhenTheScreenIsFull)
+{
+    ProbeEditor* d = open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    QScrollArea* scroll = d->scrollArea();
+    const auto settle = [] { QTest::qWait(50); };
+    // The room under the last row (the duration field) inside the column.
+    const auto bandUnderRows = [d, scroll] {
+        const QWidget* last = d->durationField();
+        return scroll->viewport()->height() - last->mapTo(d->content(), QPoint(0, last->height())).y();
+    };
+    settle();
+    EXPECT_GE(bandUnderRows(), 0);
+    EXPECT_LE(bandUnderRows(), 2);
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    const int fullHeight = d->height();
+
+    d->section->hide();
+    settle();
+    EXPECT_LT(d->height(), fullHeight);
+    EXPECT_LE(bandUnderRows(), 2);
+    d->section->show();
+    settle();
+    EXPECT_EQ(d->height(), fullHeight);
+
+    // Rows far taller than the screen: the column scrolls within the screen.
+    auto* tall = new QWidget(d->content());
+    tall->setFixedHeight(3000);
+    d->content()->layout()->addWidget(tall);
+    settle();
+    const int screenHeight = d->screen()->availableGeometry().height();
+    EXPECT_LT(d->height(), screenHeight);
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 2000);
+}
+
+// Without a fixed width, the column is as wide as its rows ask.
+TEST_F(ItemEditorDialogTest, AColumnWithoutFixedWidthTakesTheWidthOfItsRows)
+{
+    ProbeEditor* d = open(std::nullopt, {.title = "Essai", .contentWidth = 0});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    QTest::qWait(50);
+    EXPECT_NE(d->content()->minimumWidth(), d->content()->maximumWidth());
+    EXPECT_GE(d->content()->width(), d->content()->sizeHint().width());
+    EXPECT_LT(d->content()->width(), ItemEditorDialog::kContentWidth + 200);
 }
 
 TEST_F(ItemEditorDialogTest, SubmitFollowsTheValidityRuleAfterEveryKeystroke)

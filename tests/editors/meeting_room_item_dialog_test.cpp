@@ -14,9 +14,9 @@
 #include "support/fake_web_service.h"
 #include "support/test_platform.h"
 #include "ui/bottom_sheet.h"
-#include "ui/choice_chip.h"
 #include "ui/list_row.h"
 #include "ui/material_button.h"
+#include "ui/segmented_choice.h"
 #include "ui/snack_bar.h"
 #include "widgets/linking_machine.h"
 
@@ -92,13 +92,15 @@ TEST_F(MeetingRoomItemDialogTest, ANewRoomStartsOnGoogleAndNeedsACalendar)
     EXPECT_EQ(dialog->calendarLabel()->text(), "ID de l'agenda Google");
     EXPECT_TRUE(dialog->googleBox()->isVisibleTo(dialog.get()));
     EXPECT_TRUE(dialog->labelField()->hasFocus());
-    // The two calendars: a calendar and a building, exactly one chosen.
-    for (const auto& [text, icon, selected] : {std::tuple{"Google Agenda", "calendar_today", true},
-                                               std::tuple{"Microsoft 365", "business", false}}) {
-        auto* chip = qobject_cast<ChoiceChip*>(visibleButton(dialog.get(), text));
-        ASSERT_TRUE(chip) << text;
-        EXPECT_EQ(chip->iconName(), icon);
-        EXPECT_EQ(chip->isSelected(), selected) << text;
+    // The two calendars, two segments of one choice, exactly one chosen.
+    EXPECT_EQ(dialog->providerChoice()->value(), "google");
+    for (const auto& [text, value, selected] : {std::tuple{"Google Agenda", "google", true},
+                                                std::tuple{"Microsoft 365", "ms365", false}}) {
+        QPushButton* segment = dialog->providerChoice()->segment(value);
+        ASSERT_TRUE(segment) << text;
+        EXPECT_EQ(visibleButton(dialog.get(), text), segment);
+        EXPECT_FALSE(segment->icon().isNull()) << text;
+        EXPECT_EQ(segment->isChecked(), selected) << text;
     }
     EXPECT_FALSE(canSave());
     dialog->calendarField()->setText("   ");

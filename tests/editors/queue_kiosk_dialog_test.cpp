@@ -14,6 +14,7 @@
 #include "ui/choice_chip.h"
 #include "ui/list_row.h"
 #include "ui/material_button.h"
+#include "ui/segmented_choice.h"
 #include "widgets/light_dark_picker.h"
 
 #include <QComboBox>
@@ -109,8 +110,9 @@ TEST_F(QueueKioskDialogTest, ANewKioskStartsWithItsDefaultsAndSavesThemInOrder)
     EXPECT_FALSE(dialog->servicesSection()->isVisibleTo(dialog.get()));
     EXPECT_TRUE(dialog->headerSection()->isVisibleTo(dialog.get()));
     EXPECT_TRUE(dialog->printSection()->isVisibleTo(dialog.get()));
-    EXPECT_TRUE(dialog->usbChip()->isSelected());
-    EXPECT_FALSE(dialog->networkChip()->isSelected());
+    EXPECT_EQ(dialog->printerModeChoice()->value(), "usb");
+    EXPECT_TRUE(dialog->printerModeChoice()->segment("usb")->isChecked());
+    EXPECT_FALSE(dialog->printerModeChoice()->segment("network")->isChecked());
     EXPECT_TRUE(dialog->usbSection()->isVisibleTo(dialog.get()));
     EXPECT_FALSE(dialog->networkSection()->isVisibleTo(dialog.get()));
     EXPECT_TRUE(dialog->themePicker()->chip("light")->isSelected());
@@ -249,6 +251,20 @@ TEST_F(QueueKioskDialogTest, ThePrinterModeDecidesWhichPrinterKeyIsSaved)
     addressField()->setText(" 10.0.0.7 ");
     saved = savedSettings();
     EXPECT_EQ(saved["printerIp"], "10.0.0.7");
+    EXPECT_FALSE(saved.contains("printerName"));
+    dialog.reset();
+
+    // The two segments by keyboard: Space on the focused one.
+    open(kioskItem({{"printerName", "EPSON"}}));
+    QPushButton* network = dialog->printerModeChoice()->segment("network");
+    network->setFocus();
+    QTest::keyClick(network, Qt::Key_Space);
+    EXPECT_TRUE(dialog->isNetwork());
+    EXPECT_TRUE(network->isChecked());
+    EXPECT_FALSE(dialog->printerModeChoice()->segment("usb")->isChecked());
+    addressField()->setText("10.0.0.8");
+    saved = savedSettings();
+    EXPECT_EQ(saved["printerIp"], "10.0.0.8");
     EXPECT_FALSE(saved.contains("printerName"));
 }
 

@@ -6,17 +6,20 @@
 #include "editors/stock_item_dialog.h"
 #include "editors/traffic_item_dialog.h"
 #include "services/stock_search_api.h"
+#include "support/accessibility_probe.h"
 #include "ui/choice_chip.h"
 #include "ui/switch_row.h"
 #include "widgets/color_picker_field.h"
 #include "widgets/header_options.h"
 #include "widgets/module_theme_picker.h"
 
+#include <QAccessibleActionInterface>
 #include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
 
 #include <algorithm>
+#include <functional>
 
 using namespace searchtest;
 
@@ -114,6 +117,39 @@ TEST_F(SearchEditors, StockNewItemSearchPickAndSave)
     const Json expected = Json::parse(R"({"id": "", "type": "stock", "durationSec": 10, "stockSymbol": "AIR",
         "stockLabel": "Airbus SE", "apiKey": "tdkey0123456789abcdef0123456789ab", "photoApiKey": "photokey-0123"})");
     EXPECT_EQ(saved->toJson(), expected) << saved->toJson().dump();
+}
+
+// Each editor's search button is a round magnifier beside its field, named
+// "Rechercher" for the pointer's tooltip and for assistive technology, and
+// searches on the accessible press as on a click.
+TEST_F(SearchEditors, TheSearchButtonIsAMagnifierBesideItsField)
+{
+    server.setReply("GET", kStockPath, Reply::json(quotes()));
+    const std::function<SearchPickPanel*()> editors[] = {
+        [this] { return open<StockItemDialog>(std::nullopt)->searchPanel(); },
+        [this] { return open<SncfItemDialog>(std::nullopt)->searchPanel(); },
+        [this] { return open<TrafficItemDialog>(std::nullopt)->searchPanel(); },
+        [this] { return open<GoogleReviewsItemDialog>(std::nullopt)->searchPanel(); },
+    };
+    for (const auto& openEditor : editors) {
+        SearchPickPanel* panel = openEditor();
+        SCOPED_TRACE(panel->fieldLabel()->text().toStdString());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel->window()));
+        QAbstractButton* button = panel->searchButton();
+        EXPECT_TRUE(button->text().isEmpty());
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_EQ(button->toolTip(), "Rechercher");
+        EXPECT_EQ(button->accessibleName(), "Rechercher");
+        EXPECT_EQ(button->width(), button->height());
+        const QRect field(panel->field()->mapTo(panel, QPoint(0, 0)), panel->field()->size());
+        const QRect magnifier(button->mapTo(panel, QPoint(0, 0)), button->size());
+        EXPECT_GE(magnifier.left(), field.right()) << "beside the field, on its right";
+        EXPECT_NEAR(magnifier.center().y(), field.center().y(), 2) << "on the field's line";
+    }
+    SearchPickPanel* panel = open<StockItemDialog>(std::nullopt)->searchPanel();
+    type(panel->field(), "Airbus");
+    EXPECT_TRUE(a11y::doAction(panel->searchButton(), QAccessibleActionInterface::pressAction()));
+    ASSERT_TRUE(waitUntil([this] { return server.requestCount() == 1; }));
 }
 
 TEST_F(SearchEditors, StockEditKeepsOnlyItsOwnFieldsAndFollowsTheSwitches)

@@ -7,6 +7,8 @@
 #include "everyday_dialog_test_support.h"
 
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QTextCursor>
 
 namespace {
 
@@ -106,6 +108,55 @@ TYPED_TEST(SheetDialogs, AnEditedItemComesBack)
     Json expected = {{"id", "s-1"}, {"type", T::type}, {"durationSec", 33}, {T::urlKey, "https://s.fr/a"},
                      {T::labelKey, "Ce soir"}, {"bgColor", "#010203"}, {"textColor", "#FFFFFF"}};
     EXPECT_EQ(wire(*item), expected.dump());
+}
+
+// A line break never reaches a saved address: Enter (or Shift+Enter) inside
+// the field is taken out at once, the cursor staying in place; a pasted
+// address is joined and trimmed; a stored one is saved on one line.
+TYPED_TEST(SheetDialogs, TheAddressStaysOnOneLine)
+{
+    using T = TypeParam;
+    auto* d = this->open(std::nullopt);
+    QPlainTextEdit* field = d->urlField();
+    field->setFocus();
+    QTest::keyClicks(field, "https://s.fr/ab");
+    QTextCursor cursor = field->textCursor();
+    cursor.setPosition(13);
+    field->setTextCursor(cursor);
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClick(field, Qt::Key_Enter);
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(field->toPlainText(), "https://s.fr/ab");
+    EXPECT_EQ(field->textCursor().position(), 13);
+    QTest::keyClicks(field, "x");
+    EXPECT_EQ(field->toPlainText(), "https://s.fr/xab");
+
+    struct Case {
+        const char* pasted;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {" \n https://docs.example/d/1/pub?\r\noutput=csv \n", "https://docs.example/d/1/pub?output=csv"},
+        {"https://s.fr/\u2029a\u2028b", "https://s.fr/ab"},
+        {"\t https://s.fr/a\t", "https://s.fr/a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        d = this->open(std::nullopt);
+        d->urlField()->insertPlainText(QString::fromUtf8(c.pasted));
+        EXPECT_FALSE(d->urlField()->toPlainText().contains(u'\n'));
+        const std::optional<PlaylistItem> item = this->submit(d);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->toJson()[T::urlKey], c.saved);
+    }
+
+    PlaylistItem::Fields f = T::stored().fields();
+    (T::urlKey == std::string("kpiSheetCsvUrl") ? f.kpiSheetCsvUrl : f.menuSheetCsvUrl) = "https://s.fr/\na ";
+    d = this->open(PlaylistItem(f));
+    EXPECT_EQ(d->urlField()->toPlainText(), "https://s.fr/a ");
+    const std::optional<PlaylistItem> item = this->submit(d);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->toJson()[T::urlKey], "https://s.fr/a");
 }
 
 TYPED_TEST(SheetDialogs, DurationRule)

@@ -5,7 +5,7 @@
 
 #include "screens/meta_publish_sheet.h"
 #include "screens/playlist_editor_screen.h"
-#include "screens/social_accounts_screen.h"
+#include "widgets/social_accounts_screen.h"
 
 #include "models/meta_connection.h"
 #include "models/tiktok_connection.h"
@@ -20,8 +20,8 @@
 #include "ui/bottom_sheet.h"
 #include "ui/busy_dialog.h"
 #include "ui/card.h"
-#include "ui/floating_action_button.h"
 #include "ui/circular_progress.h"
+#include "ui/floating_action_button.h"
 #include "ui/icon_button.h"
 #include "ui/list_row.h"
 #include "ui/material_button.h"

@@ -165,7 +165,7 @@ TEST(ItemThumbnailLook, TextAndClockSquares)
     const QString now = ItemThumbnail::lookOf(item({.type = T::clock, .format = "HH'h'"}), 64, false).text;
     EXPECT_EQ(now.size(), 3);
     EXPECT_TRUE(now.endsWith('h')) << now.toStdString();
-    EXPECT_EQ(ItemThumbnail::lookOf(item({.type = T::clock, .format = "HH:mm zz"}), 64, false).text,
+    EXPECT_EQ(ItemThumbnail::lookOf(item({.type = T::clock, .format = "HH:mm q"}), 64, false).text,
               QStringLiteral("--:--"));
 }
 

@@ -139,6 +139,19 @@ TEST_F(Ms365PickerTest, ShowsTheChoiceTheWarningAndTheButtons)
     EXPECT_FALSE(button(QStringLiteral("Délier"))->isVisible());
 }
 
+// With the web service's host unset, the explanation names the setting to
+// fill in instead of leaving a hole in its sentence.
+TEST_F(Ms365PickerTest, WithoutAHostTheExplanationNamesTheSetting)
+{
+    AppConfig::setOverride(QStringLiteral("web_service_host"), QString());
+    open(std::nullopt, QStringLiteral("salle@mairie.fr"));
+    EXPECT_TRUE(uitest::showsText(picker.get(), QStringLiteral("Une seule fois par organisation : l’administrateur Microsoft "
+                                                       "365 du client relie Vorlane Tamblorin (connexion avec son "
+                                                       "compte professionnel, puis « Accepter »). Le site du service "
+                                                       "en ligne (réglage « web_service_host », à renseigner) garde "
+                                                       "cette connexion ; aucun mot de passe n’est demandé ici.")));
+}
+
 TEST_F(Ms365PickerTest, AnOrganisationLinkedElsewhereIsKeptAsItIs)
 {
     keep({organisation("o-1", "K1", "Mairie", {"mairie.fr"})});

@@ -1,4 +1,4 @@
-#include "screens/social_accounts_screen.h"
+#include "widgets/social_accounts_screen.h"
 
 #include "services/meta_api.h"
 #include "ui/app_bar.h"

@@ -1,4 +1,4 @@
-#include "screens/social_accounts_screen.h"
+#include "widgets/social_accounts_screen.h"
 #include "services/meta_api.h"
 #include "support/coro_test_helpers.h"
 #include "support/fake_web_service.h"

@@ -1,6 +1,6 @@
-#include "screens/social_accounts_page.h"
+#include "widgets/social_accounts_page.h"
 
-#include "screens/social_accounts_screen.h"
+#include "widgets/social_accounts_screen.h"
 #include "ui/page_stack.h"
 
 #include <QDialog>
