@@ -1,11 +1,11 @@
 // The legal board editor page on a large board (200 rubrics of 20 documents,
-// one rubric in five a sub-folder), driven through its real widgets in a
+// one rubric in four a sub-folder), driven through its real widgets in a
 // window: opening it, each kind of change (a rubric or a document added,
 // edited, removed or moved, a setting), and typing in the commune name, the
 // idle message and the document search with 150 and 600 documents in open
 // folders. Each flow prints the longest gap between two turns of the window's
 // event loop (target: under 50 ms), next to the same flow on a small board
-// (the six usual rubrics, two documents each) and the ratio of the two.
+// (six rubrics of two documents) and the ratio of the two.
 
 #include "editors/legal_board/legal_board_editor_screen.h"
 #include "editors/legal_board/legal_document_dialog.h"
@@ -14,6 +14,7 @@
 #include "editors/legal_board/legal_rubric_dialog.h"
 #include "editors/legal_board/legal_rubrics_tab.h"
 #include "editors/legal_board/legal_settings_tab.h"
+#include "support/legal_sample_board.h"
 #include "support/test_clock.h"
 #include "support/test_platform.h"
 #include "ui/choice_chip.h"
@@ -44,49 +45,6 @@
 #include "event_loop_gap.h"
 
 namespace {
-
-const char* const kTitleWords[] = {"Arrêté municipal",   "Permis de construire", "Déclaration préalable",
-                                   "Avis d'enquête",      "Délibération",         "Publication de mariage",
-                                   "Marché de voirie",    "Compte rendu du conseil"};
-
-// A board of `rubrics` rubrics (one in five a sub-folder of the top rubric
-// before it) holding `perRubric` documents each, a tenth of them past their
-// last day.
-LegalBoardConfig sampleBoard(int rubrics, int perRubric)
-{
-    LegalBoardConfig board = LegalBoardConfig::withDefaults();
-    board.rubrics.clear();
-    QString lastTop;
-    for (int i = 0; i < rubrics; ++i) {
-        LegalRubric r;
-        r.id = QStringLiteral("r%1").arg(i);
-        r.name = QStringLiteral("Rubrique %1").arg(i + 1);
-        r.picto = QStringLiteral("megaphone");
-        if (i % 5 == 4 && !lastTop.isEmpty())
-            r.parentId = lastTop;
-        else
-            lastTop = r.id;
-        board.rubrics.append(r);
-        for (int j = 0; j < perRubric; ++j) {
-            const int n = i * perRubric + j;
-            LegalDocument d;
-            d.id = QStringLiteral("d%1").arg(n);
-            d.rubricId = r.id;
-            d.title = QStringLiteral("%1 n° 2026-%2").arg(QString::fromUtf8(kTitleWords[n % 8])).arg(n, 4, 10, QChar(u'0'));
-            d.publishedAt = QDateTime(QDate(2026, 1, 1).addDays(n % 60), QTime(8, 0));
-            if (j % 10 != 9)
-                d.lastDay = QDate(2026, 4, 1).addDays(n % 90);
-            else
-                d.lastDay = QDate(2026, 2, 1);
-            d.fileName = QStringLiteral("legal_doc_%1.pdf").arg(n);
-            d.kind = QStringLiteral("pdf");
-            d.sizeBytes = 100000 + n;
-            board.files[d.fileName] = QStringLiteral("/media/") + d.fileName;
-            board.documents.append(d);
-        }
-    }
-    return board;
-}
 
 // Runs `action` on the event loop once `ready` gives a widget.
 void whenShown(std::function<QWidget*()> ready, std::function<void(QWidget*)> action, int attempts = 2000)
@@ -258,13 +216,13 @@ private:
 
 const LegalBoardConfig& largeBoard()
 {
-    static const LegalBoardConfig board = sampleBoard(200, 20);
+    static const LegalBoardConfig board = legalSampleBoard(200, 20);
     return board;
 }
 
 const LegalBoardConfig& smallBoard()
 {
-    static const LegalBoardConfig board = sampleBoard(6, 2);
+    static const LegalBoardConfig board = legalSampleBoard(6, 2);
     return board;
 }
 
@@ -506,7 +464,7 @@ void searchFlow(benchmark::State& state, int openDocuments)
     runFlow(state, [openDocuments](Page& page) {
         page.showTab(1);
         page.openFolders(openDocuments);
-        return page.type(page.screen()->documentSearchField(), QStringLiteral("permis"));
+        return page.type(page.screen()->documentSearchField(), QStringLiteral("voirie"));
     });
 }
 
