@@ -267,11 +267,14 @@ public:
         }
 
         lines_.clear();
-        QHash<QString, int> seen;
+        lines_.reserve(roots.size() + (searching_ ? board.documents.size() : 0));
+        QHash<QString, int> seen;  // a key met again (ids shared by mistake) gets "#n"
+        seen.reserve(lines_.capacity());
         const auto add = [&](Line line, const QString& prefix, const QString& id) {
-            const int repeat = seen[prefix + id]++;
-            line.key = prefix + id + (repeat ? u'#' + QString::number(repeat) : QString());
-            lines_.append(line);
+            line.key = prefix + id;
+            if (const int repeat = seen[line.key]++)
+                line.key += u'#' + QString::number(repeat);
+            lines_.append(std::move(line));
         };
         for (int root : std::as_const(roots)) {
             const LegalRubric& rubric = board.rubrics.at(root);
