@@ -131,7 +131,9 @@ void LazyRowList::reset()
         if (row >= 0 && !rowWidget(row))
             ensureRowVisible(row);
         if (QWidget* widget = rowWidget(row)) {
-            for (QWidget* control : widget->findChildren<QWidget*>()) {
+            QList<QWidget*> controls{widget};
+            controls += widget->findChildren<QWidget*>();
+            for (QWidget* control : std::as_const(controls)) {
                 if (control->property("focusKey").toString() == restoreKey_) {
                     control->setFocus();
                     break;
@@ -212,7 +214,7 @@ int LazyRowList::measure(QWidget* row) const
 {
     const int width = this->width();
     const int hinted = row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
-    return std::max(hinted, row->minimumSizeHint().height());
+    return std::clamp(std::max(hinted, row->minimumSizeHint().height()), row->minimumHeight(), row->maximumHeight());
 }
 
 void LazyRowList::retire(const QString& key)
