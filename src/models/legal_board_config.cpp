@@ -18,6 +18,15 @@ QString newId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+// Appends an entry whose key the map does not hold yet. The maps' own
+// insertion looks for the key first, entry after entry, which makes filling
+// a map of thousands of files quadratic.
+template <typename Map, typename Key, typename Value>
+void appendNew(Map& map, Key&& key, Value&& value)
+{
+    static_cast<typename Map::Container&>(map).emplace_back(std::forward<Key>(key), std::forward<Value>(value));
+}
+
 LegalRubric defaultRubric(const char* name, std::optional<QString> subtitle, const char* picto,
                           const char* colorName, const char* duration)
 {
@@ -77,9 +86,10 @@ LegalBoardConfig readBoard(const nlohmann::ordered_json& extra)
     LegalBoardConfig b;
     const nlohmann::ordered_json& fileMap = JsonFields::valueOrNull(extra, "_legalFiles");
     if (fileMap.is_object()) {
+        // The keys of a JSON object are distinct.
         for (const auto& [name, path] : fileMap.items()) {
             if (path.is_string())
-                b.files[QString::fromStdString(name)] = QString::fromStdString(path.get<std::string>());
+                appendNew(b.files, QString::fromStdString(name), QString::fromStdString(path.get<std::string>()));
         }
     }
 
@@ -217,7 +227,15 @@ const LegalRubric* LegalBoardConfig::rubricById(const std::optional<QString>& id
 
 LegalRubric* LegalBoardConfig::rubricById(const std::optional<QString>& id)
 {
-    return const_cast<LegalRubric*>(std::as_const(*this).rubricById(id));
+    // Through the list's own non-const access, so that a list shared with a
+    // copy of the board is detached before it is written.
+    if (!id)
+        return nullptr;
+    for (LegalRubric& r : rubrics) {
+        if (r.id == *id)
+            return &r;
+    }
+    return nullptr;
 }
 
 QString LegalBoardConfig::pathOf(const LegalRubric& rubric) const
@@ -301,8 +319,9 @@ nlohmann::ordered_json LegalBoardConfig::toWire() const
     j["rubrics"] = std::move(rubricList);
 
     json documentList = json::array();
+    const QSet<QString> ids = rubricIds();
     for (const LegalDocument& d : documents) {
-        if (rubricById(d.rubricId))
+        if (ids.contains(d.rubricId))
             documentList.push_back(d.toJson());
     }
     j["documents"] = std::move(documentList);
@@ -320,23 +339,34 @@ LegalFileMap LegalBoardConfig::usedFiles() const
         if (r.iconFileName)
             used.insert(*r.iconFileName);
     }
+    const QSet<QString> ids = rubricIds();
     for (const LegalDocument& d : documents) {
-        if (rubricById(d.rubricId))
+        if (ids.contains(d.rubricId))
             used.insert(d.fileName);
     }
     LegalFileMap out;
     for (const auto& [name, path] : files) {
         if (used.contains(name))
-            out.insert({name, path});
+            appendNew(out, name, path);  // the keys of `files` are distinct
     }
     return out;
 }
 
+QSet<QString> LegalBoardConfig::rubricIds() const
+{
+    QSet<QString> ids;
+    ids.reserve(rubrics.size());
+    for (const LegalRubric& r : rubrics)
+        ids.insert(r.id);
+    return ids;
+}
+
 PlaylistItem LegalBoardConfig::toItem(const QString& id) const
 {
-    nlohmann::ordered_json fileMap = nlohmann::ordered_json::object();
+    nlohmann::ordered_json::object_t files;
     for (const auto& [name, path] : usedFiles())
-        fileMap[name.toStdString()] = path.toStdString();
+        appendNew(files, name.toStdString(), path.toStdString());  // distinct, as in the map
+    nlohmann::ordered_json fileMap(std::move(files));
     nlohmann::ordered_json extra = nlohmann::ordered_json::object();
     extra["legal"] = toWire();
     extra["_legalFiles"] = std::move(fileMap);

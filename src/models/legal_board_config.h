@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -84,4 +85,6 @@ struct LegalBoardConfig {
     // The entries of files still used by a setting, a rubric or a document of
     // an existing rubric, in the order of files.
     LegalFileMap usedFiles() const;
+    // The ids of the rubrics.
+    QSet<QString> rubricIds() const;
 };

@@ -103,8 +103,13 @@ TEST(LegalBoardConfig, TreeOrderPathsAndCounts)
     EXPECT_EQ(board.pathOf(board.rubrics[2]), "Orphelin");
     EXPECT_EQ(board.rubricById(std::nullopt), nullptr);
     EXPECT_EQ(board.rubricById("gone"), nullptr);
+    // A rubric changed through its id is the board's own: a copy of the
+    // board made before keeps the rubric as it was.
+    const LegalBoardConfig before = board;
     board.rubricById("Permis")->parentId.reset();
     EXPECT_FALSE(board.rubrics[1].parentId.has_value());
+    EXPECT_EQ(before.rubrics[1].parentId, QStringLiteral("Urbanisme"));
+    EXPECT_NE(before.rubrics, board.rubrics);
 
     board.rubrics = {rubric("top"), rubric("s1", "top"), rubric("s2", "top"), rubric("deep", "s1")};
     board.documents = {doc("top", "1"), doc("top", "2"), doc("s1", "3"), doc("s2", "4"),

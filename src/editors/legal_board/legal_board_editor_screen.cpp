@@ -6,6 +6,7 @@
 #include "editors/legal_board/legal_settings_tab.h"
 #include "editors/legal_board/legal_rubrics_tab.h"
 #include "models/legal_place.h"
+#include "platform/background_work.h"
 #include "platform/file_picker.h"
 #include "platform/plugin_registry.h"
 #include "services/media_store.h"
@@ -44,13 +45,14 @@ QLineEdit* makeLineEdit(const QString& text, const QString& name, QWidget* paren
     return field;
 }
 
-// A tab's page: its content in a scroll area.
-QScrollArea* scrolling(QWidget* content)
+// A tab's page: its content (given now or later) in a scroll area.
+QScrollArea* scrolling(QWidget* content = nullptr)
 {
     auto* area = new QScrollArea;
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
-    area->setWidget(content);
+    if (content)
+        area->setWidget(content);
     return area;
 }
 
@@ -59,10 +61,24 @@ QScrollArea* scrolling(QWidget* content)
 QCoro::Task<std::optional<PlaylistItem>> LegalBoardEditorScreen::open(QWidget* context,
                                                                       std::optional<PlaylistItem> initial)
 {
-    PageStack* stack = PageStack::of(context);
+    QPointer<PageStack> stack(PageStack::of(context));
     if (!stack)
         co_return std::nullopt;
-    auto* screen = new LegalBoardEditorScreen(std::move(initial));
+    // A board may hold thousands of documents: it is read away from the
+    // window's thread, and the item comes back with it.
+    LegalBoardConfig board = LegalBoardConfig::withDefaults();
+    if (initial) {
+        auto reading = runInBackground([item = std::move(*initial)]() mutable {
+            LegalBoardConfig read = LegalBoardConfig::fromItem(item);
+            return std::make_pair(std::move(read), std::move(item));
+        });
+        auto [read, item] = co_await std::move(reading);
+        if (!stack)
+            co_return std::nullopt;
+        board = std::move(read);
+        initial = std::move(item);
+    }
+    auto* screen = new LegalBoardEditorScreen(std::move(initial), std::move(board));
     auto result = std::make_shared<std::optional<PlaylistItem>>();
     connect(screen, &LegalBoardEditorScreen::finished, screen,
             [result](std::optional<PlaylistItem> item) { *result = std::move(item); });
@@ -77,9 +93,14 @@ QCoro::Task<std::optional<PlaylistItem>> LegalBoardEditorScreen::open(QWidget* c
 }
 
 LegalBoardEditorScreen::LegalBoardEditorScreen(std::optional<PlaylistItem> initial, QWidget* parent)
-    : QWidget(parent),
-      initial_(std::move(initial)),
-      c_(initial_ ? LegalBoardConfig::fromItem(*initial_) : LegalBoardConfig::withDefaults())
+    : LegalBoardEditorScreen(initial, initial ? LegalBoardConfig::fromItem(*initial) : LegalBoardConfig::withDefaults(),
+                             parent)
+{
+}
+
+LegalBoardEditorScreen::LegalBoardEditorScreen(std::optional<PlaylistItem> initial, LegalBoardConfig board,
+                                               QWidget* parent)
+    : QWidget(parent), initial_(std::move(initial)), c_(std::move(board))
 {
     setObjectName(QStringLiteral("legalBoardEditor"));
     commune_ = makeLineEdit(c_.communeName, QStringLiteral("commune"), this);
@@ -122,43 +143,102 @@ LegalBoardEditorScreen::LegalBoardEditorScreen(std::optional<PlaylistItem> initi
     tabs_->tabBar()->setElideMode(Qt::ElideNone);
     tabs_->tabBar()->setUsesScrollButtons(false);
     tabs_->tabBar()->setDrawBase(false);
-    tabs_->setStyleSheet(QStringLiteral(
+    // On the tab bar alone: a style sheet on the tab widget would style every
+    // widget of every tab, and make each of them slower to make and lay out.
+    tabs_->tabBar()->setStyleSheet(QStringLiteral(
         "QTabBar::tab { background: transparent; border: none; border-bottom: 2px solid #D5DEE5; padding: 10px 6px;"
         " color: #3D4C58; }"
         "QTabBar::tab:selected { border-bottom: 3px solid #2C638A; color: #2C638A; font-weight: 600; }"
-        "QTabBar::tab:hover { background: rgba(44, 99, 138, 20); }"
-        "QTabWidget::pane { border: none; }"));
+        "QTabBar::tab:hover { background: rgba(44, 99, 138, 20); }"));
     rubricsTab_ = new LegalRubricsTab(this);
-    documentsTab_ = new LegalDocumentsTab(this);
+    documentsPage_ = scrolling();
     tabs_->addTab(rubricsTab_, QStringLiteral("Rubriques"));
-    tabs_->addTab(scrolling(documentsTab_), QStringLiteral("Documents"));
+    tabs_->addTab(documentsPage_, QStringLiteral("Documents"));
     layoutTab_ = new LegalLayoutTab(this);
     settingsTab_ = new LegalSettingsTab(this);
     tabs_->addTab(scrolling(layoutTab_), QStringLiteral("Mise en page"));
     tabs_->addTab(scrolling(settingsTab_), QStringLiteral("Réglages"));
     tabs_->setCurrentIndex(0);
     layout->addWidget(tabs_, 1);
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+        if (tabs_->widget(index) == documentsPage_)
+            documentsTab();
+    });
 
-    connect(documentSearch_, &QLineEdit::textChanged, this, [this] { refresh(); });
     refresh();
 }
 
 LegalBoardEditorScreen::~LegalBoardEditorScreen() = default;
 
+LegalDocumentsTab* LegalBoardEditorScreen::documentsTab() const
+{
+    if (!documentsTab_) {
+        // Made when first shown or asked for: its folders follow the board's
+        // documents, which the page does not need before.
+        auto* self = const_cast<LegalBoardEditorScreen*>(this);
+        documentsTab_ = new LegalDocumentsTab(self);
+        documentsPage_->setWidget(documentsTab_);
+        documentsTab_->refresh();
+    }
+    return documentsTab_;
+}
+
 void LegalBoardEditorScreen::changed(const std::function<void(LegalBoardConfig&)>& change)
 {
+    // The lists are shared until written: keeping the state before costs
+    // little, and comparing an untouched list is immediate.
+    const LegalBoardConfig before = c_;
+    const ViewState viewBefore = viewState();
     if (change)
         change(c_);
     dirty_ = true;
-    refresh();
+    refresh(tabsShowing(before, viewBefore));
+}
+
+LegalBoardEditorScreen::ViewState LegalBoardEditorScreen::viewState() const
+{
+    return ViewState{customFeed_,       weatherNote_,    checkingWeather_,      openFolders_,
+                     commune_->text(), feed_->text(),   weatherCity_->text(), idleMessage_->text()};
+}
+
+LegalBoardEditorScreen::Tabs LegalBoardEditorScreen::tabsShowing(const LegalBoardConfig& b,
+                                                                 const ViewState& v) const
+{
+    const ViewState now = viewState();
+    Tabs tabs;
+    const bool tree = c_.rubrics != b.rubrics || c_.documents != b.documents || c_.files != b.files;
+    if (tree)
+        tabs |= Tab::Rubrics;
+    if (tree || c_.keepExpired != b.keepExpired || now.openFolders != v.openFolders)
+        tabs |= Tab::Documents;
+    if (c_.files != b.files || c_.logoFileName != b.logoFileName || c_.showClock != b.showClock ||
+        c_.weatherEnabled != b.weatherEnabled || c_.tickerMode != b.tickerMode ||
+        c_.backgroundColor != b.backgroundColor || c_.backgroundFileName != b.backgroundFileName ||
+        now.customFeed != v.customFeed || now.weatherNote != v.weatherNote ||
+        now.checkingWeather != v.checkingWeather || now.commune != v.commune || now.feed != v.feed ||
+        now.weatherCity != v.weatherCity)
+        tabs |= Tab::Layout;
+    if (c_.inactivitySec != b.inactivitySec || c_.idleSwitchMin != b.idleSwitchMin || c_.idleLoop != b.idleLoop ||
+        c_.keepExpired != b.keepExpired || c_.emailEnabled != b.emailEnabled || now.idleMessage != v.idleMessage)
+        tabs |= Tab::Settings;
+    return tabs;
 }
 
 void LegalBoardEditorScreen::refresh()
 {
-    rubricsTab_->refresh();
-    documentsTab_->refresh();
-    layoutTab_->refresh();
-    settingsTab_->refresh();
+    refresh(Tab::Rubrics | Tab::Documents | Tab::Layout | Tab::Settings);
+}
+
+void LegalBoardEditorScreen::refresh(Tabs tabs)
+{
+    if (tabs & Tab::Rubrics)
+        rubricsTab_->refresh();
+    if ((tabs & Tab::Documents) && documentsTab_)
+        documentsTab_->refresh();
+    if (tabs & Tab::Layout)
+        layoutTab_->refresh();
+    if (tabs & Tab::Settings)
+        settingsTab_->refresh();
     emit refreshed();
 }
 

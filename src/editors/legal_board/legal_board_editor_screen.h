@@ -20,6 +20,7 @@ class LegalSettingsTab;
 class MaterialButton;
 class QLineEdit;
 class QPlainTextEdit;
+class QScrollArea;
 class QTabWidget;
 
 // A copy of a picked file kept in the media folder.
@@ -34,9 +35,10 @@ struct LegalStoredFile {
 // item, over the programme editor. It holds one board for as long as it is
 // shown; its four tabs ("Rubriques", "Documents", "Mise en page", "Réglages")
 // change that board only through changed(), which marks the board as changed
-// and refreshes every tab. The board's text fields and the document search are
-// made once and live as long as the page, so typing never loses the focus or
-// the cursor while the lists around them are rebuilt.
+// and refreshes the tabs that show what the change touched. The board's text
+// fields and the document search are made once and live as long as the page,
+// so typing never loses the focus or the cursor while the lists around them
+// are refreshed.
 class LegalBoardEditorScreen : public QWidget {
     Q_OBJECT
 public:
@@ -46,18 +48,27 @@ public:
                                                          std::optional<PlaylistItem> initial = std::nullopt);
 
     explicit LegalBoardEditorScreen(std::optional<PlaylistItem> initial, QWidget* parent = nullptr);
+    // The same, with the board already read from `initial` (or the new board).
+    LegalBoardEditorScreen(std::optional<PlaylistItem> initial, LegalBoardConfig board, QWidget* parent = nullptr);
     ~LegalBoardEditorScreen() override;
+
+    // The tabs, for a refresh of some of them.
+    enum class Tab { Rubrics = 1, Documents = 2, Layout = 4, Settings = 8 };
+    Q_DECLARE_FLAGS(Tabs, Tab)
 
     // ---- State shared by the tabs -----------------------------------------
     const LegalBoardConfig& board() const { return c_; }
-    // Runs `change` on the board, marks it as changed and refreshes every
-    // tab. Every change of the board goes through here.
+    // Runs `change` on the board (and on the view state it may touch), marks
+    // the board as changed and refreshes the tabs that show what changed.
+    // Every change of the board goes through here.
     void changed(const std::function<void(LegalBoardConfig&)>& change);
     // Marks the board as changed without a refresh (typing in some fields).
     void markDirty() { dirty_ = true; }
     bool isDirty() const { return dirty_; }
     // Refreshes every tab from the state, without marking anything.
     void refresh();
+    // Refreshes those tabs only.
+    void refresh(Tabs tabs);
     // A message at the bottom of the window for 4 s.
     void snack(const QString& text);
 
@@ -94,7 +105,8 @@ public:
     MaterialButton* saveButton() const { return saveButton_; }
     QTabWidget* tabs() const { return tabs_; }
     LegalRubricsTab* rubricsTab() const { return rubricsTab_; }
-    LegalDocumentsTab* documentsTab() const { return documentsTab_; }
+    // Made when first shown or asked for.
+    LegalDocumentsTab* documentsTab() const;
     LegalLayoutTab* layoutTab() const { return layoutTab_; }
     LegalSettingsTab* settingsTab() const { return settingsTab_; }
 
@@ -110,6 +122,21 @@ signals:
     void finished(std::optional<PlaylistItem> item);
 
 private:
+    // What the tabs show besides the board.
+    struct ViewState {
+        bool customFeed = false;
+        std::optional<QString> weatherNote;
+        bool checkingWeather = false;
+        QSet<QString> openFolders;
+        QString commune;
+        QString feed;
+        QString weatherCity;
+        QString idleMessage;
+        bool operator==(const ViewState&) const = default;
+    };
+    ViewState viewState() const;
+    // The tabs that show something that differs between the two states.
+    Tabs tabsShowing(const LegalBoardConfig& before, const ViewState& viewBefore) const;
     void close(std::optional<PlaylistItem> item);
 
     std::optional<PlaylistItem> initial_;
@@ -134,7 +161,10 @@ private:
     MaterialButton* saveButton_;
     QTabWidget* tabs_;
     LegalRubricsTab* rubricsTab_;
-    LegalDocumentsTab* documentsTab_;
+    QScrollArea* documentsPage_;
+    mutable LegalDocumentsTab* documentsTab_ = nullptr;
     LegalLayoutTab* layoutTab_ = nullptr;
     LegalSettingsTab* settingsTab_ = nullptr;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(LegalBoardEditorScreen::Tabs)

@@ -6,19 +6,22 @@
 #include "editors/legal_board/legal_icon_tile.h"
 #include "models/legal_duration.h"
 #include "models/legal_picto.h"
-#include "ui/retire_widget.h"
 #include "ui/card.h"
 #include "ui/dialogs.h"
 #include "ui/icon_button.h"
+#include "ui/lazy_row_list.h"
 #include "ui/material_button.h"
 #include "ui/material_icons.h"
 #include "ui/text_label.h"
+#include "ui/theme.h"
 #include "utils/app_clock.h"
 
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QTextLayout>
@@ -36,15 +39,81 @@ const QString kDocumentHint = QStringLiteral(
 
 constexpr qint64 kDocumentMaxBytes = 8388608;
 
-QString query(const QLineEdit* search)
-{
-    return LegalPicto::plain(search->text().trimmed());
-}
+// The folders' measures: the space between two folders, a folder's inner
+// margin, its body's side and bottom margins, the space between the lines of
+// a body, and a sub-folder's indent and the space above it.
+constexpr int kFolderGap = 8;
+constexpr int kPad = 4;
+constexpr int kSide = 8;
+constexpr int kBodyBottom = 6;
+constexpr int kLineGap = 2;
+constexpr int kIndent = 24;
+constexpr int kSubTop = 6;
+constexpr int kRadius = 12;
 
-bool matches(const LegalDocument& d, const QString& q)
-{
-    return q.isEmpty() || LegalPicto::plain(d.title).contains(q);
-}
+// Where the frames of the folder cards run through one line: the line's
+// content margins, the top of a card starting in it, the distance from its
+// bottom of a card ending in it (-1: the card runs on), and the separator
+// drawn above a document.
+struct Frame {
+    int top = 0;
+    int bottom = 0;
+    int left = 0;
+    int right = 0;
+    int rootTop = -1;
+    int rootBottom = -1;
+    bool inSub = false;
+    int subTop = -1;
+    int subBottom = -1;
+    int separator = -1;
+
+    QString signature() const
+    {
+        return QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10")
+            .arg(top).arg(bottom).arg(left).arg(right).arg(rootTop).arg(rootBottom).arg(inSub).arg(subTop)
+            .arg(subBottom).arg(separator);
+    }
+};
+
+// One line of the folders: its content inside the slices of the folder cards
+// that run through it.
+class FolderLine : public QWidget {
+public:
+    FolderLine(const Frame& frame, QWidget* parent) : QWidget(parent), frame_(frame)
+    {
+        setObjectName(QStringLiteral("folderLine"));
+        auto* box = new QVBoxLayout(this);
+        box->setContentsMargins(frame.left, frame.top, frame.right, frame.bottom);
+        box->setSpacing(0);
+    }
+    void setContent(QWidget* content) { static_cast<QVBoxLayout*>(layout())->addWidget(content); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ColorScheme& s = Theme::scheme();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const auto card = [&](qreal left, qreal right, int top, int bottom) {
+            const qreal y0 = top >= 0 ? top + 0.5 : -2 * kRadius;
+            const qreal y1 = bottom >= 0 ? height() - bottom - 0.5 : height() + 2 * kRadius;
+            QPainterPath path;
+            path.addRoundedRect(QRectF(left + 0.5, y0, right - left - 1, y1 - y0), kRadius, kRadius);
+            painter.fillPath(path, s.surfaceContainerLow);
+            painter.setPen(QPen(s.outlineVariant, 1.0));
+            painter.drawPath(path);
+        };
+        card(0, width(), frame_.rootTop, frame_.rootBottom);
+        if (frame_.inSub)
+            card(kPad + kSide + kIndent, width() - kPad - kSide, frame_.subTop, frame_.subBottom);
+        if (frame_.separator >= 0)
+            painter.fillRect(QRect(frame_.left, frame_.separator, width() - frame_.left - frame_.right, 1),
+                             QColor(0xE3, 0xE8, 0xEC));
+    }
+
+private:
+    Frame frame_;
+};
 
 // A document's title on at most two lines, the rest cut with an ellipsis
 // (laid out again at each width); assistive tools read the whole title.
@@ -59,6 +128,18 @@ public:
         setMinimumWidth(60);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setText(title);
+    }
+
+    // The height of the title as it will show at that width: two lines at most.
+    int heightForWidth(int width) const override
+    {
+        const QMargins m = contentsMargins();
+        const int inner = width - m.left() - m.right();
+        if (inner <= 0)
+            return QLabel::heightForWidth(width);
+        const QRect box = fontMetrics().boundingRect(QRect(0, 0, inner, 1 << 20), Qt::TextWordWrap | Qt::AlignLeft,
+                                                     fitted(inner));
+        return box.height() + m.top() + m.bottom();
     }
 
 protected:
@@ -97,18 +178,380 @@ private:
     QString title_;
 };
 
-QFrame* separator(QWidget* parent)
+// Whether the document is past its last day ("removed") at `now`. Only a
+// last day of today or before can be past: the other documents are not
+// asked, which spares each of them a conversion of local times.
+bool removedAt(const LegalDocument& d, const QDateTime& now)
 {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: #E3E8EC;"));
-    line->setFixedHeight(1);
-    return line;
+    return d.lastDay && *d.lastDay <= now.date() && d.stateAt(now) == QLatin1String("removed");
+}
+
+QString periodOf(const LegalDocument& d)
+{
+    const QString period =
+        d.lastDay ? QStringLiteral("Affiché du ") + LegalDocument::frDay(d.publishedAt.date()) + QStringLiteral(" au ") +
+                        LegalDocument::frDay(*d.lastDay)
+                  : QStringLiteral("Affiché depuis le ") + LegalDocument::frDay(d.publishedAt.date());
+    return period + QStringLiteral(" · ") + legalSizeLabel(d.sizeBytes);
 }
 
 }  // namespace
 
-LegalDocumentsTab::LegalDocumentsTab(LegalBoardEditorScreen* editor) : editor_(editor)
+// The lines of the folders, as plain data made again at each refresh; a
+// line's widget is made by the column only while the line is in view.
+class LegalDocumentsTab::Lines : public LazyRowList::Source {
+public:
+    enum class Kind { Header, Document, Empty };
+    struct Line {
+        Kind kind = Kind::Header;
+        bool sub = false;   // in a sub-folder's card (its header included)
+        int rubric = -1;    // the folder's place in the board's rubrics
+        int document = -1;  // a document's place in the board's documents
+        QString key;
+        bool open = false;  // a header: its folder is open
+        int count = 0;      // a header: the badge's number
+        int toRemove = 0;   // a header: its documents to withdraw
+        Frame frame;
+    };
+
+    explicit Lines(LegalDocumentsTab* tab) : tab_(tab) {}
+
+    // Takes the folders from the board, the open folders and the search.
+    void update(const QString& query, const QDateTime& now)
+    {
+        const LegalBoardConfig& board = tab_->editor_->board();
+        const QSet<QString>& open = tab_->editor_->openFolders();
+        searching_ = !query.isEmpty();
+        now_ = now;
+        keepExpired_ = board.keepExpired;
+
+        QHash<QString, QList<int>> docs;  // the matching documents by rubric id, in board order
+        for (int i = 0; i < board.documents.size(); ++i) {
+            const LegalDocument& d = board.documents.at(i);
+            if (!searching_ || LegalPicto::plain(d.title).contains(query))
+                docs[d.rubricId].append(i);
+        }
+        QHash<QString, QList<int>> children;  // rubrics by parent id, in list order
+        QHash<QString, int> first;            // the first rubric of each id
+        for (int i = 0; i < board.rubrics.size(); ++i) {
+            const LegalRubric& r = board.rubrics.at(i);
+            first.insert(r.id, first.value(r.id, i));
+            if (r.parentId)
+                children[*r.parentId].append(i);
+        }
+        const auto folderCount = [&](const LegalRubric& r) {
+            qsizetype n = docs.value(r.id).size();
+            for (int child : children.value(r.id))
+                n += docs.value(board.rubrics.at(child).id).size();
+            return int(n);
+        };
+        const auto removed = [&](const QList<int>& documents) {
+            int n = 0;
+            for (int i : documents)
+                n += removedAt(board.documents.at(i), now);
+            return n;
+        };
+
+        QList<int> roots;
+        for (int i = 0; i < board.rubrics.size(); ++i) {
+            if (!board.rubrics.at(i).parentId)
+                roots.append(i);
+        }
+        for (int i = 0; i < board.rubrics.size(); ++i) {
+            const LegalRubric& r = board.rubrics.at(i);
+            if (!r.parentId)
+                continue;
+            const int parent = first.value(*r.parentId, -1);
+            if (parent < 0 || board.rubrics.at(parent).parentId)
+                roots.append(i);
+        }
+
+        lines_.clear();
+        lines_.reserve(roots.size() + (searching_ ? board.documents.size() : 0));
+        QHash<QString, int> seen;  // a key met again (ids shared by mistake) gets "#n"
+        seen.reserve(lines_.capacity());
+        const auto add = [&](Line line, const QString& prefix, const QString& id) {
+            line.key = prefix + id;
+            if (const int repeat = seen[line.key]++)
+                line.key += u'#' + QString::number(repeat);
+            lines_.append(std::move(line));
+        };
+        for (int root : std::as_const(roots)) {
+            const LegalRubric& rubric = board.rubrics.at(root);
+            const int count = folderCount(rubric);
+            if (searching_ && count == 0)
+                continue;
+            const qsizetype start = lines_.size();
+            const QList<int> own = docs.value(rubric.id);
+            const QList<int> subs = children.value(rubric.id);
+            Line header{Kind::Header, false, root, -1, {}, searching_ || open.contains(rubric.id), count, 0, {}};
+            if (keepExpired_) {
+                QList<int> counted = own;
+                for (int child : subs)
+                    counted += docs.value(board.rubrics.at(child).id);
+                header.toRemove = removed(counted);
+            }
+            add(header, QStringLiteral("h:"), rubric.id);
+            if (header.open) {
+                for (int d : own)
+                    add(Line{Kind::Document, false, root, d, {}, false, 0, 0, {}}, QStringLiteral("d:"),
+                        board.documents.at(d).id);
+                if (own.isEmpty() && subs.isEmpty())
+                    add(Line{Kind::Empty, false, root, -1, {}, false, 0, 0, {}}, QStringLiteral("e:"), rubric.id);
+                for (int child : subs) {
+                    const LegalRubric& sub = board.rubrics.at(child);
+                    const QList<int> subDocs = docs.value(sub.id);
+                    if (searching_ && subDocs.isEmpty())
+                        continue;
+                    Line subHeader{Kind::Header, true, child, -1, {}, searching_ || open.contains(sub.id),
+                                   folderCount(sub), keepExpired_ ? removed(subDocs) : 0, {}};
+                    add(subHeader, QStringLiteral("h:"), sub.id);
+                    if (!subHeader.open)
+                        continue;
+                    for (int d : subDocs)
+                        add(Line{Kind::Document, true, child, d, {}, false, 0, 0, {}}, QStringLiteral("d:"),
+                            board.documents.at(d).id);
+                    if (subDocs.isEmpty())
+                        add(Line{Kind::Empty, true, child, -1, {}, false, 0, 0, {}}, QStringLiteral("e:"), sub.id);
+                }
+            }
+            frameFolder(int(start), int(lines_.size()), start == 0);
+        }
+    }
+
+    int rowCount() const override { return int(lines_.size()); }
+    QString rowKey(int row) const override { return lines_.at(row).key; }
+
+    QString rowSignature(int row) const override
+    {
+        const Line& line = lines_.at(row);
+        const LegalBoardConfig& board = tab_->editor_->board();
+        QString text = QString::number(int(line.kind)) + u'|' + line.frame.signature() + u'|';
+        if (line.kind == Kind::Header) {
+            const LegalRubric& r = board.rubrics.at(line.rubric);
+            const QString picture = LegalIconTile::picturePath(r, board.files);
+            text += r.name + u'|' + r.picto.value_or(QString()) + u'|' + picture + u'|' + r.iconBg + u'|' + r.color +
+                    u'|' + QString::number(line.count) + u'|' + QString::number(keepExpired_ ? line.toRemove : 0) +
+                    u'|' + QString::number(line.open) + QString::number(searching_);
+        } else if (line.kind == Kind::Document) {
+            const LegalDocument& d = board.documents.at(line.document);
+            text += d.title + u'|' + d.kind + u'|' + periodOf(d) + u'|' + shownState(d);
+        }
+        return text;
+    }
+
+    int estimatedRowHeight(int row, int) const override
+    {
+        const Line& line = lines_.at(row);
+        return line.frame.top + line.frame.bottom + typical_[typeOf(line)];
+    }
+
+    void rowMeasured(int row, int height) override
+    {
+        const Line& line = lines_.at(row);
+        typical_[typeOf(line)] = height - line.frame.top - line.frame.bottom;
+    }
+
+    QWidget* buildRow(int row, QWidget* parent) override
+    {
+        const Line& line = lines_.at(row);
+        auto* holder = new FolderLine(line.frame, parent);
+        switch (line.kind) {
+        case Kind::Header:
+            holder->setContent(header(line, holder));
+            break;
+        case Kind::Document:
+            holder->setContent(document(line, holder));
+            break;
+        case Kind::Empty: {
+            QLabel* none = legalNote(QStringLiteral("Aucun document"), holder);
+            none->setObjectName(QStringLiteral("empty"));
+            holder->setContent(none);
+            break;
+        }
+        }
+        return holder;
+    }
+
+private:
+    // The state a document shows now: "removed" reads "toRemove" while the
+    // board keeps expired documents.
+    QString shownState(const LegalDocument& d) const
+    {
+        const QString state = d.stateAt(now_);
+        return state == QLatin1String("removed") && keepExpired_ ? QStringLiteral("toRemove") : state;
+    }
+
+    static int typeOf(const Line& line)
+    {
+        return line.kind == Kind::Header ? (line.sub ? 1 : 0) : line.kind == Kind::Document ? 2 : 3;
+    }
+
+    // Sets the frames of the lines [start, end) of one root folder.
+    void frameFolder(int start, int end, bool firstFolder)
+    {
+        const int rootInset = kPad + kSide;
+        const int subLeft = rootInset + kIndent + kPad;
+        const int subRight = rootInset + kPad;
+        for (int i = start; i < end; ++i) {
+            Line& line = lines_[i];
+            Frame& f = line.frame;
+            f = Frame{};
+            f.inSub = line.sub;
+            const bool subBody = line.sub && line.kind != Kind::Header;
+            if (i == start) {
+                f.rootTop = firstFolder ? 0 : kFolderGap;
+                f.top = f.rootTop + kPad;
+                f.left = f.right = kPad;
+            } else {
+                const bool firstInBody =
+                    subBody ? lines_.at(i - 1).kind == Kind::Header && lines_.at(i - 1).sub : i - 1 == start;
+                const int gap = firstInBody ? 0 : kLineGap;
+                if (line.kind == Kind::Header) {
+                    f.subTop = gap + kSubTop;
+                    f.top = f.subTop + kPad;
+                    f.left = subLeft;
+                    f.right = subRight;
+                } else {
+                    f.left = subBody ? subLeft + kSide : rootInset;
+                    f.right = subBody ? subRight + kSide : rootInset;
+                    if (line.kind == Kind::Document) {
+                        f.separator = gap;
+                        f.top = gap + 1 + kLineGap;
+                    } else {
+                        f.top = gap;
+                    }
+                }
+            }
+            // The cards that end with this line: a sub-folder's, then the root's.
+            const bool closesSub = line.sub && !(i + 1 < end && lines_.at(i + 1).sub &&
+                                                 lines_.at(i + 1).kind != Kind::Header);
+            int bottom = 0;
+            if (closesSub)
+                bottom += line.kind == Kind::Header ? kPad : kBodyBottom + kPad;
+            if (i + 1 == end) {
+                const int rootPart = i == start ? kPad : kBodyBottom + kPad;
+                if (closesSub)
+                    f.subBottom = rootPart;
+                f.rootBottom = 0;
+                bottom += rootPart;
+            } else if (closesSub) {
+                f.subBottom = 0;
+            }
+            f.bottom = bottom;
+        }
+    }
+
+    QWidget* header(const Line& line, QWidget* parent) const
+    {
+        const LegalBoardConfig& board = tab_->editor_->board();
+        const LegalRubric& rubric = board.rubrics.at(line.rubric);
+        LegalDocumentsTab* tab = tab_;
+        const QString id = rubric.id;
+        auto* header = new Card(parent);
+        header->setObjectName(QStringLiteral("folderHeader"));
+        header->setProperty("rubricId", id);
+        header->setClickable(!searching_);
+        header->setColor(Qt::transparent);
+        header->setStyleSheet(QStringLiteral("#folderHeader { border: none; }"));
+        header->setAccessibleName(rubric.name);
+        header->setProperty("focusKey", QStringLiteral("folder:") + id);
+        auto* h = new QHBoxLayout(header);
+        h->setContentsMargins(8, 6, 6, 6);
+        h->setSpacing(10);
+        h->addWidget(LegalIconTile::forRubric(rubric, board.files, line.sub ? 26 : 30, header));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        QLabel* name = textLabel(rubric.name, TextRole::Bold, header);
+        name->setObjectName(QStringLiteral("name"));
+        QFont font = name->font();
+        font.setPixelSize(line.sub ? 14 : 15);  // logical pixels
+        name->setFont(font);
+        texts->addWidget(name);
+        if (keepExpired_ && line.toRemove > 0) {
+            QLabel* pending = textLabel(QString::number(line.toRemove) + QStringLiteral(" à retirer"), TextRole::Small,
+                                        header);
+            pending->setObjectName(QStringLiteral("toRemove"));
+            pending->setStyleSheet(QStringLiteral("color: #9A4A00;"));
+            texts->addWidget(pending);
+        }
+        h->addLayout(texts, 1);
+        QLabel* badge = new QLabel(legalDocumentCount(line.count), header);
+        badge->setObjectName(QStringLiteral("badge"));
+        badge->setTextFormat(Qt::PlainText);
+        badge->setStyleSheet(QStringLiteral("QLabel { background: #E3EAF0; color: #3D4C58; border-radius: 9px; "
+                                            "padding: 2px 8px; }"));
+        h->addWidget(badge);
+        auto* deposit = new MaterialButton(QStringLiteral("Déposer"), MaterialButton::Kind::Text, header);
+        deposit->setObjectName(QStringLiteral("folderDeposit"));
+        deposit->setIconName(QStringLiteral("add"));
+        deposit->setProperty("focusKey", QStringLiteral("deposit:") + id);
+        deposit->setAccessibleName(QStringLiteral("Déposer dans « ") + rubric.name + QStringLiteral(" »"));
+        QObject::connect(deposit, &QPushButton::clicked, tab, [tab, id] { tab->addDocument(id); });
+        h->addWidget(deposit);
+        h->addWidget(iconLabel(line.open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 24,
+                               QColor(0x5F, 0x71, 0x80), header));
+        header->setAccessibleDescription(line.open ? QStringLiteral("ouvert") : QStringLiteral("fermé"));
+        QObject::connect(header, &Card::clicked, tab, [tab, id] { tab->toggleFolder(id); });
+        return header;
+    }
+
+    QWidget* document(const Line& line, QWidget* parent) const
+    {
+        const LegalDocument& d = tab_->editor_->board().documents.at(line.document);
+        LegalDocumentsTab* tab = tab_;
+        const QString id = d.id;
+        auto* row = new Card(parent);
+        row->setObjectName(QStringLiteral("documentRow"));
+        row->setProperty("documentId", id);
+        row->setClickable(true);
+        row->setColor(Qt::white);
+        row->setAccessibleName(d.title);
+        row->setProperty("focusKey", QStringLiteral("document:") + id);
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(10, 6, 4, 6);
+        h->setSpacing(10);
+        h->addWidget(iconLabel(d.kind == QLatin1String("pdf") ? QStringLiteral("picture_as_pdf") : QStringLiteral("image"),
+                               24, QColor(0x5F, 0x71, 0x80), row));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* title = new TwoLineTitle(d.title, row);
+        QFont titleFont = title->font();
+        titleFont.setWeight(QFont::DemiBold);
+        title->setFont(titleFont);
+        title->setObjectName(QStringLiteral("title"));
+        texts->addWidget(title);
+        QLabel* period = textLabel(periodOf(d), TextRole::Muted, row);
+        period->setObjectName(QStringLiteral("period"));
+        texts->addWidget(period);
+        h->addLayout(texts, 1);
+        h->addWidget(legalStateChip(shownState(d), row));
+        auto* remove = new IconButton(QStringLiteral("delete_outline"), QStringLiteral("Retirer"), row);
+        remove->setProperty("focusKey", QStringLiteral("remove:") + id);
+        QObject::connect(remove, &QToolButton::clicked, tab, [tab, id] {
+            if (const std::optional<LegalDocument> current = tab->current(id))
+                tab->deleteDocument(*current);
+        });
+        h->addWidget(remove);
+        QObject::connect(row, &Card::clicked, tab, [tab, id] {
+            if (const std::optional<LegalDocument> current = tab->current(id))
+                tab->editDocument(*current);
+        });
+        return row;
+    }
+
+    LegalDocumentsTab* tab_;
+    QList<Line> lines_;
+    bool searching_ = false;
+    bool keepExpired_ = false;
+    QDateTime now_;
+    // The usual content height of a root header, a sub-folder's header, a
+    // document and an empty folder's note, learnt from the lines made.
+    int typical_[4] = {44, 40, 52, 18};
+};
+
+LegalDocumentsTab::LegalDocumentsTab(LegalBoardEditorScreen* editor)
+    : editor_(editor), lines_(std::make_unique<Lines>(this))
 {
     setObjectName(QStringLiteral("documentsTab"));
     auto* column = new QVBoxLayout(this);
@@ -136,7 +579,10 @@ LegalDocumentsTab::LegalDocumentsTab(LegalBoardEditorScreen* editor) : editor_(e
     QLineEdit* search = editor_->documentSearchField();
     search->setPlaceholderText(QStringLiteral("Rechercher un document…"));
     search->setAccessibleName(QStringLiteral("Rechercher un document"));
-    search->addAction(MaterialIcons::icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    QAction* icon = search->addAction(MaterialIcons::icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    // The magnifier only shows what the field is for: it names the field.
+    icon->setText(QStringLiteral("Rechercher un document"));
+    icon->setToolTip(QStringLiteral("Rechercher un document"));
     search->setParent(this);
     search->show();
     searchRow->addWidget(search, 1);
@@ -160,10 +606,11 @@ LegalDocumentsTab::LegalDocumentsTab(LegalBoardEditorScreen* editor) : editor_(e
             for (const LegalRubric& r : board.rubrics)
                 open.insert(r.id);
         }
-        editor_->refresh();
+        refresh();
     });
     searchRow->addWidget(toggleAll_);
     column->addLayout(searchRow);
+    connect(search, &QLineEdit::textChanged, this, [this] { searchChanged(); });
 
     purge_ = new MaterialButton(QString(), MaterialButton::Kind::Outlined, this);
     purge_->setObjectName(QStringLiteral("purge"));
@@ -175,19 +622,32 @@ LegalDocumentsTab::LegalDocumentsTab(LegalBoardEditorScreen* editor) : editor_(e
     noMatch_->setObjectName(QStringLiteral("noMatch"));
     column->addWidget(noMatch_);
 
-    foldersHost_ = new QVBoxLayout;
-    foldersHost_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(foldersHost_);
+    folders_ = new LazyRowList(lines_.get(), this);
+    folders_->setObjectName(QStringLiteral("folders"));
+    folders_->setAccessibleName(QStringLiteral("Dossiers"));
+    column->addWidget(folders_);
     column->addStretch(1);
+}
+
+LegalDocumentsTab::~LegalDocumentsTab() = default;
+
+std::optional<LegalDocument> LegalDocumentsTab::current(const QString& documentId) const
+{
+    for (const LegalDocument& d : editor_->board().documents) {
+        if (d.id == documentId)
+            return d;
+    }
+    return std::nullopt;
 }
 
 void LegalDocumentsTab::refresh()
 {
     const LegalBoardConfig& board = editor_->board();
     const QDateTime now = AppClock::now();
-    const QString q = query(editor_->documentSearchField());
-    const bool searching = !q.isEmpty();
-    QSet<QString>& open = editor_->openFolders();
+    typed_ = editor_->documentSearchField()->text().trimmed();
+    query_ = LegalPicto::plain(typed_);
+    const bool searching = !query_.isEmpty();
+    const QSet<QString>& open = editor_->openFolders();
 
     bool allOpen = !board.rubrics.isEmpty();
     for (const LegalRubric& r : board.rubrics)
@@ -195,205 +655,52 @@ void LegalDocumentsTab::refresh()
     toggleAll_->setText(allOpen ? QStringLiteral("Tout fermer") : QStringLiteral("Tout ouvrir"));
     toggleAll_->setEnabled(!searching);
 
-    const qsizetype expired = board.expiredDocuments(now).size();
+    // The purge button hides while searching: its count is only needed without a search.
+    qsizetype expired = 0;
+    for (qsizetype i = 0; i < board.documents.size() && !searching; ++i)
+        expired += removedAt(board.documents.at(i), now);
     purge_->setVisible(!searching && expired > 0);
     purge_->setText((board.keepExpired ? QStringLiteral("Supprimer les documents à retirer (")
                                        : QStringLiteral("Supprimer les documents retirés (")) +
                     QString::number(expired) + u')');
 
-    bool anyMatch = false;
-    for (const LegalDocument& d : board.documents)
-        anyMatch = anyMatch || matches(d, q);
-    const QString noMatch = QStringLiteral("Aucun document ne contient « ") +
-                            editor_->documentSearchField()->text().trimmed() + QStringLiteral(" ».");
+    anyMatch_ = !searching;
+    for (qsizetype i = 0; i < board.documents.size() && !anyMatch_; ++i)
+        anyMatch_ = LegalPicto::plain(board.documents.at(i).title).contains(query_);
+    showNoMatch();
+
+    lines_->update(query_, now);
+    folders_->reset();
+}
+
+void LegalDocumentsTab::showNoMatch()
+{
+    const QString noMatch = QStringLiteral("Aucun document ne contient « ") + typed_ + QStringLiteral(" ».");
     noMatch_->setText(noMatch);
     noMatch_->setAccessibleName(noMatch);
-    noMatch_->setVisible(searching && !anyMatch);
+    noMatch_->setVisible(!query_.isEmpty() && !anyMatch_);
+}
 
-    // The folders are made anew below: the control that had the keyboard
-    // focus gets it back.
-    const QString focusKey = legalFocusKey(folders_);
-    retireWidget(folders_);
-    folders_ = new QWidget;
-    folders_->setObjectName(QStringLiteral("folders"));
-    auto* column = new QVBoxLayout(folders_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-
-    const auto docsOf = [&board, &q](const LegalRubric& rubric) {
-        QList<LegalDocument> out;
-        for (const LegalDocument& d : board.documents) {
-            if (d.rubricId == rubric.id && matches(d, q))
-                out.append(d);
-        }
-        return out;
-    };
-    const auto folderCount = [&board, &docsOf](const LegalRubric& rubric) {
-        qsizetype n = docsOf(rubric).size();
-        for (const LegalRubric& r : board.rubrics) {
-            if (r.parentId == rubric.id)
-                n += docsOf(r).size();
-        }
-        return int(n);
-    };
-    const auto shownState = [&board, &now](const LegalDocument& d) {
-        const QString state = d.stateAt(now);
-        return state == QLatin1String("removed") && board.keepExpired ? QStringLiteral("toRemove") : state;
-    };
-
-    const auto documentRow = [this, &shownState](const LegalDocument& d, QWidget* parent) {
-        auto* row = new Card(parent);
-        row->setObjectName(QStringLiteral("documentRow"));
-        row->setProperty("documentId", d.id);
-        row->setClickable(true);
-        row->setColor(Qt::white);
-        row->setAccessibleName(d.title);
-        row->setProperty("focusKey", QStringLiteral("document:") + d.id);
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(10, 6, 4, 6);
-        h->setSpacing(10);
-        h->addWidget(iconLabel(d.kind == QLatin1String("pdf") ? QStringLiteral("picture_as_pdf") : QStringLiteral("image"),
-                               24, QColor(0x5F, 0x71, 0x80), row));
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto* title = new TwoLineTitle(d.title, row);
-        QFont titleFont = title->font();
-        titleFont.setWeight(QFont::DemiBold);
-        title->setFont(titleFont);
-        title->setObjectName(QStringLiteral("title"));
-        texts->addWidget(title);
-        const QString period =
-            d.lastDay ? QStringLiteral("Affiché du ") + LegalDocument::frDay(d.publishedAt.date()) + QStringLiteral(" au ") +
-                            LegalDocument::frDay(*d.lastDay)
-                      : QStringLiteral("Affiché depuis le ") + LegalDocument::frDay(d.publishedAt.date());
-        QLabel* line = textLabel(period + QStringLiteral(" · ") + legalSizeLabel(d.sizeBytes), TextRole::Muted, row);
-        line->setObjectName(QStringLiteral("period"));
-        texts->addWidget(line);
-        h->addLayout(texts, 1);
-        h->addWidget(legalStateChip(shownState(d), row));
-        auto* remove = new IconButton(QStringLiteral("delete_outline"), QStringLiteral("Retirer"), row);
-        remove->setProperty("focusKey", QStringLiteral("remove:") + d.id);
-        connect(remove, &QToolButton::clicked, this, [this, d] { deleteDocument(d); });
-        h->addWidget(remove);
-        connect(row, &Card::clicked, this, [this, d] { editDocument(d); });
-        return row;
-    };
-
-    std::function<QWidget*(const LegalRubric&, bool)> folderCard;
-    folderCard = [&](const LegalRubric& rubric, bool subFolder) -> QWidget* {
-        const bool isOpen = searching || open.contains(rubric.id);
-        const QList<LegalDocument> docs = docsOf(rubric);
-        const QList<LegalRubric> children = subFolder ? QList<LegalRubric>() : board.childrenOf(rubric.id);
-        auto* card = new Card;
-        card->setObjectName(QStringLiteral("folder"));
-        card->setProperty("rubricId", rubric.id);
-        auto* v = new QVBoxLayout(card);
-        v->setContentsMargins(4, 4, 4, 4);
-        v->setSpacing(0);
-
-        auto* header = new Card(card);
-        header->setObjectName(QStringLiteral("folderHeader"));
-        header->setProperty("rubricId", rubric.id);
-        header->setClickable(!searching);
-        header->setColor(Qt::transparent);
-        header->setStyleSheet(QStringLiteral("#folderHeader { border: none; }"));
-        header->setAccessibleName(rubric.name);
-        header->setProperty("focusKey", QStringLiteral("folder:") + rubric.id);
-        auto* h = new QHBoxLayout(header);
-        h->setContentsMargins(8, 6, 6, 6);
-        h->setSpacing(10);
-        h->addWidget(LegalIconTile::forRubric(rubric, board.files, subFolder ? 26 : 30, header));
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        QLabel* name = textLabel(rubric.name, TextRole::Bold, header);
-        name->setObjectName(QStringLiteral("name"));
-        QFont font = name->font();
-        font.setPixelSize(subFolder ? 14 : 15);  // logical pixels
-        name->setFont(font);
-        texts->addWidget(name);
-        int toRemove = 0;
-        QList<LegalDocument> counted = docs;
-        for (const LegalRubric& child : children)
-            counted += docsOf(child);
-        for (const LegalDocument& d : std::as_const(counted)) {
-            if (d.stateAt(now) == QLatin1String("removed"))
-                ++toRemove;
-        }
-        if (board.keepExpired && toRemove > 0) {
-            QLabel* pending = textLabel(QString::number(toRemove) + QStringLiteral(" à retirer"), TextRole::Small, header);
-            pending->setObjectName(QStringLiteral("toRemove"));
-            pending->setStyleSheet(QStringLiteral("color: #9A4A00;"));
-            texts->addWidget(pending);
-        }
-        h->addLayout(texts, 1);
-        QLabel* badge = new QLabel(legalDocumentCount(folderCount(rubric)), header);
-        badge->setObjectName(QStringLiteral("badge"));
-        badge->setTextFormat(Qt::PlainText);
-        badge->setStyleSheet(QStringLiteral("QLabel { background: #E3EAF0; color: #3D4C58; border-radius: 9px; "
-                                            "padding: 2px 8px; }"));
-        h->addWidget(badge);
-        auto* deposit = new MaterialButton(QStringLiteral("Déposer"), MaterialButton::Kind::Text, header);
-        deposit->setObjectName(QStringLiteral("folderDeposit"));
-        deposit->setIconName(QStringLiteral("add"));
-        deposit->setProperty("focusKey", QStringLiteral("deposit:") + rubric.id);
-        deposit->setAccessibleName(QStringLiteral("Déposer dans « ") + rubric.name + QStringLiteral(" »"));
-        connect(deposit, &QPushButton::clicked, this, [this, id = rubric.id] { addDocument(id); });
-        h->addWidget(deposit);
-        h->addWidget(iconLabel(isOpen ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 24,
-                               QColor(0x5F, 0x71, 0x80), header));
-        header->setAccessibleDescription(isOpen ? QStringLiteral("ouvert") : QStringLiteral("fermé"));
-        connect(header, &Card::clicked, this, [this, id = rubric.id] {
-            QSet<QString>& folders = editor_->openFolders();
-            if (!folders.remove(id))
-                folders.insert(id);
-            editor_->refresh();
-        });
-        v->addWidget(header);
-
-        if (isOpen) {
-            auto* body = new QWidget(card);
-            body->setObjectName(QStringLiteral("folderBody"));
-            auto* b = new QVBoxLayout(body);
-            b->setContentsMargins(8, 0, 8, 6);
-            b->setSpacing(2);
-            for (const LegalDocument& d : docs) {
-                b->addWidget(separator(body));
-                b->addWidget(documentRow(d, body));
-            }
-            if (docs.isEmpty() && children.isEmpty()) {
-                QLabel* none = legalNote(QStringLiteral("Aucun document"), body);
-                none->setObjectName(QStringLiteral("empty"));
-                b->addWidget(none);
-            }
-            for (const LegalRubric& child : children) {
-                if (searching && docsOf(child).isEmpty())
-                    continue;
-                auto* indented = new QHBoxLayout;
-                indented->setContentsMargins(24, 6, 0, 0);
-                indented->addWidget(folderCard(child, true));
-                b->addLayout(indented);
-            }
-            v->addWidget(body);
-        }
-        return card;
-    };
-
-    QList<LegalRubric> roots = board.topRubrics();
-    for (const LegalRubric& r : board.rubrics) {
-        if (!r.parentId)
-            continue;
-        const LegalRubric* parent = board.rubricById(r.parentId);
-        if (!parent || parent->parentId)
-            roots.append(r);
+void LegalDocumentsTab::searchChanged()
+{
+    const QString typed = editor_->documentSearchField()->text().trimmed();
+    if (typed == typed_)
+        return;  // only spaces around it changed
+    if (LegalPicto::plain(typed) == query_) {
+        // The same search in other letters (case, accents): only the message follows.
+        typed_ = typed;
+        showNoMatch();
+        return;
     }
-    for (const LegalRubric& root : std::as_const(roots)) {
-        if (searching && folderCount(root) == 0)
-            continue;
-        column->addWidget(folderCard(root, false));
-    }
-    foldersHost_->addWidget(folders_);
-    folders_->show();
-    legalRestoreFocus(folders_, focusKey);
+    refresh();
+}
+
+void LegalDocumentsTab::toggleFolder(const QString& rubricId)
+{
+    QSet<QString>& folders = editor_->openFolders();
+    if (!folders.remove(rubricId))
+        folders.insert(rubricId);
+    refresh();
 }
 
 QCoro::Task<void> LegalDocumentsTab::addDocument(std::optional<QString> rubricId)

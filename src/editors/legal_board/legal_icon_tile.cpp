@@ -52,13 +52,18 @@ LegalIconTile::LegalIconTile(std::optional<QString> picto, std::optional<QString
 LegalIconTile* LegalIconTile::forRubric(const LegalRubric& rubric, const LegalFileMap& files, int size,
                                         QWidget* parent)
 {
-    std::optional<QString> picture;
+    const QString path = picturePath(rubric, files);
+    return new LegalIconTile(rubric.picto, path.isEmpty() ? std::nullopt : std::optional<QString>(path), rubric.iconBg,
+                             colorFromHex(rubric.color, QColor(0x2C5D8A)), size, rubric.name, parent);
+}
+
+QString LegalIconTile::picturePath(const LegalRubric& rubric, const LegalFileMap& files)
+{
     if (rubric.iconFileName) {
         if (const auto found = files.find(*rubric.iconFileName); found != files.end())
-            picture = found->second;
+            return found->second;
     }
-    return new LegalIconTile(rubric.picto, picture, rubric.iconBg, colorFromHex(rubric.color, QColor(0x2C5D8A)), size,
-                             rubric.name, parent);
+    return {};
 }
 
 void LegalIconTile::paintTile(QPainter* painter, const QRectF& square, const std::optional<QString>& picto,

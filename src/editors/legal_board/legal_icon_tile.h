@@ -25,6 +25,8 @@ public:
     // unreadable).
     static LegalIconTile* forRubric(const LegalRubric& rubric, const LegalFileMap& files, int size,
                                     QWidget* parent = nullptr);
+    // The path of the rubric's own picture in the board's files (empty when none).
+    static QString picturePath(const LegalRubric& rubric, const LegalFileMap& files);
 
     static void paintTile(QPainter* painter, const QRectF& square, const std::optional<QString>& picto,
                           const std::optional<QString>& picturePath, const QString& backgroundMode,

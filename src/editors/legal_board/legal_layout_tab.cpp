@@ -86,7 +86,7 @@ LegalLayoutTab::LegalLayoutTab(LegalBoardEditorScreen* editor) : editor_(editor)
     column->addWidget(legalLabelled(QStringLiteral("Nom de la commune"), commune, this));
     connect(commune, &QLineEdit::textChanged, this, [this] {
         editor_->markDirty();
-        editor_->refresh();  // the offered feeds follow the name
+        editor_->refresh(LegalBoardEditorScreen::Tab::Layout);  // the offered feeds follow the name
     });
     QLineEdit* subtitle = editor_->subtitleField();
     subtitle->setPlaceholderText(QStringLiteral("Affichage légal"));
@@ -150,7 +150,7 @@ LegalLayoutTab::LegalLayoutTab(LegalBoardEditorScreen* editor) : editor_(editor)
     connect(city, &QLineEdit::textChanged, this, [this] {
         editor_->markDirty();
         editor_->setWeatherNote(std::nullopt);
-        editor_->refresh();
+        editor_->refresh(LegalBoardEditorScreen::Tab::Layout);
     });
 
     // ---- Bandeau du bas

@@ -5,10 +5,10 @@
 #include "editors/legal_board/legal_icon_tile.h"
 #include "editors/legal_board/legal_rubric_dialog.h"
 #include "models/legal_duration.h"
-#include "ui/retire_widget.h"
 #include "ui/card.h"
 #include "ui/dialogs.h"
 #include "ui/icon_button.h"
+#include "ui/lazy_row_list.h"
 #include "ui/material_button.h"
 #include "ui/text_label.h"
 
@@ -30,13 +30,14 @@ namespace {
 const char* const kEntryMime = "application/x-vorlane-legal-rubric-entry";
 
 // The handle at the end of a top entry: dragged with the pointer, or moved
-// one place up or down with the arrow keys.
+// one place up or down with the arrow keys. The entry's place is read when
+// the drag starts: the handle outlives moves of its entry.
 class DragHandle : public IconButton {
 public:
-    DragHandle(int index, std::function<void(int delta)> move, QWidget* parent)
+    DragHandle(std::function<int()> place, std::function<void(int delta)> move, QWidget* parent)
         : IconButton(QStringLiteral("drag_indicator"), QStringLiteral("Déplacer (glisser, ou flèches haut et bas)"),
                      parent),
-          index_(index),
+          place_(std::move(place)),
           move_(std::move(move))
     {
         setCursor(Qt::OpenHandCursor);
@@ -57,12 +58,15 @@ protected:
             return;
         }
         setDown(false);
+        const int place = place_();
+        if (place < 0)
+            return;
         auto* drag = new QDrag(this);
         auto* mime = new QMimeData;
-        mime->setData(kEntryMime, QByteArray::number(index_));
+        mime->setData(kEntryMime, QByteArray::number(place));
         drag->setMimeData(mime);
-        if (QWidget* entry = parentWidget())
-            drag->setPixmap(entry->grab());
+        if (QWidget* line = parentWidget())
+            drag->setPixmap(line->grab());
         drag->exec(Qt::MoveAction);
     }
     void keyPressEvent(QKeyEvent* event) override
@@ -79,64 +83,212 @@ protected:
     }
 
 private:
-    int index_;
+    std::function<int()> place_;
     std::function<void(int)> move_;
     QPoint pressAt_;
 };
 
-// The column of top entries; a drop between entries reorders them.
-class EntryList : public QWidget {
-public:
-    explicit EntryList(std::function<void(int from, int to)> drop) : drop_(std::move(drop))
-    {
-        setAcceptDrops(true);
-        layout_ = new QVBoxLayout(this);
-        layout_->setContentsMargins(0, 0, 0, 0);
-        layout_->setSpacing(6);
-    }
-    void addEntry(QWidget* entry)
-    {
-        entries_.append(entry);
-        layout_->addWidget(entry);
-    }
-    QVBoxLayout* layout() const { return layout_; }
-
-protected:
-    void dragEnterEvent(QDragEnterEvent* event) override
-    {
-        if (event->mimeData()->hasFormat(kEntryMime))
-            event->acceptProposedAction();
-    }
-    void dragMoveEvent(QDragMoveEvent* event) override
-    {
-        if (event->mimeData()->hasFormat(kEntryMime))
-            event->acceptProposedAction();
-    }
-    void dropEvent(QDropEvent* event) override
-    {
-        bool ok = false;
-        const int from = event->mimeData()->data(kEntryMime).toInt(&ok);
-        if (!ok)
-            return;
-        const int y = event->position().toPoint().y();
-        int to = 0;
-        for (QWidget* entry : std::as_const(entries_)) {
-            if (entry->geometry().center().y() < y)
-                ++to;
-        }
-        event->acceptProposedAction();
-        drop_(from, to);
-    }
-
-private:
-    std::function<void(int, int)> drop_;
-    QVBoxLayout* layout_;
-    QList<QWidget*> entries_;
-};
+// The space above a line: 6 between entries (and orphans), 4 inside an entry.
+constexpr int kEntryGap = 6;
+constexpr int kInnerGap = 4;
 
 }  // namespace
 
-LegalRubricsTab::LegalRubricsTab(LegalBoardEditorScreen* editor) : editor_(editor)
+// The lines of the tab, as plain data made again at each refresh; a line's
+// widget is made by the column only while the line is in view.
+class LegalRubricsTab::Lines : public LazyRowList::Source {
+public:
+    enum class Kind { Top, Sub, Orphan };
+    struct Line {
+        Kind kind = Kind::Top;
+        int rubric = -1;    // its place in the board's rubrics
+        QString key;        // the rubric's id (made unique)
+        int gap = 0;        // the space above the line
+        QString summary;
+        int entryEnd = -1;  // a top line: the last line of its entry
+    };
+
+    explicit Lines(LegalRubricsTab* tab) : tab_(tab) {}
+
+    void update()
+    {
+        const LegalBoardConfig& board = tab_->editor_->board();
+        QHash<QString, int> own;
+        for (const LegalDocument& d : board.documents)
+            ++own[d.rubricId];
+        QHash<QString, QList<int>> children;  // by parent id, in list order
+        QHash<QString, int> topIndex;
+        for (int i = 0; i < board.rubrics.size(); ++i) {
+            const LegalRubric& r = board.rubrics.at(i);
+            if (r.parentId)
+                children[*r.parentId].append(i);
+            else if (!topIndex.contains(r.id))
+                topIndex.insert(r.id, i);
+        }
+        const auto summary = [&](const LegalRubric& r, bool subFolder) {
+            QStringList parts;
+            if (subFolder)
+                parts << QStringLiteral("Sous-dossier");
+            parts << QStringLiteral("Durée par défaut : ") + LegalDuration::label(r.defaultDuration);
+            int count = own.value(r.id);
+            const QList<int> subs = children.value(r.id);
+            if (!subFolder) {
+                for (int child : subs)
+                    count += own.value(board.rubrics.at(child).id);
+            }
+            parts << legalDocumentCount(count);
+            if (!subFolder && !subs.isEmpty()) {
+                const int m = int(subs.size());
+                parts << QString::number(m) + (m >= 2 ? QStringLiteral(" sous-dossiers") : QStringLiteral(" sous-dossier"));
+            }
+            return parts.join(QStringLiteral(" · "));
+        };
+
+        lines_.clear();
+        QHash<QString, int> seen;
+        const auto add = [&](Kind kind, int index, int gap) {
+            const LegalRubric& r = board.rubrics.at(index);
+            const int repeat = seen[r.id]++;
+            lines_.append(Line{kind, index, repeat ? r.id + u'#' + QString::number(repeat) : r.id,
+                               lines_.isEmpty() ? 0 : gap, summary(r, kind == Kind::Sub), -1});
+        };
+        for (int i = 0; i < board.rubrics.size(); ++i) {
+            const LegalRubric& top = board.rubrics.at(i);
+            if (top.parentId)
+                continue;
+            const qsizetype first = lines_.size();
+            add(Kind::Top, i, kEntryGap);
+            for (int child : children.value(top.id))
+                add(Kind::Sub, child, kInnerGap);
+            lines_[first].entryEnd = int(lines_.size()) - 1;
+        }
+        // Orphans: a parent that is missing or is itself a sub-folder.
+        for (int i = 0; i < board.rubrics.size(); ++i) {
+            const LegalRubric& r = board.rubrics.at(i);
+            if (!r.parentId)
+                continue;
+            const int parent = topIndex.value(*r.parentId, -1);
+            if (parent >= 0)
+                continue;
+            add(Kind::Orphan, i, kEntryGap);
+        }
+    }
+
+    const QList<Line>& lines() const { return lines_; }
+
+    int rowCount() const override { return int(lines_.size()); }
+    QString rowKey(int row) const override { return lines_.at(row).key; }
+
+    QString rowSignature(int row) const override
+    {
+        const Line& line = lines_.at(row);
+        const LegalBoardConfig& board = tab_->editor_->board();
+        const LegalRubric& r = board.rubrics.at(line.rubric);
+        const QString picture = LegalIconTile::picturePath(r, board.files);
+        return QString::number(int(line.kind)) + u'|' + QString::number(line.gap) + u'|' + r.name + u'|' +
+               line.summary + u'|' + r.picto.value_or(QString()) + u'|' + picture + u'|' + r.iconBg + u'|' + r.color;
+    }
+
+    int estimatedRowHeight(int row, int) const override
+    {
+        const Line& line = lines_.at(row);
+        return line.gap + typical_[int(line.kind)];
+    }
+
+    void rowMeasured(int row, int height) override
+    {
+        const Line& line = lines_.at(row);
+        typical_[int(line.kind)] = height - line.gap;
+    }
+
+    QWidget* buildRow(int row, QWidget* parent) override
+    {
+        const Line& line = lines_.at(row);
+        const LegalBoardConfig& board = tab_->editor_->board();
+        const LegalRubric& rubric = board.rubrics.at(line.rubric);
+        const bool subFolder = line.kind == Kind::Sub;
+        const bool topRubric = line.kind == Kind::Top;
+        LegalRubricsTab* tab = tab_;
+        const QString id = rubric.id;
+
+        auto* holder = new QWidget(parent);
+        holder->setObjectName(QStringLiteral("rubricLine"));
+        auto* place = new QHBoxLayout(holder);
+        place->setContentsMargins(subFolder ? 40 : 0, line.gap, 0, 0);
+
+        auto* card = new Card(holder);
+        card->setObjectName(QStringLiteral("rubricRow"));
+        card->setProperty("rubricId", id);
+        card->setClickable(true);
+        card->setAccessibleName(rubric.name);
+        card->setProperty("focusKey", QStringLiteral("row:") + id);
+        auto* h = new QHBoxLayout(card);
+        h->setContentsMargins(10, 8, 6, 8);
+        h->setSpacing(10);
+        h->addWidget(LegalIconTile::forRubric(rubric, board.files, subFolder ? 32 : 40, card));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        QLabel* name = textLabel(rubric.name, TextRole::Semibold, card);
+        name->setObjectName(QStringLiteral("name"));
+        texts->addWidget(name);
+        QLabel* summary = textLabel(line.summary, TextRole::Muted, card);
+        summary->setObjectName(QStringLiteral("summary"));
+        texts->addWidget(summary);
+        h->addLayout(texts, 1);
+        const auto edit = [tab, id] {
+            if (const std::optional<LegalRubric> r = tab->current(id))
+                tab->editRubric(*r);
+        };
+        if (topRubric) {
+            auto* add = new IconButton(QStringLiteral("create_new_folder"), QStringLiteral("Ajouter un sous-dossier"), card);
+            add->setProperty("focusKey", QStringLiteral("add:") + id);
+            QObject::connect(add, &QToolButton::clicked, tab, [tab, id] {
+                if (tab->current(id))
+                    tab->editRubric(std::nullopt, id);
+            });
+            h->addWidget(add);
+        }
+        auto* editButton = new IconButton(QStringLiteral("edit"), QStringLiteral("Modifier"), card);
+        editButton->setProperty("focusKey", QStringLiteral("edit:") + id);
+        QObject::connect(editButton, &QToolButton::clicked, tab, edit);
+        h->addWidget(editButton);
+        auto* remove = new IconButton(QStringLiteral("delete_outline"), QStringLiteral("Supprimer"), card);
+        remove->setProperty("focusKey", QStringLiteral("remove:") + id);
+        QObject::connect(remove, &QToolButton::clicked, tab, [tab, id] {
+            if (const std::optional<LegalRubric> r = tab->current(id))
+                tab->deleteRubric(*r);
+        });
+        h->addWidget(remove);
+        if (topRubric) {
+            auto* handle = new DragHandle(
+                [tab, id] {
+                    const QList<LegalRubric> tops = tab->editor_->board().topRubrics();
+                    for (int i = 0; i < tops.size(); ++i) {
+                        if (tops.at(i).id == id)
+                            return i;
+                    }
+                    return -1;
+                },
+                [tab, id](int delta) { tab->moveBy(id, delta); }, card);
+            handle->setObjectName(QStringLiteral("handle"));
+            handle->setProperty("rubricId", id);
+            handle->setProperty("focusKey", QStringLiteral("handle:") + id);
+            h->addWidget(handle);
+        } else {
+            h->addSpacing(24);
+        }
+        QObject::connect(card, &Card::clicked, tab, edit);
+        place->addWidget(card);
+        return holder;
+    }
+
+private:
+    LegalRubricsTab* tab_;
+    QList<Line> lines_;
+    int typical_[3] = {56, 48, 56};
+};
+
+LegalRubricsTab::LegalRubricsTab(LegalBoardEditorScreen* editor) : editor_(editor), lines_(std::make_unique<Lines>(this))
 {
     setObjectName(QStringLiteral("rubricsTab"));
     auto* layout = new QVBoxLayout(this);
@@ -146,9 +298,16 @@ LegalRubricsTab::LegalRubricsTab(LegalBoardEditorScreen* editor) : editor_(edito
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     auto* scrolled = new QWidget;
-    listHost_ = new QVBoxLayout(scrolled);
-    listHost_->setContentsMargins(16, 12, 16, 12);
-    listHost_->addStretch(1);
+    auto* listHost = new QVBoxLayout(scrolled);
+    listHost->setContentsMargins(16, 12, 16, 12);
+    list_ = new LazyRowList(lines_.get(), scrolled);
+    list_->setObjectName(QStringLiteral("rubricList"));
+    list_->setAccessibleName(QStringLiteral("Rubriques"));
+    // A drop between entries reorders them.
+    list_->setAcceptDrops(true);
+    list_->installEventFilter(this);
+    listHost->addWidget(list_);
+    listHost->addStretch(1);
     area->setWidget(scrolled);
     layout->addWidget(area, 1);
 
@@ -166,140 +325,73 @@ LegalRubricsTab::LegalRubricsTab(LegalBoardEditorScreen* editor) : editor_(edito
     layout->addWidget(bar);
 }
 
+LegalRubricsTab::~LegalRubricsTab() = default;
+
 QWidget* LegalRubricsTab::rowOf(const QString& rubricId) const
 {
-    if (!list_)
-        return nullptr;
-    for (QWidget* row : list_->findChildren<QWidget*>(QStringLiteral("rubricRow"))) {
-        if (row->property("rubricId").toString() == rubricId)
-            return row;
-    }
-    return nullptr;
+    QWidget* line = list_->rowWidget(list_->rowOfKey(rubricId));
+    return line ? line->findChild<QWidget*>(QStringLiteral("rubricRow")) : nullptr;
+}
+
+std::optional<LegalRubric> LegalRubricsTab::current(const QString& rubricId) const
+{
+    const LegalRubric* r = editor_->board().rubricById(rubricId);
+    return r ? std::optional<LegalRubric>(*r) : std::nullopt;
 }
 
 void LegalRubricsTab::refresh()
 {
-    const LegalBoardConfig& board = editor_->board();
-    // The list is made anew below: the line or button that had the keyboard
-    // focus gets it back.
-    const QString focusKey = legalFocusKey(list_);
-    retireWidget(list_);
-    list_ = new QWidget;
-    list_->setObjectName(QStringLiteral("rubricList"));
-    auto* column = new QVBoxLayout(list_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    lines_->update();
+    list_->reset();
+}
 
-    const auto makeRow = [this, &board](const LegalRubric& rubric, bool subFolder, bool topRubric,
-                                        QWidget* handle) -> QWidget* {
-        auto* row = new Card;
-        row->setObjectName(QStringLiteral("rubricRow"));
-        row->setProperty("rubricId", rubric.id);
-        row->setClickable(true);
-        row->setAccessibleName(rubric.name);
-        row->setProperty("focusKey", QStringLiteral("row:") + rubric.id);
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(10, 8, 6, 8);
-        h->setSpacing(10);
-        h->addWidget(LegalIconTile::forRubric(rubric, board.files, subFolder ? 32 : 40, row));
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        QLabel* name = textLabel(rubric.name, TextRole::Semibold, row);
-        name->setObjectName(QStringLiteral("name"));
-        texts->addWidget(name);
-        QStringList parts;
-        if (subFolder)
-            parts << QStringLiteral("Sous-dossier");
-        parts << QStringLiteral("Durée par défaut : ") + LegalDuration::label(rubric.defaultDuration);
-        parts << legalDocumentCount(subFolder ? board.documentCount(rubric.id)
-                                              : board.documentCountWithChildren(rubric.id));
-        if (!subFolder) {
-            const int m = int(board.childrenOf(rubric.id).size());
-            if (m >= 1)
-                parts << QString::number(m) + (m >= 2 ? QStringLiteral(" sous-dossiers") : QStringLiteral(" sous-dossier"));
+bool LegalRubricsTab::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != list_)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (drag->mimeData()->hasFormat(kEntryMime))
+            drag->acceptProposedAction();
+        return true;
+    }
+    if (event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        bool ok = false;
+        const int from = drop->mimeData()->data(kEntryMime).toInt(&ok);
+        if (!ok)
+            return true;
+        // The entries whose middle is above the drop come before it.
+        const int y = drop->position().toPoint().y();
+        int to = 0;
+        const QList<Lines::Line>& lines = lines_->lines();
+        for (int i = 0; i < lines.size(); ++i) {
+            const Lines::Line& line = lines.at(i);
+            if (line.kind != Lines::Kind::Top)
+                continue;
+            const int top = list_->rowRect(i).top() + line.gap;
+            const int bottom = list_->rowRect(line.entryEnd).bottom();
+            if ((top + bottom) / 2 < y)
+                ++to;
         }
-        QLabel* summary = textLabel(parts.join(QStringLiteral(" · ")), TextRole::Muted, row);
-        summary->setObjectName(QStringLiteral("summary"));
-        texts->addWidget(summary);
-        h->addLayout(texts, 1);
-        if (topRubric) {
-            auto* add = new IconButton(QStringLiteral("create_new_folder"), QStringLiteral("Ajouter un sous-dossier"), row);
-            add->setProperty("focusKey", QStringLiteral("add:") + rubric.id);
-            connect(add, &QToolButton::clicked, this, [this, id = rubric.id] { editRubric(std::nullopt, id); });
-            h->addWidget(add);
-        }
-        auto* edit = new IconButton(QStringLiteral("edit"), QStringLiteral("Modifier"), row);
-        edit->setProperty("focusKey", QStringLiteral("edit:") + rubric.id);
-        connect(edit, &QToolButton::clicked, this, [this, rubric] { editRubric(rubric); });
-        h->addWidget(edit);
-        auto* remove = new IconButton(QStringLiteral("delete_outline"), QStringLiteral("Supprimer"), row);
-        remove->setProperty("focusKey", QStringLiteral("remove:") + rubric.id);
-        connect(remove, &QToolButton::clicked, this, [this, rubric] { deleteRubric(rubric); });
-        h->addWidget(remove);
-        if (handle) {
-            handle->setParent(row);
-            h->addWidget(handle);
-        } else {
-            h->addSpacing(24);
-        }
-        connect(row, &Card::clicked, this, [this, rubric] { editRubric(rubric); });
-        return row;
-    };
+        drop->acceptProposedAction();
+        reorderTop(from, to);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
-    auto* entries = new EntryList([this](int from, int to) { reorderTop(from, to); });
-    const QList<LegalRubric> tops = board.topRubrics();
+void LegalRubricsTab::moveBy(const QString& rubricId, int delta)
+{
+    const QList<LegalRubric> tops = editor_->board().topRubrics();
     for (int i = 0; i < tops.size(); ++i) {
-        const LegalRubric& top = tops.at(i);
-        auto* entry = new QWidget(entries);
-        entry->setObjectName(QStringLiteral("rubricEntry"));
-        auto* v = new QVBoxLayout(entry);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(4);
-        const int count = int(tops.size());
-        auto* handle = new DragHandle(
-            i,
-            [this, i, count, id = top.id](int delta) {
-                if (delta < 0 && i > 0) {
-                    focusAfterRefresh_ = id;
-                    reorderTop(i, i - 1);
-                } else if (delta > 0 && i + 1 < count) {
-                    focusAfterRefresh_ = id;
-                    reorderTop(i, i + 2);
-                }
-            },
-            nullptr);
-        handle->setObjectName(QStringLiteral("handle"));
-        handle->setProperty("rubricId", top.id);
-        v->addWidget(makeRow(top, false, true, handle));
-        for (const LegalRubric& child : board.childrenOf(top.id)) {
-            auto* indented = new QHBoxLayout;
-            indented->setContentsMargins(40, 0, 0, 0);
-            indented->addWidget(makeRow(child, true, false, nullptr));
-            v->addLayout(indented);
-        }
-        entries->addEntry(entry);
-    }
-    column->addWidget(entries);
-
-    // Orphans: a parent that is missing or is itself a sub-folder.
-    for (const LegalRubric& rubric : board.rubrics) {
-        if (!rubric.parentId)
+        if (tops.at(i).id != rubricId)
             continue;
-        const LegalRubric* parent = board.rubricById(rubric.parentId);
-        if (parent && !parent->parentId)
-            continue;
-        column->addWidget(makeRow(rubric, false, false, nullptr));
-    }
-    listHost_->insertWidget(0, list_);
-    list_->show();
-    legalRestoreFocus(list_, focusKey);
-
-    if (!focusAfterRefresh_.isEmpty()) {
-        for (QWidget* handle : list_->findChildren<QWidget*>(QStringLiteral("handle"))) {
-            if (handle->property("rubricId").toString() == focusAfterRefresh_)
-                handle->setFocus();
-        }
-        focusAfterRefresh_.clear();
+        if (delta < 0 && i > 0)
+            reorderTop(i, i - 1);
+        else if (delta > 0 && i + 1 < tops.size())
+            reorderTop(i, i + 2);
+        return;
     }
 }
 

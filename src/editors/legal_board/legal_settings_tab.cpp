@@ -168,7 +168,10 @@ LegalSettingsTab::LegalSettingsTab(LegalBoardEditorScreen* editor) : editor_(edi
     counter_->setObjectName(QStringLiteral("counter"));
     helpRow->addWidget(counter_, 0, Qt::AlignTop);
     idleColumn->addLayout(helpRow);
-    connect(message, &QLineEdit::textChanged, this, [this] { editor_->changed({}); });
+    connect(message, &QLineEdit::textChanged, this, [this] {
+        editor_->markDirty();
+        editor_->refresh(LegalBoardEditorScreen::Tab::Settings);  // the counter
+    });
     column->addWidget(idleBox_);
 
     column->addWidget(legalSection(QStringLiteral("Fin d'affichage des documents"), this));

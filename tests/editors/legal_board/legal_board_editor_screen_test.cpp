@@ -30,10 +30,15 @@ QStringList rubricNames(const LegalBoardConfig& board)
     return names;
 }
 
+// The names of the lines shown, top to bottom.
 QStringList shownRubricNames(const LegalBoardEditorScreen* screen)
 {
+    QList<Card*> rows = visible<Card>(screen->rubricsTab(), QStringLiteral("rubricRow"));
+    const QWidget* tab = screen->rubricsTab();
+    std::stable_sort(rows.begin(), rows.end(),
+                     [tab](Card* a, Card* b) { return a->mapTo(tab, QPoint()).y() < b->mapTo(tab, QPoint()).y(); });
     QStringList names;
-    for (Card* row : visible<Card>(screen->rubricsTab(), QStringLiteral("rubricRow")))
+    for (Card* row : std::as_const(rows))
         names << row->accessibleName();
     return names;
 }
@@ -286,8 +291,9 @@ TEST_F(LegalEditorFixture, RubricsAreAddedNestedReorderedAndPruned)
               QStringList({"Marchés publics", "Urbanisme", "Permis de construire"}));
 
     // A rubric changed by the keyboard keeps the focus on its button once
-    // the list is made anew.
+    // its line is made anew.
     onDialog<LegalRubricDialog>([](LegalRubricDialog* dialog) {
+        dialog->nameField()->setText(QStringLiteral("Avis divers et annonces"));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     });
     QPointer<QAbstractButton> edit = buttonIn(rowOf(screen, QStringLiteral("Avis divers")), QStringLiteral("Modifier"));
@@ -377,7 +383,7 @@ TEST_F(LegalEditorFixture, DocumentsAreDepositedShownByStateSearchedWithdrawnAnd
     // A second one, scheduled for April, into "Avis divers" through its folder.
     const QString avis = makeFile(QStringLiteral("avis.png"), 5000);
     QWidget* avisFolder = nullptr;
-    for (Card* folder : visible<Card>(tab, QStringLiteral("folder"))) {
+    for (Card* folder : visible<Card>(tab, QStringLiteral("folderHeader"))) {
         if (folder->findChild<QLabel*>(QStringLiteral("name"))->text() == QStringLiteral("Avis divers"))
             avisFolder = folder;
     }
@@ -426,7 +432,7 @@ TEST_F(LegalEditorFixture, DocumentsAreDepositedShownByStateSearchedWithdrawnAnd
     EXPECT_EQ(search->window()->focusWidget(), search);  // typing rebuilds the folders, the field stays
     EXPECT_EQ(search->text(), QStringLiteral("ARRÊTÉ"));
     EXPECT_EQ(shownStates(screen).keys(), QStringList({"arrete 2026 014"}));
-    EXPECT_EQ(visible<Card>(tab, QStringLiteral("folder")).size(), 1);
+    EXPECT_EQ(visible<Card>(tab, QStringLiteral("folderHeader")).size(), 1);
     EXPECT_FALSE(tab->toggleAllButton()->isEnabled());
     EXPECT_FALSE(tab->purgeButton()->isVisible());
     search->setText(QStringLiteral("zzz"));

@@ -74,11 +74,19 @@ protected:
         out->done = true;
     }
 
+    // Opens the editor and waits until its page is shown (a stored board is
+    // read away from the window's thread first).
     LegalBoardEditorScreen* open(std::optional<PlaylistItem> initial = std::nullopt)
     {
+        const QPointer<LegalBoardEditorScreen> before = screen;
         outcome = std::make_shared<Outcome>();
         tasks.push_back(drive(stack->root(), std::move(initial), outcome));
-        screen = qobject_cast<LegalBoardEditorScreen*>(stack->top());
+        const auto shown = [this, before] {
+            auto* top = qobject_cast<LegalBoardEditorScreen*>(stack->top());
+            return top && top != before.data() ? top : nullptr;
+        };
+        EXPECT_TRUE(waitUntil([&] { return shown() != nullptr; }));
+        screen = shown();
         return screen;
     }
 

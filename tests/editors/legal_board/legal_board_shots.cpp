@@ -97,6 +97,8 @@ TEST(LegalBoardScreenshot, SavesTheFourTabs)
     PageStack* stack = window.findChild<PageStack*>();
     ASSERT_TRUE(stack);
     QCoro::Task<void> task = openEditor(stack->root(), board.toItem(QStringLiteral("legal-1")));
+    // The stored board is read first, away from the window's thread.
+    EXPECT_TRUE(waitUntil([&] { return qobject_cast<LegalBoardEditorScreen*>(stack->top()) != nullptr; }));
     auto* editor = qobject_cast<LegalBoardEditorScreen*>(stack->top());
     ASSERT_TRUE(editor);
     for (const LegalRubric& r : editor->board().rubrics)

@@ -1,0 +1,416 @@
+#include "ui/lazy_row_list.h"
+
+#include "ui/retire_widget.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+
+// How far beyond the scroll area's view rows are made: the keyboard reaches
+// the next row before it comes into view, and a short scroll finds it made.
+constexpr int kMargin = 240;
+
+}  // namespace
+
+LazyRowList::LazyRowList(Source* source, QWidget* parent) : QWidget(parent), source_(source)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFixedHeight(0);
+}
+
+LazyRowList::~LazyRowList() = default;
+
+QSize LazyRowList::sizeHint() const
+{
+    return {0, total_};
+}
+
+QSize LazyRowList::minimumSizeHint() const
+{
+    return {0, total_};
+}
+
+QRect LazyRowList::rowRect(int row) const
+{
+    if (row < 0 || row >= tops_.size())
+        return {};
+    return {0, tops_.at(row), width(), heights_.at(row)};
+}
+
+int LazyRowList::rowAt(int y) const
+{
+    if (tops_.isEmpty() || y < 0 || y >= total_)
+        return -1;
+    const auto after = std::upper_bound(tops_.cbegin(), tops_.cend(), y);
+    return int(after - tops_.cbegin()) - 1;
+}
+
+QWidget* LazyRowList::rowWidget(int row) const
+{
+    if (row < 0 || row >= keys_.size())
+        return nullptr;
+    const auto found = built_.constFind(keys_.at(row));
+    return found == built_.cend() ? nullptr : found->widget;
+}
+
+QList<QWidget*> LazyRowList::builtRows() const
+{
+    QList<std::pair<int, QWidget*>> rows;
+    for (const Built& b : built_)
+        rows.append({b.row, b.widget});
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<QWidget*> out;
+    for (const auto& [row, widget] : rows)
+        out.append(widget);
+    return out;
+}
+
+QWidget* LazyRowList::focusedRow(QString* focusKey) const
+{
+    QWidget* focused = window()->focusWidget();
+    if (!focused || !isAncestorOf(focused))
+        return nullptr;
+    if (focusKey)
+        *focusKey = focused->property("focusKey").toString();
+    QWidget* row = focused;
+    while (row->parentWidget() != this)
+        row = row->parentWidget();
+    return row;
+}
+
+void LazyRowList::reset()
+{
+    QString focusKey;
+    QWidget* focusRow = focusedRow(&focusKey);
+    captureAnchor();
+
+    const int n = source_->rowCount();
+    keys_.clear();
+    index_.clear();
+    keys_.reserve(n);
+    index_.reserve(n);
+    for (int row = 0; row < n; ++row) {
+        keys_.append(source_->rowKey(row));
+        index_.insert(keys_.constLast(), row);
+    }
+
+    QList<QString> stale;
+    for (auto it = built_.begin(); it != built_.end(); ++it) {
+        const int row = index_.value(it.key(), -1);
+        if (row >= 0 && source_->rowSignature(row) == it->signature)
+            it->row = row;
+        else
+            stale.append(it.key());
+    }
+    for (const QString& key : std::as_const(stale)) {
+        if (built_.value(key).widget == focusRow && index_.contains(key) && !focusKey.isEmpty()) {
+            restoreRow_ = key;
+            restoreKey_ = focusKey;
+        }
+        measured_.remove(key);
+        retire(key);
+    }
+    tabOrderStale_ = true;
+
+    const int width = this->width();
+    heights_.resize(n);
+    for (int row = 0; row < n; ++row) {
+        const auto found = measured_.constFind(keys_.at(row));
+        heights_[row] = found != measured_.cend() ? *found : source_->estimatedRowHeight(row, width);
+    }
+    relayout();
+    fill();
+
+    if (!restoreRow_.isEmpty()) {
+        const int row = index_.value(restoreRow_, -1);
+        if (row >= 0 && !rowWidget(row))
+            ensureRowVisible(row);
+        if (QWidget* widget = rowWidget(row)) {
+            QList<QWidget*> controls{widget};
+            controls += widget->findChildren<QWidget*>();
+            for (QWidget* control : std::as_const(controls)) {
+                if (control->property("focusKey").toString() == restoreKey_) {
+                    control->setFocus();
+                    break;
+                }
+            }
+        }
+        restoreRow_.clear();
+        restoreKey_.clear();
+    } else if (focusRow && area_) {
+        if (QWidget* focused = window()->focusWidget())
+            area_->ensureWidgetVisible(focused, 0, 8);
+    }
+}
+
+void LazyRowList::captureAnchor()
+{
+    anchorKey_.clear();
+    anchorDelta_ = 0;
+    if (!area_)
+        return;
+    const int top = mapFrom(area_->viewport(), QPoint(0, 0)).y();
+    const int row = rowAt(top);
+    if (top <= 0 || row < 0 || row >= keys_.size())
+        return;
+    anchorKey_ = keys_.at(row);
+    anchorDelta_ = top - tops_.at(row);
+}
+
+void LazyRowList::applyAnchor()
+{
+    if (anchorKey_.isEmpty() || !area_)
+        return;
+    const int row = index_.value(anchorKey_, -1);
+    if (row < 0) {
+        anchorKey_.clear();
+        return;
+    }
+    const int top = mapFrom(area_->viewport(), QPoint(0, 0)).y();
+    const int wanted = tops_.at(row) + anchorDelta_;
+    if (wanted == top)
+        return;
+    QScrollBar* bar = area_->verticalScrollBar();
+    adjusting_ = true;
+    bar->setValue(bar->value() + wanted - top);
+    adjusting_ = false;
+}
+
+void LazyRowList::relayout()
+{
+    const int n = int(heights_.size());
+    tops_.resize(n);
+    int y = 0;
+    for (int row = 0; row < n; ++row) {
+        tops_[row] = y;
+        y += heights_.at(row);
+    }
+    if (y != total_) {
+        total_ = y;
+        setFixedHeight(total_);
+        updateGeometry();
+    }
+    const int width = this->width();
+    for (const Built& b : std::as_const(built_))
+        b.widget->setGeometry(0, tops_.at(b.row), width, heights_.at(b.row));
+    applyAnchor();
+}
+
+std::pair<int, int> LazyRowList::wantedRange() const
+{
+    if (!area_)
+        return {0, total_};
+    const QWidget* viewport = area_->viewport();
+    const int top = mapFrom(viewport, QPoint(0, 0)).y();
+    return {top - kMargin, top + viewport->height() + kMargin};
+}
+
+int LazyRowList::measure(QWidget* row) const
+{
+    const int width = this->width();
+    const int hinted = row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
+    return std::clamp(std::max(hinted, row->minimumSizeHint().height()), row->minimumHeight(), row->maximumHeight());
+}
+
+void LazyRowList::retire(const QString& key)
+{
+    const auto found = built_.find(key);
+    if (found == built_.end())
+        return;
+    retireWidget(found->widget);
+    built_.erase(found);
+    tabOrderStale_ = true;
+}
+
+void LazyRowList::fill()
+{
+    if (filling_) {
+        refillNeeded_ = true;
+        return;
+    }
+    if (!isVisible())
+        return;  // made once shown
+    filling_ = true;
+    const int width = this->width();
+    for (int pass = 0; pass < 16; ++pass) {
+        refillNeeded_ = false;
+        const auto [top, bottom] = wantedRange();
+        int first = rowAt(std::max(top, 0));
+        int last = rowAt(std::min(bottom, total_ - 1));
+        if (first < 0)
+            first = top < 0 ? 0 : int(keys_.size());
+        if (last < 0)
+            last = bottom >= total_ ? int(keys_.size()) - 1 : -1;
+
+        QWidget* focusRow = focusedRow(nullptr);
+        QList<QString> away;
+        for (auto it = built_.cbegin(); it != built_.cend(); ++it) {
+            if ((it->row < first || it->row > last) && it->widget != focusRow)
+                away.append(it.key());
+        }
+        for (const QString& key : std::as_const(away))
+            retire(key);
+
+        bool moved = false;
+        for (int row = first; row <= last && row < keys_.size(); ++row) {
+            const QString& key = keys_.at(row);
+            if (built_.contains(key))
+                continue;
+            QWidget* widget = source_->buildRow(row, this);
+            widget->setGeometry(0, tops_.at(row), width, heights_.at(row));
+            widget->show();
+            built_.insert(key, Built{widget, source_->rowSignature(row), row});
+            tabOrderStale_ = true;
+            const int height = measure(widget);
+            measured_.insert(key, height);
+            source_->rowMeasured(row, height);
+            if (height != heights_.at(row)) {
+                heights_[row] = height;
+                moved = true;
+            }
+        }
+        if (moved) {
+            captureAnchor();  // from the places before the new measures
+            relayout();
+        }
+        if (!moved && !refillNeeded_)
+            break;
+    }
+    if (tabOrderStale_)
+        chainTabOrder();
+    filling_ = false;
+}
+
+void LazyRowList::chainTabOrder()
+{
+    tabOrderStale_ = false;
+    // The focusable widget before the column in the window's chain.
+    QWidget* previous = nullptr;
+    for (QWidget* w = previousInFocusChain(); w && w != this; w = w->previousInFocusChain()) {
+        if (!isAncestorOf(w) && w->focusPolicy() != Qt::NoFocus) {
+            previous = w;
+            break;
+        }
+    }
+    for (QWidget* row : builtRows()) {
+        QList<QWidget*> controls{row};
+        controls += row->findChildren<QWidget*>();
+        for (QWidget* control : std::as_const(controls)) {
+            if (!(control->focusPolicy() & Qt::TabFocus))
+                continue;
+            if (previous)
+                QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
+    }
+}
+
+void LazyRowList::ensureRowVisible(int row)
+{
+    if (row < 0 || row >= keys_.size())
+        return;
+    if (area_) {
+        const QRect rect = rowRect(row);
+        if (QWidget* content = area_->widget(); content && content->isAncestorOf(this)) {
+            const QPoint centre = mapTo(content, rect.center());
+            area_->ensureVisible(centre.x(), centre.y(), 0, rect.height() / 2 + 4);
+        }
+    }
+    fill();
+}
+
+void LazyRowList::attachToScrollArea()
+{
+    QScrollArea* area = nullptr;
+    for (QWidget* p = parentWidget(); p && !area; p = p->parentWidget())
+        area = qobject_cast<QScrollArea*>(p);
+    if (area == area_)
+        return;
+    if (area_) {
+        area_->verticalScrollBar()->disconnect(this);
+        area_->viewport()->removeEventFilter(this);
+    }
+    area_ = area;
+    if (!area_)
+        return;
+    connect(area_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!adjusting_)
+            anchorKey_.clear();
+        fill();
+    });
+    connect(area_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        applyAnchor();
+        fill();
+    });
+    area_->viewport()->installEventFilter(this);
+}
+
+bool LazyRowList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (area_ && watched == area_->viewport() && event->type() == QEvent::Resize)
+        fill();
+    return QWidget::eventFilter(watched, event);
+}
+
+bool LazyRowList::event(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest) {
+        // A made row's size changed.
+        bool moved = false;
+        for (Built& b : built_) {
+            const int height = measure(b.widget);
+            measured_.insert(keys_.at(b.row), height);
+            if (height != heights_.at(b.row)) {
+                heights_[b.row] = height;
+                moved = true;
+            }
+        }
+        if (moved) {
+            relayout();
+            fill();
+        }
+    } else if (event->type() == QEvent::ParentChange) {
+        attachToScrollArea();
+    }
+    return QWidget::event(event);
+}
+
+void LazyRowList::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (event->size().width() != measuredWidth_) {
+        measuredWidth_ = event->size().width();
+        measured_.clear();
+        captureAnchor();
+        for (int row = 0; row < keys_.size(); ++row) {
+            const auto found = built_.constFind(keys_.at(row));
+            if (found != built_.cend()) {
+                found->widget->resize(measuredWidth_, found->widget->height());
+                heights_[row] = measure(found->widget);
+                measured_.insert(keys_.at(row), heights_.at(row));
+            } else {
+                heights_[row] = source_->estimatedRowHeight(row, measuredWidth_);
+            }
+        }
+        relayout();
+    }
+    fill();
+}
+
+void LazyRowList::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    fill();
+}
+
+void LazyRowList::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    attachToScrollArea();
+    fill();
+}

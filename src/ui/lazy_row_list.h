@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QScrollArea;
+
+// A column of rows of any widgets, for lists that may hold thousands of
+// entries: the rows are plain data in a source, and a row's widget is made
+// only while the row is in view (or just beyond, so that the keyboard can
+// reach it) in the scroll area that holds the column. The column takes the
+// height of all its rows, each measured once made and estimated before.
+//
+// After reset() a made row keeps its widget while its key and its signature
+// (a text of everything it shows) stay the same; the others are made again
+// when they are in view. The row that holds the keyboard focus is never
+// retired while it is still in the list, and a control with a "focusKey"
+// property gets the focus back when its row is made anew. The Tab key goes
+// through the made rows in their order, right after the column itself.
+class LazyRowList : public QWidget {
+    Q_OBJECT
+public:
+    class Source {
+    public:
+        virtual ~Source() = default;
+        virtual int rowCount() const = 0;
+        // Names the row across resets (unique in the list).
+        virtual QString rowKey(int row) const = 0;
+        // Everything the row's widget shows or depends on.
+        virtual QString rowSignature(int row) const = 0;
+        // The height the row will likely take at that width, before it is made.
+        virtual int estimatedRowHeight(int row, int width) const = 0;
+        // Makes the row's widget, a child of `parent`.
+        virtual QWidget* buildRow(int row, QWidget* parent) = 0;
+        // The height a made row takes, once measured (to estimate the others).
+        virtual void rowMeasured(int row, int height) { Q_UNUSED(row) Q_UNUSED(height) }
+    };
+
+    explicit LazyRowList(Source* source, QWidget* parent = nullptr);
+    ~LazyRowList() override;
+
+    // The source's rows changed: takes their keys again and updates what is made.
+    void reset();
+
+    int rowCount() const { return int(keys_.size()); }
+    // The row's rectangle in the column (estimated while it is not made).
+    QRect rowRect(int row) const;
+    // The row at `y` in the column's coordinates, or -1.
+    int rowAt(int y) const;
+    int rowOfKey(const QString& key) const { return index_.value(key, -1); }
+    // The row's widget, or null while the row is not made.
+    QWidget* rowWidget(int row) const;
+    // The made rows, in row order.
+    QList<QWidget*> builtRows() const;
+    // Scrolls the enclosing scroll area until the row is in view, and makes it.
+    void ensureRowVisible(int row);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct Built {
+        QWidget* widget = nullptr;
+        QString signature;
+        int row = -1;
+    };
+
+    void attachToScrollArea();
+    // Notes the row at the top of the view and how far into it the view
+    // starts, so that rows measured or changed above it do not move the view.
+    void captureAnchor();
+    void applyAnchor();
+    // The part of the column to have made, in its own coordinates.
+    std::pair<int, int> wantedRange() const;
+    // Places the rows from their heights, keeping the noted row in view where
+    // it was.
+    void relayout();
+    // Makes the rows in range, retires those out of range, measures the new
+    // ones, and repeats while the measures move rows into or out of range.
+    void fill();
+    int measure(QWidget* row) const;
+    void retire(const QString& key);
+    void chainTabOrder();
+    QWidget* focusedRow(QString* focusKey) const;
+
+    Source* source_;
+    QPointer<QScrollArea> area_;
+    QList<QString> keys_;
+    QHash<QString, int> index_;
+    QList<int> heights_;
+    QList<int> tops_;
+    int total_ = 0;
+    QHash<QString, Built> built_;
+    // Heights measured at the current width, by row key.
+    QHash<QString, int> measured_;
+    int measuredWidth_ = -1;
+    // The control to give the focus back to once its row is made anew.
+    QString restoreRow_;
+    QString restoreKey_;
+    QString anchorKey_;
+    int anchorDelta_ = 0;
+    bool adjusting_ = false;
+    bool filling_ = false;
+    bool refillNeeded_ = false;
+    bool tabOrderStale_ = false;
+};
