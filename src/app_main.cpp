@@ -1,5 +1,6 @@
 #include "app_main.h"
 
+#include "ui/accessible_interfaces.h"
 #include "ui/color_scheme.h"
 #include "ui/theme.h"
 #include "vorlane_tamblorin_app.h"
@@ -34,6 +35,7 @@ void installFrench()
 void appMain(QWidget* container)
 {
     installFrench();
+    installAccessibleInterfaces();
     Theme::install(ColorScheme::lightFromSeed(VorlaneTamblorinApp::kSeedColor));
     container->window()->setWindowTitle(VorlaneTamblorinApp::title());
 
