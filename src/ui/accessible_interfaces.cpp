@@ -4,7 +4,9 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
+#include <QEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -301,11 +303,64 @@ public:
     }
 };
 
+// ---- messages ----------------------------------------------------------------------
+
+constexpr const char* kAlertProperty = "accessibleAlert";
+
+// A message announced as an alert. Its children stay those of the widget
+// (a snack bar's action and close buttons).
+class AlertAccessible : public QAccessibleWidget {
+public:
+    explicit AlertAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::AlertMessage) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString text = QAccessibleWidget::text(t);
+        if (text.isEmpty() && t == QAccessible::Name) {
+            if (auto* label = qobject_cast<QLabel*>(widget()))
+                text = label->text();
+        }
+        return text;
+    }
+};
+
+// Sends the Alert event when the message appears: shown with a text, or
+// painted with another text than the one last announced.
+class AlertAnnouncer : public QObject {
+public:
+    explicit AlertAnnouncer(QWidget* widget) : QObject(widget) { widget->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!QAccessible::isActive())
+            return false;
+        if (event->type() == QEvent::Hide) {
+            announced_.clear();
+        } else if ((event->type() == QEvent::Show || event->type() == QEvent::Paint) && widget->isVisible()) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+            const QString text = iface ? iface->text(QAccessible::Name) : QString();
+            if (!text.trimmed().isEmpty() && text != announced_) {
+                announced_ = text;
+                QAccessibleEvent alert(widget, QAccessible::Alert);
+                QAccessible::updateAccessibility(&alert);
+            }
+        }
+        return false;
+    }
+
+private:
+    QString announced_;
+};
+
 QAccessibleInterface* factory(const QString& className, QObject* object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
+    if (widget->property(kAlertProperty).toBool())
+        return new AlertAccessible(widget);
     // Qt asks for each class of the object's chain in turn, the most derived
     // first: a class Qt serves with an interface of its own (item views, text
     // edits...) is answered by Qt before its QAbstractScrollArea base is asked.
@@ -327,4 +382,18 @@ void installAccessibleInterfaces()
         return;
     installed = true;
     QAccessible::installFactory(&factory);
+}
+
+void exposeAsAlert(QWidget* widget)
+{
+    if (widget->property(kAlertProperty).toBool())
+        return;
+    widget->setProperty(kAlertProperty, true);
+    new AlertAnnouncer(widget);
+    // An interface made before (Qt makes one for each accessibility event,
+    // a change of name during construction included) is dropped, so that the
+    // next one asked for is the alert's.
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    if (iface && iface->role() != QAccessible::AlertMessage)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }

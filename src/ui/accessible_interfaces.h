@@ -1,5 +1,7 @@
 #pragma once
 
+class QWidget;
+
 // Our own accessible interfaces for the Qt widget classes whose built-in
 // interface does not check the child index it is asked for: scroll areas
 // (every QAbstractScrollArea that Qt serves with its generic scroll-area
@@ -14,3 +16,9 @@
 // Call after the QApplication is made: factories installed later are
 // consulted before Qt's own.
 void installAccessibleInterfaces();
+
+// Makes `widget` (an error line, a snack bar) a message that a screen reader
+// announces when it appears: its accessible role is an alert, named by its
+// accessible name or, for a label, its text; and an Alert event is sent
+// each time it is shown with a text, or shows another one while shown.
+void exposeAsAlert(QWidget* widget);

@@ -5,6 +5,10 @@
 
 #include "ui/accessible_interfaces.h"
 
+#include "support/accessibility_probe.h"
+#include "ui/snack_bar.h"
+#include "ui/text_label.h"
+
 #include <QAccessible>
 #include <QAction>
 #include <QLabel>
@@ -41,12 +45,9 @@ class ScrolledPage : public QScrollArea {
 
 class AccessibleInterfacesTest : public ::testing::Test {
 protected:
-    AccessibleInterfacesTest()
-    {
-        installAccessibleInterfaces();
-        QAccessible::setActive(true);
-    }
-    ~AccessibleInterfacesTest() override { QAccessible::setActive(false); }
+    AccessibleInterfacesTest() { installAccessibleInterfaces(); }
+    // The platform's accessibility on, as when a screen reader listens.
+    AccessibilityProbe probe;
 };
 
 TEST_F(AccessibleInterfacesTest, AScrollAreaCountsTheScrollBarsShownAndKeepsItsContentReachable)
@@ -119,6 +120,73 @@ TEST_F(AccessibleInterfacesTest, AMenuHandsOutItsActionsAsNamedItemsPressedByThe
     const QAccessible::Id id = QAccessible::uniqueId(item);
     delete menu;
     EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
+}
+
+// The Alert events sent while it lives, by object.
+class AlertListener {
+public:
+    AlertListener() { previous_ = QAccessible::installUpdateHandler(&AlertListener::record); }
+    ~AlertListener() { QAccessible::installUpdateHandler(previous_); }
+    static QStringList& alerts()
+    {
+        static QStringList list;
+        return list;
+    }
+
+private:
+    static void record(QAccessibleEvent* event)
+    {
+        if (event->type() == QAccessible::Alert)
+            alerts().append(event->accessibleInterface()->text(QAccessible::Name));
+    }
+    QAccessible::UpdateHandler previous_ = nullptr;
+};
+
+TEST_F(AccessibleInterfacesTest, ASnackBarIsAnAlertAnnouncedAsItAppears)
+{
+    AlertListener listener;
+    AlertListener::alerts().clear();
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    SnackBar* bar = SnackBar::show(&window, QStringLiteral("Planning envoyé à l'écran."));
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(bar);
+    EXPECT_EQ(iface->role(), QAccessible::AlertMessage);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Planning envoyé à l'écran."));
+    QTest::qWait(20);
+    EXPECT_EQ(AlertListener::alerts(), QStringList{QStringLiteral("Planning envoyé à l'écran.")});
+}
+
+TEST_F(AccessibleInterfacesTest, AnErrorLineIsAnAlertAnnouncedForEachNewText)
+{
+    AlertListener listener;
+    AlertListener::alerts().clear();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QLabel* error = textLabel(QString(), TextRole::Error, &window);
+    error->hide();
+    layout->addWidget(error);
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(error)->role(), QAccessible::AlertMessage);
+
+    error->setText(QStringLiteral("Adresse IP invalide."));
+    error->show();
+    QTest::qWait(20);
+    error->setText(QStringLiteral("Port invalide."));
+    QTest::qWait(20);
+    // The same text painted again is not announced again.
+    error->update();
+    QTest::qWait(20);
+    // Hidden, then shown again with the same text: announced again.
+    error->hide();
+    error->show();
+    QTest::qWait(20);
+    EXPECT_EQ(AlertListener::alerts(), (QStringList{QStringLiteral("Adresse IP invalide."), QStringLiteral("Port invalide."),
+                                                    QStringLiteral("Port invalide.")}));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(error)->text(QAccessible::Name), QStringLiteral("Port invalide."));
 }
 
 } // namespace
