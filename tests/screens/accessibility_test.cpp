@@ -3,6 +3,7 @@
 #include "screens/device_detail_screen.h"
 #include "screens/devices_tab.h"
 #include "screens/home_screen.h"
+#include "screens/item_editor_table.h"
 #include "screens/programmes_tab.h"
 #include "widgets/device_tile.h"
 #include "screens/door_control_screen.h"
@@ -479,6 +480,58 @@ TEST_F(AccessibilityTeardownTest, TheProbeNamesAClassWhoseInterfaceEndsTheProces
     QAccessible::removeFactory(factory);
     ASSERT_EQ(faults.size(), 1) << lines(faults);
     EXPECT_TRUE(faults.first().startsWith(QLatin1String("FragileList"))) << faults.first().toStdString();
+}
+
+// Every item editor, opened as the add-item catalogue opens it for each of
+// its choices: a screen reader finds no control without a name, and no object
+// that answers a child index out of range with a child.
+TEST_F(AccessibilityTeardownTest, EveryItemEditorNamesItsControlsAndAnswersIndexesOutOfRange)
+{
+    int editors = 0;
+    for (int i = 0; i < addItemChoiceCount; ++i) {
+        const auto choice = AddItemChoice(i);
+        const std::optional<ItemEditorCall> call = ItemEditorTable::forChoice(choice);
+        if (!call)
+            continue;
+        const std::string name = addItemChoiceName(choice).toStdString();
+        SCOPED_TRACE(name);
+        const ItemEditorTable::Opener open = ItemEditorTable::opener(call->editor, call->rawType);
+        ASSERT_TRUE(open);
+        QWidget* below = stack()->top();
+        // The editor: a dialog, or a page pushed over the stack.
+        const auto shownEditor = [&]() -> QWidget* {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal->isVisible() && !qobject_cast<BottomSheet*>(modal))
+                return modal;
+            return stack()->top() != below && stack()->top()->isVisible() ? stack()->top() : nullptr;
+        };
+        bool seen = false;
+        uitest::when([&] { return shownEditor() != nullptr; },
+                     [&] {
+                         QWidget* editor = shownEditor();
+                         processEventsFor(30ms);
+                         EXPECT_EQ(a11y::unnamedControls(editor), QStringList()) << name;
+                         const QStringList faults = a11y::outOfRangeFaults(editor);
+                         EXPECT_TRUE(faults.isEmpty()) << name << ": " << lines(faults);
+                         seen = true;
+                         if (editor == stack()->top()) {
+                             // A page may ask before it is left.
+                             uitest::whenModal(
+                                 [](QWidget* modal) {
+                                     if (auto* question = qobject_cast<MessageDialog*>(modal))
+                                         question->button(QStringLiteral("Quitter"))->click();
+                                 },
+                                 50);
+                             stack()->back();
+                         } else
+                             static_cast<QDialog*>(editor)->reject();
+                     });
+        EXPECT_EQ(runTask(open(app, std::nullopt, call->rawType)), std::nullopt);
+        EXPECT_TRUE(seen) << name;
+        ++editors;
+        uitest::flushDeletes();
+    }
+    EXPECT_GT(editors, 40);
 }
 
 TEST_F(AccessibilityTeardownTest, TheCheckFindsAnUnnamedIconButtonAndAnIgnoredToggle)
