@@ -33,6 +33,7 @@
 #include <QAccessibleWidget>
 #include <QMenu>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QPointer>
@@ -451,6 +452,9 @@ TEST_F(AccessibilityTeardownTest, EveryPageSheetAndMenuAnswersChildIndexesOutOfR
 // range, as Qt's own scroll area interface did.
 class FragileList : public QWidget {
     Q_OBJECT
+public:
+    FragileList() : item(new QLabel(QStringLiteral("Élément"), this)) {}
+    QLabel* item;
 };
 
 class FragileListAccessible : public QAccessibleWidget {
@@ -461,7 +465,7 @@ public:
     {
         if (index != 0)
             std::abort();
-        return QAccessible::queryAccessibleInterface(qApp);
+        return QAccessible::queryAccessibleInterface(static_cast<FragileList*>(widget())->item);
     }
 };
 
