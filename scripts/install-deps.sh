@@ -14,6 +14,7 @@ libcurl4-openssl-dev
 fonts-material-design-icons-iconfont fonts-dejavu-core fonts-noto-color-emoji
 libgtest-dev libgmock-dev googletest libbenchmark-dev
 iproute2 util-linux curl xvfb xauth xdotool qrencode x11-apps imagemagick
+dbus-x11 dbus-daemon at-spi2-core python3-pyatspi
 clang libclang-rt-14-dev
 "
 

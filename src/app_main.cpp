@@ -1,6 +1,7 @@
 #include "app_main.h"
 
 #include "services/local_store.h"
+#include "ui/accessible_interfaces.h"
 #include "ui/color_scheme.h"
 #include "ui/theme.h"
 #include "vorlane_tamblorin_app.h"
@@ -40,6 +41,7 @@ constexpr std::chrono::seconds kStoreWritesAtQuit{5};
 void appMain(QWidget* container)
 {
     installFrench();
+    installAccessibleInterfaces();
     Theme::install(ColorScheme::lightFromSeed(VorlaneTamblorinApp::kSeedColor));
     container->window()->setWindowTitle(VorlaneTamblorinApp::title());
 

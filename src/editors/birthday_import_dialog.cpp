@@ -4,6 +4,7 @@
 #include "platform/http_client.h"
 #include "platform/plugin_registry.h"
 #include "services/birthday_list_io.h"
+#include "ui/accessible_interfaces.h"
 #include "ui/dialogs.h"
 #include "ui/material_button.h"
 #include "ui/theme.h"
@@ -82,6 +83,7 @@ BirthdayImportDialog::BirthdayImportDialog(QWidget* parent)
     errorLabel_->setTextFormat(Qt::PlainText);
     errorLabel_->setWordWrap(true);
     errorLabel_->setStyleSheet(QStringLiteral("color: #B3261E;"));
+    exposeAsAlert(errorLabel_);
     layout->addWidget(errorLabel_);
 
     cancel_ = addButton(QStringLiteral("Annuler"), QDialog::Rejected);

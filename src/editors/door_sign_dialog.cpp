@@ -7,6 +7,7 @@
 #include "platform/clipboard.h"
 #include "platform/platform_services.h"
 #include "services/ms365_api.h"
+#include "ui/accessible_interfaces.h"
 #include "ui/material_button.h"
 #include "ui/snack_bar.h"
 #include "ui/switch_row.h"
@@ -148,6 +149,7 @@ DoorSignDialog::DoorSignDialog(std::optional<PlaylistItem> initial, QWidget* par
     reason_ = makeNote(hiddenCodeReason(), content(), 12);
     reason_->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::scheme().error.name()));
     reason_->setAccessibleName(reason_->text());
+    exposeAsAlert(reason_);
     form()->addWidget(reason_);
     changed();
 }

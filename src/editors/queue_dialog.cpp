@@ -294,6 +294,43 @@ void QueueDialog::rebuildRows()
         connect(remove, &QAbstractButton::clicked, this, [this, i] { removeFrom(desks_, i); });
         deskList_->addWidget(row);
     }
+    orderFocus();
+}
+
+void QueueDialog::orderFocus()
+{
+    // Rows made now come last in the focus chain, after the duration field:
+    // they are put back where they are shown, the queues before « Ajouter une
+    // file », the desks before « Ajouter un guichet ».
+    const auto inRows = [this](QWidget* w) {
+        for (QWidget* row : queueRows() + deskRows()) {
+            if (row == w || row->isAncestorOf(w))
+                return true;
+        }
+        return false;
+    };
+    // Rows just dropped are hidden and wait for their deletion.
+    const auto dropped = [](QWidget* w) { return w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide); };
+    QWidget* previous = addQueue_->previousInFocusChain();
+    while (previous != addQueue_ && (previous->focusPolicy() == Qt::NoFocus || dropped(previous) || inRows(previous)))
+        previous = previous->previousInFocusChain();
+    const auto chain = [&previous](QWidget* next) {
+        if (next->focusPolicy() == Qt::NoFocus)
+            return;
+        QWidget::setTabOrder(previous, next);
+        previous = next;
+    };
+    const auto chainRows = [&chain](const QList<QWidget*>& rows) {
+        for (QWidget* row : rows) {
+            chain(row);
+            for (QWidget* inner : row->findChildren<QWidget*>())
+                chain(inner);
+        }
+    };
+    chainRows(queueRows());
+    chain(addQueue_);
+    chainRows(deskRows());
+    chain(addDesk_);
 }
 
 void QueueDialog::removeFrom(QList<Json>& list, int index)

@@ -82,6 +82,7 @@ protected:
 private:
     void removeFrom(QList<Json>& list, int index);
     void rebuildRows();
+    void orderFocus();
 
     Json cfg_;
     QList<Json> queues_;

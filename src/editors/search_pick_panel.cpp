@@ -1,5 +1,6 @@
 #include "editors/search_pick_panel.h"
 
+#include "ui/accessible_interfaces.h"
 #include "ui/retire_widget.h"
 #include "ui/busy_button.h"
 #include "ui/list_row.h"
@@ -146,6 +147,7 @@ QLabel* SearchPickPanel::makeErrorLabel(QWidget* parent)
     red.setColor(QPalette::WindowText, kErrorRed);
     label->setPalette(red);
     label->hide();
+    exposeAsAlert(label);
     return label;
 }
 

@@ -1,5 +1,6 @@
 #include "editors/weather_city_field.h"
 
+#include "ui/accessible_interfaces.h"
 #include "ui/circular_progress.h"
 #include "ui/icon_button.h"
 #include "ui/list_row.h"
@@ -66,6 +67,7 @@ WeatherCityField::WeatherCityField(const std::optional<QString>& city, QWidget* 
     small.setPixelSize(12);
     errorLabel_->setFont(small);
     errorLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::scheme().error.name()));
+    exposeAsAlert(errorLabel_);
     errorLabel_->hide();
     pane->addWidget(errorLabel_);
 

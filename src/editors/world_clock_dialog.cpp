@@ -222,7 +222,8 @@ WorldClockDialog::WorldClockDialog(std::optional<PlaylistItem> initial, bool rou
     searchLabel_->setTextFormat(Qt::PlainText);
     search_ = new QLineEdit(content());
     search_->setPlaceholderText(QStringLiteral("Ex. Montréal, Tokyo, Dubaï"));
-    search_->addAction(MaterialIcons::icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    QAction* searchIcon = search_->addAction(MaterialIcons::icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    searchIcon->setText(QStringLiteral("Rechercher une ville"));
     searchLabel_->setBuddy(search_);
     auto* searchBox = new QVBoxLayout;
     searchBox->setSpacing(2);

@@ -4,6 +4,7 @@
 #include "services/discovery_service.h"
 #include "services/local_network_scanner.h"
 #include "services/player_address.h"
+#include "ui/accessible_interfaces.h"
 #include "ui/app_bar.h"
 #include "ui/list_row.h"
 #include "ui/material_button.h"
@@ -55,6 +56,7 @@ QLabel* errorText(QWidget* parent)
     label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::scheme().error.name()));
     label->hide();
+    exposeAsAlert(label);
     return label;
 }
 

@@ -4,6 +4,7 @@
 #include "services/device_api.h"
 #include "services/local_store.h"
 #include "services/manifest_builder.h"
+#include "ui/accessible_interfaces.h"
 #include "ui/app_bar.h"
 #include "ui/card.h"
 #include "ui/circular_progress.h"
@@ -168,6 +169,7 @@ DeviceDetailScreen::DeviceDetailScreen(Device device, QWidget* parent)
     divider->setStyleSheet(QStringLiteral("background-color: %1; border: none;").arg(s.outlineVariant.name()));
     cardLayout->addWidget(divider);
     message_ = plainLabel({}, card);
+    exposeAsAlert(message_);
     cardLayout->addWidget(message_);
     for (const char* text :
          {"Identifiant", "Programme actuel", "Version", "Résolution", "Batterie", "Version Player", "Carte"}) {

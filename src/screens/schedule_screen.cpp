@@ -3,6 +3,7 @@
 #include "services/device_api.h"
 #include "services/local_store.h"
 #include "services/manifest_builder.h"
+#include "ui/accessible_interfaces.h"
 #include "ui/app_bar.h"
 #include "ui/bottom_sheet.h"
 #include "ui/card.h"
@@ -460,6 +461,7 @@ ScheduleScreen::ScheduleScreen(Device device, QWidget* parent)
     auto* errorLayout = new QVBoxLayout(errorPage_);
     errorLayout->setContentsMargins(24, 24, 24, 24);
     errorLabel_ = plainLabel(QString(), errorPage_);
+    exposeAsAlert(errorLabel_);
     errorLabel_->setAlignment(Qt::AlignCenter);
     errorLayout->addWidget(errorLabel_, 0, Qt::AlignCenter);
     body_->addWidget(errorPage_);

@@ -1,5 +1,6 @@
 #include "ui/snack_bar.h"
 
+#include "ui/accessible_interfaces.h"
 #include "ui/icon_button.h"
 #include "ui/navigation_bar.h"
 #include "ui/theme.h"
@@ -47,6 +48,9 @@ SnackBar::SnackBar(QWidget* window, const QString& text, int durationMs, const Q
 {
     const ColorScheme& s = Theme::scheme();
     setObjectName(QStringLiteral("SnackBar"));
+    // Announced by screen readers as it appears.
+    setAccessibleName(text);
+    exposeAsAlert(this);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#SnackBar { background-color: %1; border-radius: 6px; }"
                                  "#SnackBar QLabel { color: %2; }")

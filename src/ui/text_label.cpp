@@ -1,5 +1,6 @@
 #include "ui/text_label.h"
 
+#include "ui/accessible_interfaces.h"
 #include "ui/material_icons.h"
 #include "ui/theme.h"
 
@@ -38,6 +39,7 @@ void applyTextRole(QLabel* label, TextRole role, const QColor& color)
         break;
     case TextRole::Error:
         ink = Theme::scheme().error;
+        exposeAsAlert(label);
         break;
     }
     if (color.isValid())

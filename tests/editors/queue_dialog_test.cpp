@@ -284,6 +284,38 @@ TEST_F(QueueDialogTest, DesksAreAddedAndRenamedThroughTheirSubDialog)
     EXPECT_EQ(rowTitles(dialog->deskRows()), (QStringList{"Guichet 2", "Caisse"}));
 }
 
+// The widgets Tab goes through from `start`, up to `end`, as focus moves.
+QList<QWidget*> tabOrder(QWidget* start, QWidget* end)
+{
+    QList<QWidget*> order{start};
+    for (QWidget* w = start->nextInFocusChain(); w != start && order.size() < 500; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled())
+            order << w;
+        if (w == end)
+            break;
+    }
+    return order;
+}
+
+TEST_F(QueueDialogTest, TabGoesThroughTheQueuesAndDesksBeforeTheDuration)
+{
+    open(queueItem({{"queues", letters({"A", "B"})}, {"desks", desks(2)}}));
+    // The lists made again once the dialog is built: a desk removed.
+    QTest::mouseClick(removeButton(dialog->deskRows().last()), Qt::LeftButton);
+    ASSERT_EQ(dialog->deskRows().size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return dialog->deskRows().first()->isVisible(); }));
+    const QList<QWidget*> order = tabOrder(dialog->queueRows().first(), dialog->durationField());
+    ASSERT_EQ(order.last(), dialog->durationField());
+    const auto at = [&order](QWidget* w) { return order.indexOf(w); };
+    EXPECT_LT(at(dialog->queueRows().first()), at(removeButton(dialog->queueRows().first())));
+    EXPECT_LT(at(removeButton(dialog->queueRows().first())), at(dialog->queueRows().last()));
+    EXPECT_LT(at(dialog->queueRows().last()), at(dialog->addQueueButton()));
+    EXPECT_LT(at(dialog->addQueueButton()), at(dialog->deskRows().first()));
+    EXPECT_LT(at(dialog->deskRows().first()), at(dialog->addDeskButton()));
+    EXPECT_LT(at(dialog->addDeskButton()), at(dialog->durationField()));
+    EXPECT_GE(at(dialog->deskRows().first()), 0);
+}
+
 TEST_F(QueueDialogTest, ListsStopAtTheirLimits)
 {
     open(queueItem({{"queues", letters({"A", "B", "C", "D", "E", "F", "G", "H"})}, {"desks", desks(20)}}));

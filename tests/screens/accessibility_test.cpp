@@ -3,6 +3,7 @@
 #include "screens/device_detail_screen.h"
 #include "screens/devices_tab.h"
 #include "screens/home_screen.h"
+#include "screens/item_editor_table.h"
 #include "screens/programmes_tab.h"
 #include "widgets/device_tile.h"
 #include "screens/door_control_screen.h"
@@ -29,7 +30,10 @@
 #include "vorlane_tamblorin_app.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
+#include <QMenu>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QPointer>
@@ -324,6 +328,216 @@ TEST_F(AccessibilityTeardownTest, EveryMainScreenNamesItsControlsAndTicksByTheTo
     ASSERT_TRUE(waitUntil([&] { return stack()->depth() == 1; }, 10s));
 }
 
+// ---- child indexes out of range ---------------------------------------------
+
+// Probes every accessible object of the window (the page on top, its sheets
+// and menus) with child indexes out of range, then covers the page with
+// another one, as opening a page does, and probes the same objects again: a
+// screen reader asks them for indexes from the counts it read before.
+std::string lines(const QStringList& faults)
+{
+    return faults.join(QLatin1Char('\n')).toStdString();
+}
+
+void expectNoChildOutOfRange(PageStack* stack, QWidget* window, const char* what)
+{
+    SCOPED_TRACE(what);
+    processEventsFor(20ms);
+    QList<QAccessible::Id> ids;
+    QStringList faults = a11y::outOfRangeFaults(window, &ids);
+    EXPECT_TRUE(faults.isEmpty()) << lines(faults);
+    EXPECT_GT(ids.size(), 10);
+    auto* cover = new QWidget;
+    auto* layout = new QVBoxLayout(cover);
+    layout->addWidget(new QPushButton(QStringLiteral("Page au-dessus"), cover));
+    QPointer<QWidget> covering(cover);
+    stack->push(cover);
+    processEventsFor(20ms);
+    faults = a11y::probeIds(ids);
+    EXPECT_TRUE(faults.isEmpty()) << "covered: " << lines(faults);
+    stack->back();
+    ASSERT_TRUE(waitUntil([&] { return !covering; }, 10s));
+    processEventsFor(20ms);
+    faults = a11y::probeIds(ids);
+    EXPECT_TRUE(faults.isEmpty()) << "shown again: " << lines(faults);
+}
+
+TEST_F(AccessibilityTeardownTest, EveryPageSheetAndMenuAnswersChildIndexesOutOfRangeWithNoChild)
+{
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<DeviceTile*>() != nullptr; }, 10s));
+    expectNoChildOutOfRange(stack(), window, "players list");
+    ASSERT_TRUE(visibleButton(window, QStringLiteral("Programmes")));
+    visibleButton(window, QStringLiteral("Programmes"))->click();
+    ASSERT_TRUE(waitUntil([&] { return app->homeScreen()->currentTab() == window->findChild<ProgrammesTab*>(); }, 10s));
+    expectNoChildOutOfRange(stack(), window, "programmes tab");
+
+    auto* add = ScreenFactory::addDevice();
+    pushAndWait(stack(), add, [&] { return add->isVisible(); });
+    for (int tab = 0; tab < 3; ++tab) {
+        static_cast<AddDeviceScreen*>(add)->tabs()->setCurrentIndex(tab);
+        expectNoChildOutOfRange(stack(), window, "add-player screen");
+    }
+    stack()->back();
+
+    auto* detail = ScreenFactory::deviceDetail(device);
+    pushAndWait(stack(), detail, [&] { return !static_cast<DeviceDetailScreen*>(detail)->isBusy(); });
+    expectNoChildOutOfRange(stack(), window, "detail screen");
+    auto* door = ScreenFactory::doorControl(device);
+    pushAndWait(stack(), door, [&] { return !static_cast<DoorControlScreen*>(door)->isBusy(); });
+    expectNoChildOutOfRange(stack(), window, "door plate screen");
+    static_cast<DoorControlScreen*>(door)->stateButton(QStringLiteral("busy"))->click();
+    ASSERT_TRUE(waitUntil([&] { return shownSheet(window); }, 10s));
+    expectNoChildOutOfRange(stack(), window, "door plate sheet");
+    shownSheet(window)->reject();
+    ASSERT_TRUE(waitUntil([&] { return !shownSheet(window); }, 10s));
+    stack()->back();
+    auto* queue = ScreenFactory::queueAgent(device, true);
+    pushAndWait(stack(), queue, [&] { return !static_cast<QueueAgentScreen*>(queue)->isBusy(); });
+    expectNoChildOutOfRange(stack(), window, "queue counter");
+    stack()->back();
+    auto* zones = ScreenFactory::zoneEditor(device);
+    pushAndWait(stack(), zones, [&] { return !static_cast<ZoneEditorScreen*>(zones)->isLoading(); });
+    expectNoChildOutOfRange(stack(), window, "zone editor");
+    stack()->back();
+    auto* editor = ScreenFactory::playlistEditor(std::nullopt, device);
+    pushAndWait(stack(), editor, [&] { return editor->isVisible(); });
+    expectNoChildOutOfRange(stack(), window, "programme editor");
+    stack()->back();
+
+    auto* schedulePage = ScreenFactory::schedule(device);
+    auto* schedule = static_cast<ScheduleScreen*>(schedulePage);
+    pushAndWait(stack(), schedulePage, [&] { return !schedule->isLoading(); });
+    expectNoChildOutOfRange(stack(), window, "schedule screen");
+    schedule->addProgramButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return shownSheet(window) && uitest::buttonWithText(shownSheet(window), "Matinée"); }, 10s));
+    expectNoChildOutOfRange(stack(), window, "programme choice sheet");
+    QTest::mouseClick(uitest::buttonWithText(shownSheet(window), "Matinée"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !shownSheet(window) && !schedule->programCards().isEmpty(); }, 10s));
+    // The programme's menu, open.
+    visibleButton(schedule->programCards().first(), QStringLiteral("Afficher le menu"))->click();
+    ASSERT_TRUE(waitUntil([&] { return schedule->findChild<QMenu*>() && schedule->findChild<QMenu*>()->isVisible(); }, 10s));
+    expectNoChildOutOfRange(stack(), window, "programme menu");
+    schedule->findChild<QMenu*>()->close();
+    processEventsFor(20ms);
+    QTest::mouseClick(schedule->addSlotButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return shownSheet(window) && uitest::buttonWithText(shownSheet(window), "Enregistrer"); }, 10s));
+    expectNoChildOutOfRange(stack(), window, "slot sheet");
+    shownSheet(window)->reject();
+    ASSERT_TRUE(waitUntil([&] { return !shownSheet(window); }, 10s));
+    stack()->back();
+    stack()->back();
+    ASSERT_TRUE(waitUntil([&] { return stack()->depth() == 1; }, 10s));
+
+    // The date picker, a dialog of its own, probed again once closed.
+    QList<QAccessible::Id> pickerIds;
+    uitest::whenModal([&](QWidget* modal) {
+        processEventsFor(20ms);
+        const QStringList faults = a11y::outOfRangeFaults(modal, &pickerIds);
+        EXPECT_TRUE(faults.isEmpty()) << "date picker: " << lines(faults);
+        static_cast<QDialog*>(modal)->reject();
+    });
+    runTask(pickDate(app, QDate(2026, 5, 14), QDate(2025, 1, 1), QDate(2031, 1, 1)));
+    EXPECT_GT(pickerIds.size(), 10);
+    processEventsFor(20ms);
+    const QStringList closedFaults = a11y::probeIds(pickerIds);
+    EXPECT_TRUE(closedFaults.isEmpty()) << "date picker closed: " << lines(closedFaults);
+
+    // The scroll areas and the menu were among the classes probed.
+    const QString probed = a11y::probedClasses().join(QLatin1Char('\n'));
+    EXPECT_TRUE(probed.contains(QLatin1String("QScrollArea ("))) << probed.toStdString();
+    EXPECT_TRUE(probed.contains(QLatin1String("QMenu ("))) << probed.toStdString();
+}
+
+// A widget whose interface ends the process when asked for a child out of
+// range, as Qt's own scroll area interface did.
+class FragileList : public QWidget {
+    Q_OBJECT
+public:
+    FragileList() : item(new QLabel(QStringLiteral("Élément"), this)) {}
+    QLabel* item;
+};
+
+class FragileListAccessible : public QAccessibleWidget {
+public:
+    explicit FragileListAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::List) {}
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index != 0)
+            std::abort();
+        return QAccessible::queryAccessibleInterface(static_cast<FragileList*>(widget())->item);
+    }
+};
+
+TEST_F(AccessibilityTeardownTest, TheProbeNamesAClassWhoseInterfaceEndsTheProcessOutOfRange)
+{
+    const auto factory = [](const QString& name, QObject* object) -> QAccessibleInterface* {
+        return name == QLatin1String("FragileList") ? new FragileListAccessible(static_cast<QWidget*>(object)) : nullptr;
+    };
+    QAccessible::installFactory(factory);
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    layout->addWidget(new FragileList);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QStringList faults = a11y::outOfRangeFaults(&form);
+    QAccessible::removeFactory(factory);
+    ASSERT_EQ(faults.size(), 1) << lines(faults);
+    EXPECT_TRUE(faults.first().startsWith(QLatin1String("FragileList"))) << faults.first().toStdString();
+}
+
+// Every item editor, opened as the add-item catalogue opens it for each of
+// its choices: a screen reader finds no control without a name, and no object
+// that answers a child index out of range with a child.
+TEST_F(AccessibilityTeardownTest, EveryItemEditorNamesItsControlsAndAnswersIndexesOutOfRange)
+{
+    int editors = 0;
+    for (int i = 0; i < addItemChoiceCount; ++i) {
+        const auto choice = AddItemChoice(i);
+        const std::optional<ItemEditorCall> call = ItemEditorTable::forChoice(choice);
+        if (!call)
+            continue;
+        const std::string name = addItemChoiceName(choice).toStdString();
+        SCOPED_TRACE(name);
+        const ItemEditorTable::Opener open = ItemEditorTable::opener(call->editor, call->rawType);
+        ASSERT_TRUE(open);
+        QWidget* below = stack()->top();
+        // The editor: a dialog, or a page pushed over the stack.
+        const auto shownEditor = [&]() -> QWidget* {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal->isVisible() && !qobject_cast<BottomSheet*>(modal))
+                return modal;
+            return stack()->top() != below && stack()->top()->isVisible() ? stack()->top() : nullptr;
+        };
+        bool seen = false;
+        uitest::when([&] { return shownEditor() != nullptr; },
+                     [&] {
+                         QWidget* editor = shownEditor();
+                         processEventsFor(30ms);
+                         EXPECT_EQ(a11y::unnamedControls(editor), QStringList()) << name;
+                         const QStringList faults = a11y::outOfRangeFaults(editor);
+                         EXPECT_TRUE(faults.isEmpty()) << name << ": " << lines(faults);
+                         seen = true;
+                         if (editor == stack()->top()) {
+                             // A page may ask before it is left.
+                             uitest::whenModal(
+                                 [](QWidget* modal) {
+                                     if (auto* question = qobject_cast<MessageDialog*>(modal))
+                                         question->button(QStringLiteral("Quitter"))->click();
+                                 },
+                                 50);
+                             stack()->back();
+                         } else
+                             static_cast<QDialog*>(editor)->reject();
+                     });
+        EXPECT_EQ(runTask(open(app, std::nullopt, call->rawType)), std::nullopt);
+        EXPECT_TRUE(seen) << name;
+        ++editors;
+        uitest::flushDeletes();
+    }
+    EXPECT_GT(editors, 40);
+}
+
 TEST_F(AccessibilityTeardownTest, TheCheckFindsAnUnnamedIconButtonAndAnIgnoredToggle)
 {
     QWidget form;
@@ -376,3 +590,5 @@ TEST_F(AccessibilityTeardownTest, SheetsAndPickersNameTheirControls)
 }
 
 } // namespace
+
+#include "accessibility_test.moc"

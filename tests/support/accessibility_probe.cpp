@@ -4,7 +4,19 @@
 #include <QAccessibleObject>
 #include <QApplication>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <typeinfo>
+
+#include <cxxabi.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
@@ -231,6 +243,160 @@ QStringList togglesIgnored(QObject* root)
             ignored.append(name);
     }
     return ignored;
+}
+
+namespace {
+
+// The class of an interface, demangled.
+QString interfaceClass(QAccessibleInterface* iface)
+{
+    const char* mangled = typeid(*iface).name();
+    int status = 0;
+    char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    const QString name = QString::fromLatin1(status == 0 && plain ? plain : mangled);
+    std::free(plain);
+    return name;
+}
+
+QString classKey(QAccessibleInterface* iface)
+{
+    QObject* object = iface->object();
+    return QStringLiteral("%1 (%2)").arg(
+        object ? QString::fromLatin1(object->metaObject()->className()) : QStringLiteral("(no object)"),
+        interfaceClass(iface));
+}
+
+// Interfaces of Qt's own that answer an index out of range with a node that
+// can be read safely (an empty header cell, a tab of no index, the menu of a
+// tool button that counts no child): those nodes are read, not counted as
+// faults.
+bool answersWithStandIns(const QString& key)
+{
+    for (const char* iface : {"(QAccessibleTable)", "(QAccessibleTree)", "(QAccessibleList)", "(QAccessibleTabBar)",
+                              "(QAccessibleToolButton)"}) {
+        if (key.endsWith(QLatin1String(iface)))
+            return true;
+    }
+    return false;
+}
+
+// The outcome of asking one class's interface for children out of range, in
+// a forked process: whether it ended the process. Asked once per class.
+QHash<QString, bool>& crashesByClass()
+{
+    static QHash<QString, bool> known;
+    return known;
+}
+
+void askOutOfRange(QAccessibleInterface* iface)
+{
+    const int count = iface->childCount();
+    for (int index : {-1, count, count + 1}) {
+        if (QAccessibleInterface* child = iface->child(index))
+            AccessibilityProbe::read(child);
+    }
+}
+
+bool crashesOutOfRange(QAccessibleInterface* iface)
+{
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        askOutOfRange(iface);
+        _exit(0);
+    }
+    if (pid < 0)
+        return false;
+    int status = 0;
+    for (int waited = 0; waited < 2000; ++waited) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return true;
+}
+
+void probeOne(QAccessibleInterface* iface, QStringList* faults)
+{
+    if (!iface || !iface->isValid())
+        return;
+    const QString key = classKey(iface);
+    auto known = crashesByClass().constFind(key);
+    if (known == crashesByClass().constEnd())
+        known = crashesByClass().insert(key, crashesOutOfRange(iface));
+    if (known.value()) {
+        faults->append(QStringLiteral("%1: asking for a child out of range ends the process").arg(key));
+        return;
+    }
+    const int count = iface->childCount();
+    for (int index : {-1, count, count + 1}) {
+        QAccessibleInterface* child = iface->child(index);
+        if (!child)
+            continue;
+        AccessibilityProbe::read(child);
+        if (!answersWithStandIns(key))
+            faults->append(QStringLiteral("%1: child(%2) of %3 children is %4")
+                               .arg(key)
+                               .arg(index)
+                               .arg(count)
+                               .arg(describe(child)));
+    }
+    for (int index = 0; index < count && index < 500; ++index) {
+        QAccessibleInterface* child = iface->child(index);
+        if (!child) {
+            faults->append(QStringLiteral("%1: counts %2 children but child(%3) is none").arg(key).arg(count).arg(index));
+            break;
+        }
+    }
+}
+
+} // namespace
+
+QStringList outOfRangeFaults(QObject* root, QList<QAccessible::Id>* ids)
+{
+    QStringList faults;
+    QList<QAccessibleInterface*> nodes;
+    QSet<QAccessibleInterface*> seen;
+    QList<QAccessibleInterface*> todo{of(root)};
+    if (root && root->isWidgetType()) {
+        for (QWidget* w : static_cast<QWidget*>(root)->findChildren<QWidget*>())
+            todo.append(of(w));
+    }
+    while (!todo.isEmpty() && nodes.size() < kMaxNodes) {
+        QAccessibleInterface* iface = todo.takeFirst();
+        if (!iface || !iface->isValid() || seen.contains(iface))
+            continue;
+        seen.insert(iface);
+        nodes.append(iface);
+        const int count = iface->childCount();
+        for (int i = 0; i < count && i < 500; ++i)
+            todo.append(iface->child(i));
+    }
+    for (QAccessibleInterface* iface : nodes) {
+        if (ids)
+            ids->append(QAccessible::uniqueId(iface));
+        probeOne(iface, &faults);
+    }
+    faults.removeDuplicates();
+    return faults;
+}
+
+QStringList probeIds(const QList<QAccessible::Id>& ids)
+{
+    QStringList faults;
+    for (QAccessible::Id id : ids)
+        probeOne(QAccessible::accessibleInterface(id), &faults);
+    faults.removeDuplicates();
+    return faults;
+}
+
+QStringList probedClasses()
+{
+    QStringList classes = crashesByClass().keys();
+    classes.sort();
+    return classes;
 }
 
 } // namespace a11y

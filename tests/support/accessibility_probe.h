@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QAccessible>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -60,5 +62,22 @@ bool doAction(QObject* object, const QString& action);
 // "Toggle" action leaves them unchecked: controls that assistive technology
 // cannot tick. Each is toggled (so call it on a screen that may change).
 QStringList togglesIgnored(QObject* root);
+
+// Asks every accessible node under `root` (hidden ones too, and the
+// interfaces of every widget under it, menus and popups included) for the
+// children a screen reader may ask for with a count it read earlier:
+// child(-1), child(count) and child(count + 1); and checks that each index
+// below the count hands out a child that gives that index back. Returns the
+// faults, one line each: a class whose interface ends the process (probed once
+// per class and interface, in a forked process), hands out a child out of
+// range, or counts children it does not hand out. `ids`, when given, gets the
+// ids of the nodes probed, to probe them again with probeIds() once the page
+// changed.
+QStringList outOfRangeFaults(QObject* root, QList<QAccessible::Id>* ids = nullptr);
+// The same for nodes known by their id (those whose object is gone are left
+// out).
+QStringList probeIds(const QList<QAccessible::Id>& ids);
+// The widget classes probed so far, with their interface's class.
+QStringList probedClasses();
 
 } // namespace a11y
