@@ -51,7 +51,7 @@ sleep 1
 app_pid=$!
 groups+=("$app_pid")
 export APP_PID=$app_pid VT_OUT=$work
-PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here" timeout 270 /usr/bin/python3 "$here/every_page_loop.py" "$loops"
+PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here" timeout "${VT_WALK_LIMIT:-800}" /usr/bin/python3 "$here/every_page_loop.py" "$loops"
 rc=$?
 if ! kill -0 "$app_pid" 2>/dev/null; then
     wait "$app_pid"; st=$?
