@@ -20,9 +20,11 @@
 #include "ui/elided_label.h"
 #include "ui/floating_action_button.h"
 #include "ui/icon_button.h"
+#include "ui/lazy_row_list.h"
 #include "ui/list_row.h"
 #include "ui/material_icons.h"
 #include "ui/page_stack.h"
+#include "ui/retire_widget.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
 #include "ui/waiting_pane.h"
@@ -40,7 +42,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSet>
 #include <QStackedWidget>
 #include <QUuid>
@@ -55,8 +56,7 @@ constexpr int kStripLength = 8;
 constexpr int kStripCell = 32;
 constexpr int kOfferMs = 8000;
 constexpr int kMessageMs = 4000;
-// Cards made at once, and the height of a card counted before any is laid out.
-constexpr int kCardBatch = 12;
+// The height of a card counted before it is made.
 constexpr int kCardHeightGuess = 110;
 const QString kExtension = QStringLiteral("vtprog");
 
@@ -120,6 +120,80 @@ public:
     }
 };
 
+// One programme's card. The list keeps it while its programme stays listed and
+// shows the programme's new state in it after a reload.
+class ProgrammeCard : public Card {
+public:
+    ProgrammeCard(const SavedPlaylist& playlist, std::function<void(const SavedPlaylist&)> onOpen,
+                  std::function<void(const SavedPlaylist&)> onRename)
+        : onOpen_(std::move(onOpen)), onRename_(std::move(onRename)), playlist_(playlist)
+    {
+        setObjectName(QStringLiteral("programmeCard"));
+        setRadius(16);
+        setClickable(true);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        connect(this, &Card::clicked, this, [this] { onOpen_(playlist_); });
+        connect(this, &Card::longPressed, this, [this] { onRename_(playlist_); });
+        setPlaylist(playlist);
+    }
+
+    const ProgrammesTab::CardView& view() const { return view_; }
+
+    void setPlaylist(const SavedPlaylist& playlist)
+    {
+        playlist_ = playlist;
+        retireWidget(content_);
+        const ColorScheme& scheme = Theme::scheme();
+        const QString name = shownText(ProgrammesTab::displayName(playlist));
+        setAccessibleName(name);
+        content_ = new QWidget(this);
+        auto* row = new QHBoxLayout(content_);
+        row->setContentsMargins(16, 12, 12, 12);
+        row->setSpacing(16);
+        view_ = ProgrammesTab::CardView{};
+        view_.card = this;
+
+        const QString icon = playlist.roundScreen() ? QStringLiteral("radio_button_checked") : QStringLiteral("slideshow");
+        view_.badge = new IconBadge(icon, colorFor(playlist.localId()), 48, nullptr, content_);
+        row->addWidget(view_.badge, 0, Qt::AlignTop);
+
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        // Cut to its width: a name may be as long as the operator likes.
+        view_.title = new ElidedLabel(name, content_);
+        QFont bold = view_.title->font();
+        bold.setBold(true);
+        view_.title->setFont(bold);
+        texts->addWidget(view_.title);
+        view_.subtitle = new QLabel(ProgrammesTab::summaryOf(playlist), content_);
+        view_.subtitle->setTextFormat(Qt::PlainText);
+        view_.subtitle->setWordWrap(true);
+        QPalette muted = view_.subtitle->palette();
+        muted.setColor(QPalette::WindowText, scheme.onSurfaceVariant);
+        view_.subtitle->setPalette(muted);
+        texts->addWidget(view_.subtitle);
+        if (!playlist.items().isEmpty()) {
+            texts->addSpacing(6 - texts->spacing());
+            view_.strip = new PreviewStrip(playlist.items(), content_);
+            texts->addWidget(view_.strip);
+        }
+        row->addLayout(texts, 1);
+
+        view_.more = new IconButton(QStringLiteral("more_vert"), QStringLiteral("Plus d'actions"), content_);
+        row->addWidget(view_.more, 0, Qt::AlignVCenter);
+        connect(view_.more, &QAbstractButton::clicked, this, [this] { onOpen_(playlist_); });
+        layout()->addWidget(content_);
+    }
+
+private:
+    std::function<void(const SavedPlaylist&)> onOpen_;
+    std::function<void(const SavedPlaylist&)> onRename_;
+    SavedPlaylist playlist_;
+    QWidget* content_ = nullptr;
+    ProgrammesTab::CardView view_;
+};
+
 // Stores the copy of a sent programme: the player, the version sent and the
 // time; the programme's own round flag stays as it was.
 QCoro::Task<void> recordSending(std::shared_ptr<LocalStore> store, SavedPlaylist playlist, Device device,
@@ -168,20 +242,18 @@ ProgrammesTab::ProgrammesTab(QWidget* parent)
     emptyPage_ = emptyScroll;
     body_->addWidget(emptyPage_);
 
-    auto* scroll = new QScrollArea(body_);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* listContent = new QWidget(scroll);
-    listLayout_ = new QVBoxLayout(listContent);
+    list_ = new LazyRowList(
+        [this](int row) {
+            return new ProgrammeCard(
+                playlists_.at(row), [this](const SavedPlaylist& playlist) { openActions(playlist); },
+                [this](const SavedPlaylist& playlist) { rename(playlist); });
+        },
+        [this](QWidget* card, int row) { static_cast<ProgrammeCard*>(card)->setPlaylist(playlists_.at(row)); }, body_);
     // Room below the last card for the floating button.
-    listLayout_->setContentsMargins(12, 8, 12, 90);
-    listLayout_->setSpacing(8);
-    listLayout_->addStretch(1);
-    scroll->setWidget(listContent);
-    listPage_ = scroll;
-    // More cards as the end of those made comes into view.
-    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildCardsInView(); });
-    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { buildCardsInView(); });
+    list_->setRowMargins(QMargins(12, 8, 12, 90));
+    list_->setRowSpacing(8);
+    list_->setHeightGuess(kCardHeightGuess);
+    listPage_ = list_;
     body_->addWidget(listPage_);
 
     newButton_ = new FloatingActionButton(QStringLiteral("add"), QStringLiteral("Nouveau programme"), this);
@@ -203,7 +275,10 @@ QWidget* ProgrammesTab::currentBody() const
 
 QList<ProgrammesTab::CardView> ProgrammesTab::cardViews() const
 {
-    return cards_;
+    QList<CardView> views;
+    for (int row : list_->madeRows())
+        views.append(static_cast<ProgrammeCard*>(list_->rowWidget(row))->view());
+    return views;
 }
 
 QString ProgrammesTab::displayName(const SavedPlaylist& playlist)
@@ -266,89 +341,18 @@ void ProgrammesTab::refresh()
 
 void ProgrammesTab::rebuildList()
 {
-    for (const CardView& view : std::as_const(cards_)) {
-        listLayout_->removeWidget(view.card);
-        view.card->deleteLater();
-    }
-    cards_.clear();
-    buildCardsInView();
-}
-
-void ProgrammesTab::buildCardsInView()
-{
-    // A screenful (and a little more) below what is in view; thousands of
-    // cards made at once would hold the window for seconds.
-    const QScrollBar* bar = listPage_->verticalScrollBar();
-    const int wanted = bar->value() + 2 * std::max(listPage_->viewport()->height(), kCardHeightGuess);
-    int madeHeight = cards_.isEmpty() ? 0 : cards_.last().card->geometry().bottom();
-    if (!cards_.isEmpty() && cards_.last().card->geometry().isEmpty())
-        madeHeight = 0;  // not laid out yet: count the cards instead
-    int made = 0;
-    while (cards_.size() < playlists_.size()) {
-        const bool enoughByHeight = madeHeight > 0 && madeHeight >= wanted;
-        const bool enoughByCount = made >= kCardBatch;
-        if (enoughByHeight || enoughByCount)
-            break;
-        buildCard(playlists_.at(cards_.size()));
-        ++made;
-    }
+    // Cards are made as they come into view; those in view now are kept and
+    // show their programme's new state.
+    QList<QString> keys;
+    keys.reserve(playlists_.size());
+    for (const SavedPlaylist& playlist : std::as_const(playlists_))
+        keys.append(playlist.localId());
+    list_->setRows(keys);
 }
 
 void ProgrammesTab::buildAllCards()
 {
-    while (cards_.size() < playlists_.size())
-        buildCard(playlists_.at(cards_.size()));
-}
-
-void ProgrammesTab::buildCard(const SavedPlaylist& playlist)
-{
-    const ColorScheme& scheme = Theme::scheme();
-    QWidget* content = listLayout_->parentWidget();
-    const QString name = shownText(displayName(playlist));
-    CardView view;
-    view.card = new Card(content);
-    view.card->setObjectName(QStringLiteral("programmeCard"));
-    view.card->setRadius(16);
-    view.card->setClickable(true);
-    view.card->setAccessibleName(name);
-    auto* row = new QHBoxLayout(view.card);
-    row->setContentsMargins(16, 12, 12, 12);
-    row->setSpacing(16);
-
-    const QString icon = playlist.roundScreen() ? QStringLiteral("radio_button_checked") : QStringLiteral("slideshow");
-    view.badge = new IconBadge(icon, colorFor(playlist.localId()), 48, nullptr, view.card);
-    row->addWidget(view.badge, 0, Qt::AlignTop);
-
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    // Cut to its width: a name may be as long as the operator likes.
-    view.title = new ElidedLabel(name, view.card);
-    QFont bold = view.title->font();
-    bold.setBold(true);
-    view.title->setFont(bold);
-    texts->addWidget(view.title);
-    view.subtitle = new QLabel(summaryOf(playlist), view.card);
-    view.subtitle->setTextFormat(Qt::PlainText);
-    view.subtitle->setWordWrap(true);
-    QPalette muted = view.subtitle->palette();
-    muted.setColor(QPalette::WindowText, scheme.onSurfaceVariant);
-    view.subtitle->setPalette(muted);
-    texts->addWidget(view.subtitle);
-    if (!playlist.items().isEmpty()) {
-        texts->addSpacing(6 - texts->spacing());
-        view.strip = new PreviewStrip(playlist.items(), view.card);
-        texts->addWidget(view.strip);
-    }
-    row->addLayout(texts, 1);
-
-    view.more = new IconButton(QStringLiteral("more_vert"), QStringLiteral("Plus d'actions"), view.card);
-    row->addWidget(view.more, 0, Qt::AlignVCenter);
-
-    connect(view.card, &Card::clicked, this, [this, playlist] { openActions(playlist); });
-    connect(view.more, &QAbstractButton::clicked, this, [this, playlist] { openActions(playlist); });
-    connect(view.card, &Card::longPressed, this, [this, playlist] { rename(playlist); });
-    listLayout_->insertWidget(listLayout_->count() - 1, view.card);
-    cards_.append(view);
+    list_->makeAllRows();
 }
 
 // ---- Creating and editing -------------------------------------------------------
