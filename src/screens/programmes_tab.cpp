@@ -95,33 +95,59 @@ public:
         setFixedHeight(kStripCell);
         setFocusPolicy(Qt::NoFocus);
         auto* row = new QWidget(this);
-        row->setAutoFillBackground(false);
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(4);
         const int shown = std::min<int>(kStripLength, items.size());
-        for (int i = 0; i < shown; ++i)
-            layout->addWidget(new ItemThumbnail(items.at(i), kStripCell, false, row));
-        if (items.size() > kStripLength) {
-            auto* more = new QLabel(QStringLiteral("+") + QString::number(items.size() - kStripLength), row);
-            more->setObjectName(QStringLiteral("previewMore"));
-            more->setTextFormat(Qt::PlainText);
-            more->setAlignment(Qt::AlignCenter);
-            more->setFixedSize(kStripCell, kStripCell);
-            more->setStyleSheet(QStringLiteral("QLabel { background: rgba(128, 128, 128, 40); border-radius: 6px;"
-                                               " color: #424242; font-size: 10pt; font-weight: 600; }"));
-            layout->addWidget(more);
+        for (int i = 0; i < shown; ++i) {
+            cells_.append(new ItemThumbnail(items.at(i), kStripCell, false, row));
+            layout->addWidget(cells_.last());
         }
+        if (items.size() > kStripLength) {
+            more_ = new QLabel(row);
+            more_->setObjectName(QStringLiteral("previewMore"));
+            more_->setTextFormat(Qt::PlainText);
+            more_->setAlignment(Qt::AlignCenter);
+            more_->setFixedSize(kStripCell, kStripCell);
+            more_->setStyleSheet(QStringLiteral("QLabel { background: rgba(128, 128, 128, 40); border-radius: 6px;"
+                                                " color: #424242; font-size: 10pt; font-weight: 600; }"));
+            layout->addWidget(more_);
+        }
+        setMore(items);
         layout->addStretch(1);
         setWidget(row);
         setWidgetResizable(true);
+        // Transparent over the card (the scroll area fills its widget's
+        // background otherwise).
         viewport()->setAutoFillBackground(false);
-        row->setStyleSheet(QStringLiteral("background: transparent;"));
+        row->setAutoFillBackground(false);
     }
+
+    // Shows other items in the same cells; false when they need other cells.
+    bool setItems(const QList<PlaylistItem>& items)
+    {
+        if (std::min<int>(kStripLength, items.size()) != cells_.size() || (items.size() > kStripLength) != bool(more_))
+            return false;
+        for (int i = 0; i < cells_.size(); ++i)
+            cells_.at(i)->setItem(items.at(i), false);
+        setMore(items);
+        return true;
+    }
+
+private:
+    void setMore(const QList<PlaylistItem>& items)
+    {
+        if (more_)
+            more_->setText(QStringLiteral("+") + QString::number(items.size() - kStripLength));
+    }
+
+    QList<ItemThumbnail*> cells_;
+    QLabel* more_ = nullptr;
 };
 
-// One programme's card. The list keeps it while its programme stays listed and
-// shows the programme's new state in it after a reload.
+// One programme's card. The list keeps it while its programme stays listed,
+// and gives it to another programme once it scrolls far from the view; it
+// shows the programme given in place.
 class ProgrammeCard : public Card {
 public:
     ProgrammeCard(const SavedPlaylist& playlist, std::function<void(const SavedPlaylist&)> onOpen,
@@ -131,10 +157,40 @@ public:
         setObjectName(QStringLiteral("programmeCard"));
         setRadius(16);
         setClickable(true);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
         connect(this, &Card::clicked, this, [this] { onOpen_(playlist_); });
         connect(this, &Card::longPressed, this, [this] { onRename_(playlist_); });
+
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 12, 12, 12);
+        row->setSpacing(16);
+        view_.card = this;
+        badgeSlot_ = new QVBoxLayout;
+        badgeSlot_->setContentsMargins(0, 0, 0, 0);
+        row->addLayout(badgeSlot_);
+
+        texts_ = new QVBoxLayout;
+        texts_->setSpacing(2);
+        // Cut to its width: a name may be as long as the operator likes.
+        view_.title = new ElidedLabel(QString(), this);
+        QFont bold = view_.title->font();
+        bold.setBold(true);
+        view_.title->setFont(bold);
+        texts_->addWidget(view_.title);
+        view_.subtitle = new QLabel(this);
+        view_.subtitle->setTextFormat(Qt::PlainText);
+        view_.subtitle->setWordWrap(true);
+        QPalette muted = view_.subtitle->palette();
+        muted.setColor(QPalette::WindowText, Theme::scheme().onSurfaceVariant);
+        view_.subtitle->setPalette(muted);
+        texts_->addWidget(view_.subtitle);
+        // The strip stands 6 below the texts; no strip, no room.
+        stripGap_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        texts_->addItem(stripGap_);
+        row->addLayout(texts_, 1);
+
+        view_.more = new IconButton(QStringLiteral("more_vert"), QStringLiteral("Plus d'actions"), this);
+        row->addWidget(view_.more, 0, Qt::AlignVCenter);
+        connect(view_.more, &QAbstractButton::clicked, this, [this] { onOpen_(playlist_); });
         setPlaylist(playlist);
     }
 
@@ -143,54 +199,39 @@ public:
     void setPlaylist(const SavedPlaylist& playlist)
     {
         playlist_ = playlist;
-        retireWidget(content_);
-        const ColorScheme& scheme = Theme::scheme();
         const QString name = shownText(ProgrammesTab::displayName(playlist));
         setAccessibleName(name);
-        content_ = new QWidget(this);
-        auto* row = new QHBoxLayout(content_);
-        row->setContentsMargins(16, 12, 12, 12);
-        row->setSpacing(16);
-        view_ = ProgrammesTab::CardView{};
-        view_.card = this;
+        view_.title->setText(name);
+        view_.subtitle->setText(ProgrammesTab::summaryOf(playlist));
 
         const QString icon = playlist.roundScreen() ? QStringLiteral("radio_button_checked") : QStringLiteral("slideshow");
-        view_.badge = new IconBadge(icon, colorFor(playlist.localId()), 48, nullptr, content_);
-        row->addWidget(view_.badge, 0, Qt::AlignTop);
-
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        // Cut to its width: a name may be as long as the operator likes.
-        view_.title = new ElidedLabel(name, content_);
-        QFont bold = view_.title->font();
-        bold.setBold(true);
-        view_.title->setFont(bold);
-        texts->addWidget(view_.title);
-        view_.subtitle = new QLabel(ProgrammesTab::summaryOf(playlist), content_);
-        view_.subtitle->setTextFormat(Qt::PlainText);
-        view_.subtitle->setWordWrap(true);
-        QPalette muted = view_.subtitle->palette();
-        muted.setColor(QPalette::WindowText, scheme.onSurfaceVariant);
-        view_.subtitle->setPalette(muted);
-        texts->addWidget(view_.subtitle);
-        if (!playlist.items().isEmpty()) {
-            texts->addSpacing(6 - texts->spacing());
-            view_.strip = new PreviewStrip(playlist.items(), content_);
-            texts->addWidget(view_.strip);
+        const QColor colour = colorFor(playlist.localId());
+        if (!view_.badge || view_.badge->iconName() != icon || view_.badge->color() != colour) {
+            retireWidget(view_.badge);
+            view_.badge = new IconBadge(icon, colour, 48, nullptr, this);
+            badgeSlot_->addWidget(view_.badge, 0, Qt::AlignTop);
         }
-        row->addLayout(texts, 1);
 
-        view_.more = new IconButton(QStringLiteral("more_vert"), QStringLiteral("Plus d'actions"), content_);
-        row->addWidget(view_.more, 0, Qt::AlignVCenter);
-        connect(view_.more, &QAbstractButton::clicked, this, [this] { onOpen_(playlist_); });
-        layout()->addWidget(content_);
+        auto* strip = static_cast<PreviewStrip*>(view_.strip);
+        if (strip && strip->setItems(playlist.items()))
+            return;
+        retireWidget(strip);
+        view_.strip = nullptr;
+        if (!playlist.items().isEmpty()) {
+            view_.strip = new PreviewStrip(playlist.items(), this);
+            texts_->addWidget(view_.strip);
+        }
+        stripGap_->changeSize(0, view_.strip ? 6 - texts_->spacing() : 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        texts_->invalidate();
     }
 
 private:
     std::function<void(const SavedPlaylist&)> onOpen_;
     std::function<void(const SavedPlaylist&)> onRename_;
     SavedPlaylist playlist_;
-    QWidget* content_ = nullptr;
+    QVBoxLayout* badgeSlot_;
+    QVBoxLayout* texts_;
+    QSpacerItem* stripGap_;
     ProgrammesTab::CardView view_;
 };
 
@@ -253,6 +294,8 @@ ProgrammesTab::ProgrammesTab(QWidget* parent)
     list_->setRowMargins(QMargins(12, 8, 12, 90));
     list_->setRowSpacing(8);
     list_->setHeightGuess(kCardHeightGuess);
+    // A card that scrolls away shows the next programme coming into view.
+    list_->setRecycling(true);
     listPage_ = list_;
     body_->addWidget(listPage_);
 

@@ -59,6 +59,16 @@ void LazyRowList::setBottomBand(int height)
     setViewportMargins(0, 0, 0, std::max(0, height));
 }
 
+void LazyRowList::setRecycling(bool on)
+{
+    recycling_ = on;
+    if (!on) {
+        for (QWidget* widget : std::as_const(spare_))
+            retireWidget(widget);
+        spare_.clear();
+    }
+}
+
 void LazyRowList::setHeightGuess(int height)
 {
     heightGuess_ = std::max(1, height);
@@ -82,7 +92,7 @@ void LazyRowList::setRows(const QList<QString>& keys)
             ++it;
             continue;
         }
-        retireWidget(it->widget);
+        retire(it->widget);
         it = made_.erase(it);
     }
     for (auto it = measured_.begin(); it != measured_.end();) {
@@ -174,12 +184,25 @@ QWidget* LazyRowList::make(int row)
 {
     const QString& key = keys_.at(row);
     Made& made = made_[key];
-    if (!made.widget) {
+    if (!made.widget && !spare_.isEmpty()) {
+        made.widget = spare_.takeLast();
+        update_(made.widget, row);
+    } else if (!made.widget) {
         made.widget = make_(row);
         made.widget->setParent(content_);
-        made.height = -1;
     }
     return made.widget;
+}
+
+void LazyRowList::retire(QWidget* widget)
+{
+    // Kept for another row: at most what a few screenfuls hold.
+    if (recycling_ && spare_.size() < 64 && !holdsFocus(widget)) {
+        widget->hide();
+        spare_.append(widget);
+        return;
+    }
+    retireWidget(widget);
 }
 
 bool LazyRowList::holdsFocus(QWidget* widget) const
@@ -251,7 +274,6 @@ void LazyRowList::layoutRows()
                 found = made_.find(key);
             }
             const int height = measure(found->widget);
-            found->height = height;
             if (height != heightOf(row)) {
                 measured_.insert(key, height);
                 changed = true;
@@ -272,7 +294,7 @@ void LazyRowList::layoutRows()
                 ++it;
                 continue;
             }
-            retireWidget(it->widget);
+            retire(it->widget);
             it = made_.erase(it);
         }
     }

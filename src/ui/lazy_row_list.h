@@ -39,6 +39,10 @@ public:
     // A band at the bottom of the list where no row is drawn (room for a
     // floating button).
     void setBottomBand(int height);
+    // With recycling, a row widget that goes far from the view is kept hidden
+    // and given to a row coming into view through `update` (rows must then
+    // all be of one kind); without, it is deleted and rows are made anew.
+    void setRecycling(bool on);
     // The height counted for a row not made yet.
     void setHeightGuess(int height);
 
@@ -66,7 +70,6 @@ protected:
 private:
     struct Made {
         QWidget* widget = nullptr;
-        int height = -1;
     };
 
     void scheduleLayout();
@@ -75,6 +78,7 @@ private:
     int heightOf(int row) const;
     QWidget* make(int row);
     bool holdsFocus(QWidget* widget) const;
+    void retire(QWidget* widget);
 
     Make make_;
     Update update_;
@@ -84,6 +88,8 @@ private:
     int spacing_ = 0;
     int heightGuess_ = 100;
     bool makeAll_ = false;
+    bool recycling_ = false;
+    QList<QWidget*> spare_;  // hidden, ready for another row
     bool layingOut_ = false;
     bool scrolledMeanwhile_ = false;
 

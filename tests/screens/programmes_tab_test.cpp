@@ -363,6 +363,23 @@ TEST_F(ProgrammesTabTest, ALargeStoreShowsTheWindowFirstAndNeverHoldsTheEventLoo
     const auto last = tab->cardViews();
     for (int i = 1; i < last.size(); ++i)
         EXPECT_EQ(last.at(i).title->text(), QStringLiteral("Programme %1").arg(last.size() - 1 - i)) << i;
+    // Back at the top, the cards (those made again from cards scrolled away)
+    // show their own programmes whole.
+    bar->setValue(0);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto cards = tab->cardViews();
+        return !cards.isEmpty() && cards.first().title->text() == QStringLiteral("Programme 1999");
+    }));
+    const auto top = tab->cardViews();
+    for (int i = 0; i < top.size(); ++i) {
+        const SavedPlaylist& shown = tab->playlists().at(i);
+        EXPECT_EQ(top.at(i).title->text(), shown.name()) << i;
+        EXPECT_EQ(top.at(i).card->accessibleName(), shown.name()) << i;
+        EXPECT_EQ(top.at(i).subtitle->text(), ProgrammesTab::summaryOf(shown)) << i;
+        ASSERT_TRUE(top.at(i).strip) << i;
+        EXPECT_EQ(top.at(i).strip->findChildren<ItemThumbnail*>().size(), 8) << i;
+        EXPECT_EQ(top.at(i).strip->findChild<QLabel*>(QStringLiteral("previewMore"))->text(), QStringLiteral("+42")) << i;
+    }
 
     // A change of one programme is read and written off the window's thread.
     SavedPlaylist renamed = tab->playlists().last().copyWith({.name = QStringLiteral("Renommé")});
