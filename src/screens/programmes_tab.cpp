@@ -147,7 +147,8 @@ private:
 
 // One programme's card. The list keeps it while its programme stays listed,
 // and gives it to another programme once it scrolls far from the view; it
-// shows the programme given in place.
+// shows the programme given in place, its strip made again only when the
+// programme needs other cells.
 class ProgrammeCard : public Card {
 public:
     ProgrammeCard(const SavedPlaylist& playlist, std::function<void(const SavedPlaylist&)> onOpen,
@@ -164,9 +165,8 @@ public:
         row->setContentsMargins(16, 12, 12, 12);
         row->setSpacing(16);
         view_.card = this;
-        badgeSlot_ = new QVBoxLayout;
-        badgeSlot_->setContentsMargins(0, 0, 0, 0);
-        row->addLayout(badgeSlot_);
+        view_.badge = new IconBadge(QString(), QColor(), 48, nullptr, this);
+        row->addWidget(view_.badge, 0, Qt::AlignTop);
 
         texts_ = new QVBoxLayout;
         texts_->setSpacing(2);
@@ -206,11 +206,7 @@ public:
 
         const QString icon = playlist.roundScreen() ? QStringLiteral("radio_button_checked") : QStringLiteral("slideshow");
         const QColor colour = colorFor(playlist.localId());
-        if (!view_.badge || view_.badge->iconName() != icon || view_.badge->color() != colour) {
-            retireWidget(view_.badge);
-            view_.badge = new IconBadge(icon, colour, 48, nullptr, this);
-            badgeSlot_->addWidget(view_.badge, 0, Qt::AlignTop);
-        }
+        view_.badge->setLook(icon, colour);
 
         auto* strip = static_cast<PreviewStrip*>(view_.strip);
         if (strip && strip->setItems(playlist.items()))
@@ -229,7 +225,6 @@ private:
     std::function<void(const SavedPlaylist&)> onOpen_;
     std::function<void(const SavedPlaylist&)> onRename_;
     SavedPlaylist playlist_;
-    QVBoxLayout* badgeSlot_;
     QVBoxLayout* texts_;
     QSpacerItem* stripGap_;
     ProgrammesTab::CardView view_;
