@@ -135,9 +135,10 @@ QWidget* LazyRowList::showRow(int row)
         return nullptr;
     if (tops_.size() != keys_.size())
         layoutRows();
+    ensureVisible(0, tops_.value(row) + heightOf(row) / 2, 0, heightOf(row) / 2 + 1);
+    // In view now; made even when this turn's budget is spent.
     make(row);
     layoutRows();
-    ensureVisible(0, tops_.value(row) + heightOf(row) / 2, 0, heightOf(row) / 2 + 1);
     return rowWidget(row);
 }
 
@@ -227,6 +228,20 @@ void LazyRowList::layoutRows()
     int wantedTop = 0;
     int wantedBottom = 0;
     int top = 0;
+    const auto firstAt = [this](int at) {
+        return int(std::upper_bound(tops_.cbegin(), tops_.cend(), at) - tops_.cbegin()) - 1;
+    };
+
+    // The row at the top of the view stays where it is on the screen when
+    // the rows above it change height (measured, unfolded, added, removed);
+    // a view at the top of the list stays there.
+    QString anchor;
+    int anchorOffset = 0;
+    if (verticalScrollBar()->value() > 0 && !laidKeys_.isEmpty() && laidKeys_.size() == tops_.size()) {
+        const int at = std::max(0, firstAt(verticalScrollBar()->value()));
+        anchor = laidKeys_.at(at);
+        anchorOffset = verticalScrollBar()->value() - tops_.at(at);
+    }
 
     for (int pass = 0; pass < kPasses; ++pass) {
         tops_.resize(n);
@@ -239,13 +254,17 @@ void LazyRowList::layoutRows()
         if (content_->width() != viewport()->width() || content_->height() != total)
             content_->resize(viewport()->width(), total);
 
+        if (const auto kept = rowOf_.constFind(anchor); !anchor.isEmpty() && kept != rowOf_.cend()) {
+            const int wanted = std::clamp(tops_.at(*kept) + anchorOffset, 0, std::max(0, total - viewHeight));
+            if (wanted != verticalScrollBar()->value())
+                verticalScrollBar()->setValue(wanted);
+            scrolledMeanwhile_ = false;
+        }
+
         // The rows in view first, then a screenful below, then one above.
         top = std::clamp(verticalScrollBar()->value(), 0, std::max(0, total - viewHeight));
         wantedTop = top - viewHeight;
         wantedBottom = top + 2 * viewHeight;
-        const auto firstAt = [this](int at) {
-            return int(std::upper_bound(tops_.cbegin(), tops_.cend(), at) - tops_.cbegin()) - 1;
-        };
         QList<int> order;
         if (makeAll_) {
             for (int i = 0; i < n; ++i)
@@ -265,8 +284,9 @@ void LazyRowList::layoutRows()
             auto found = made_.find(key);
             if (found == made_.end() || !found->widget) {
                 const bool inView = tops_.at(row) < top + viewHeight && tops_.at(row) + heightOf(row) > top;
-                // The rows in view at once, the others as the budget allows.
-                if (!makeAll_ && !inView && clock.elapsed() >= kMakingBudgetMs) {
+                // The rows in view first and with twice the budget, the
+                // others as the budget allows; the rest in the next turns.
+                if (!makeAll_ && clock.elapsed() >= (inView ? 2 : 1) * kMakingBudgetMs) {
                     unfinished = true;
                     continue;
                 }
@@ -304,6 +324,7 @@ void LazyRowList::layoutRows()
         if (it->widget->isHidden())
             it->widget->show();
     }
+    laidKeys_ = keys_;
     layingOut_ = false;
     // The scroll bar may have moved while the content changed height.
     if (unfinished || scrolledMeanwhile_)

@@ -19,9 +19,10 @@ class QTimer;
 // Rows are known by a key. setRows() keeps the widgets of the keys that stay
 // (the owner updates them in place), so a field being typed in keeps its focus
 // and its text; a row that holds the focus is also kept while it is scrolled
-// out of view. Row widgets are made by the owner's `make`: those in view at
-// once, those around them a few milliseconds' worth per turn of the event
-// loop; they are taken away with retireWidget() once far from the view.
+// out of view. Row widgets are made by the owner's `make`, a few
+// milliseconds' worth per turn of the event loop, those in view first; they
+// are taken away with retireWidget() once far from the view (or kept for
+// other rows, see setRecycling()).
 class LazyRowList : public QScrollArea {
     Q_OBJECT
 public:
@@ -98,4 +99,5 @@ private:
     QHash<QString, Made> made_;      // by key
     QHash<QString, int> measured_;   // heights seen, by key
     QList<int> tops_;                // top of each row in the content
+    QList<QString> laidKeys_;        // the rows tops_ was counted for
 };
