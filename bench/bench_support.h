@@ -8,16 +8,33 @@
 #include <QCoro/QCoroTask>
 
 #include <QString>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 
 #include <chrono>
+#include <memory>
 #include <exception>
 #include <optional>
 #include <string>
 
 // Creates the QCoreApplication the benchmarks need, once.
 void ensureBenchApplication();
+
+class QSettingsPreferenceStore;
+
+// A preference store in a folder of its own for the time of a benchmark (the
+// application object made too).
+class BenchStore {
+public:
+    BenchStore();
+    ~BenchStore();
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+    std::shared_ptr<QSettingsPreferenceStore> store_;
+};
 
 // Writes `size` bytes of a varied pattern (changed by `seed`) to `path`.
 bool writePatternFile(const QString& path, qint64 size, int seed = 0);
