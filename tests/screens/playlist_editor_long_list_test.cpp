@@ -177,6 +177,32 @@ TEST_F(LongListTest, AChangeTouchesTheTilesItConcernsAndKeepsTheOthers)
     EXPECT_EQ(editor->items().at(1).id(), QStringLiteral("i1"));
 }
 
+TEST_F(LongListTest, TheRowAtTheTopOfTheViewStaysPutWhenARowAboveItGoes)
+{
+    openLong();
+    rowOf(120);
+    ASSERT_TRUE(waitUntil([&] { return !editor->listView()->isMaking(); }));
+    QScrollBar* bar = editor->listView()->verticalScrollBar();
+    const int value = bar->value();
+    ASSERT_GT(value, 0);
+    QWidget* shownFirst = nullptr;
+    PlaylistItemTile* above = nullptr;
+    for (const auto& view : editor->rowViews()) {
+        const QRect at = view.widget->geometry();
+        if (at.top() <= value && at.bottom() >= value)
+            shownFirst = view.widget;
+        else if (at.bottom() < value && view.itemTile)
+            above = view.itemTile;
+    }
+    ASSERT_TRUE(shownFirst && above);
+    const int offset = value - shownFirst->y();
+    const QString gone = above->item().id();
+    QTest::mouseClick(above->deleteButton(), Qt::LeftButton);
+    processEventsFor(50ms);
+    EXPECT_FALSE(idsOf(editor->items()).contains(gone));
+    EXPECT_EQ(bar->value() - shownFirst->y(), offset);
+}
+
 // One control of a tile made as its row came into view, and what it does.
 struct ControlCase {
     QString name;  // its accessible name
