@@ -225,6 +225,7 @@ void LazyRowList::layoutRows()
     const int width = std::max(1, viewport()->width() - margins_.left() - margins_.right());
     const int viewHeight = std::max(1, viewport()->height());
     bool unfinished = false;
+    int madeNow = 0;
     int wantedTop = 0;
     int wantedBottom = 0;
     int top = 0;
@@ -284,13 +285,14 @@ void LazyRowList::layoutRows()
             auto found = made_.find(key);
             if (found == made_.end() || !found->widget) {
                 const bool inView = tops_.at(row) < top + viewHeight && tops_.at(row) + heightOf(row) > top;
-                // The rows in view first and with twice the budget, the
-                // others as the budget allows; the rest in the next turns.
-                if (!makeAll_ && clock.elapsed() >= (inView ? 2 : 1) * kMakingBudgetMs) {
+                // The rows in view first, as the budget allows (one at
+                // least); the rest in the next turns.
+                if (!makeAll_ && clock.elapsed() >= kMakingBudgetMs && (madeNow > 0 || !inView)) {
                     unfinished = true;
                     continue;
                 }
                 make(row);
+                ++madeNow;
                 found = made_.find(key);
             }
             const int height = measure(found->widget);
