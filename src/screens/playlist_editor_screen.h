@@ -25,7 +25,7 @@ class CircularProgress;
 class DeviceApi;
 class FloatingActionButton;
 class IconButton;
-class LazyRowList;
+class LazyRowScrollArea;
 class ListRow;
 class LocalStore;
 class MaterialButton;
@@ -96,7 +96,7 @@ public:
     ScreenTypeSchematic* formatSchematic() const { return formatSchematic_; }
     QLabel* roundNote() const { return roundNote_; }
     QWidget* emptyView() const { return emptyView_; }
-    LazyRowList* listView() const { return listView_; }
+    LazyRowScrollArea* listView() const { return listView_; }
     FloatingActionButton* addButton() const { return addButton_; }
     SendButton* sendButton() const { return sendButton_; }
     CircularProgress* sendSpinner() const { return sendSpinner_; }
@@ -174,7 +174,7 @@ private:
     QLabel* roundNote_ = nullptr;
     QStackedWidget* body_ = nullptr;
     QWidget* emptyView_ = nullptr;
-    LazyRowList* listView_ = nullptr;
+    LazyRowScrollArea* listView_ = nullptr;
     FloatingActionButton* addButton_ = nullptr;
     SendButton* sendButton_ = nullptr;
     CircularProgress* sendSpinner_ = nullptr;

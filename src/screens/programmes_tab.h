@@ -24,7 +24,7 @@ class DeviceApi;
 class FloatingActionButton;
 class IconBadge;
 class IconButton;
-class LazyRowList;
+class LazyRowScrollArea;
 class LocalStore;
 class WaitingPane;
 
@@ -119,5 +119,5 @@ private:
     WaitingPane* loadingPage_;
     QWidget* emptyPage_;
     QScrollArea* listPage_;
-    LazyRowList* list_;
+    LazyRowScrollArea* list_;
 };

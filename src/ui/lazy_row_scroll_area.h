@@ -23,7 +23,7 @@ class QTimer;
 // milliseconds' worth per turn of the event loop, those in view first; they
 // are taken away with retireWidget() once far from the view (or kept for
 // other rows, see setRecycling()).
-class LazyRowList : public QScrollArea {
+class LazyRowScrollArea : public QScrollArea {
     Q_OBJECT
 public:
     // Makes the widget of a row (parented by the list).
@@ -31,8 +31,8 @@ public:
     // Brings a kept widget up to date with the row it now shows.
     using Update = std::function<void(QWidget* widget, int row)>;
 
-    LazyRowList(Make make, Update update, QWidget* parent = nullptr);
-    ~LazyRowList() override;
+    LazyRowScrollArea(Make make, Update update, QWidget* parent = nullptr);
+    ~LazyRowScrollArea() override;
 
     // Room around the rows, and between two rows.
     void setRowMargins(const QMargins& margins);

@@ -1,4 +1,4 @@
-#include "ui/lazy_row_list.h"
+#include "ui/lazy_row_scroll_area.h"
 
 #include "ui/retire_widget.h"
 
@@ -20,7 +20,7 @@ constexpr int kPasses = 3;
 
 }  // namespace
 
-LazyRowList::LazyRowList(Make make, Update update, QWidget* parent)
+LazyRowScrollArea::LazyRowScrollArea(Make make, Update update, QWidget* parent)
     : QScrollArea(parent), make_(std::move(make)), update_(std::move(update)), content_(new QWidget),
       later_(new QTimer(this))
 {
@@ -31,7 +31,7 @@ LazyRowList::LazyRowList(Make make, Update update, QWidget* parent)
     setWidget(content_);
     later_->setSingleShot(true);
     later_->setInterval(0);
-    connect(later_, &QTimer::timeout, this, &LazyRowList::layoutRows);
+    connect(later_, &QTimer::timeout, this, &LazyRowScrollArea::layoutRows);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (layingOut_)
             scrolledMeanwhile_ = true;
@@ -40,26 +40,26 @@ LazyRowList::LazyRowList(Make make, Update update, QWidget* parent)
     });
 }
 
-LazyRowList::~LazyRowList() = default;
+LazyRowScrollArea::~LazyRowScrollArea() = default;
 
-void LazyRowList::setRowMargins(const QMargins& margins)
+void LazyRowScrollArea::setRowMargins(const QMargins& margins)
 {
     margins_ = margins;
     scheduleLayout();
 }
 
-void LazyRowList::setRowSpacing(int spacing)
+void LazyRowScrollArea::setRowSpacing(int spacing)
 {
     spacing_ = spacing;
     scheduleLayout();
 }
 
-void LazyRowList::setBottomBand(int height)
+void LazyRowScrollArea::setBottomBand(int height)
 {
     setViewportMargins(0, 0, 0, std::max(0, height));
 }
 
-void LazyRowList::setRecycling(bool on)
+void LazyRowScrollArea::setRecycling(bool on)
 {
     recycling_ = on;
     if (!on) {
@@ -69,13 +69,13 @@ void LazyRowList::setRecycling(bool on)
     }
 }
 
-void LazyRowList::setHeightGuess(int height)
+void LazyRowScrollArea::setHeightGuess(int height)
 {
     heightGuess_ = std::max(1, height);
     scheduleLayout();
 }
 
-void LazyRowList::setRows(const QList<QString>& keys)
+void LazyRowScrollArea::setRows(const QList<QString>& keys)
 {
     keys_ = keys;
     rowOf_.clear();
@@ -106,14 +106,14 @@ void LazyRowList::setRows(const QList<QString>& keys)
     layoutRows();
 }
 
-QWidget* LazyRowList::rowWidget(int row) const
+QWidget* LazyRowScrollArea::rowWidget(int row) const
 {
     if (row < 0 || row >= keys_.size())
         return nullptr;
     return made_.value(keys_.at(row)).widget;
 }
 
-QList<int> LazyRowList::madeRows() const
+QList<int> LazyRowScrollArea::madeRows() const
 {
     QList<int> rows;
     rows.reserve(made_.size());
@@ -123,13 +123,13 @@ QList<int> LazyRowList::madeRows() const
     return rows;
 }
 
-void LazyRowList::makeAllRows()
+void LazyRowScrollArea::makeAllRows()
 {
     makeAll_ = true;
     layoutRows();
 }
 
-QWidget* LazyRowList::showRow(int row)
+QWidget* LazyRowScrollArea::showRow(int row)
 {
     if (row < 0 || row >= keys_.size())
         return nullptr;
@@ -142,18 +142,18 @@ QWidget* LazyRowList::showRow(int row)
     return rowWidget(row);
 }
 
-bool LazyRowList::isMaking() const
+bool LazyRowScrollArea::isMaking() const
 {
     return later_->isActive();
 }
 
-void LazyRowList::resizeEvent(QResizeEvent* event)
+void LazyRowScrollArea::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
     layoutRows();
 }
 
-bool LazyRowList::eventFilter(QObject* watched, QEvent* event)
+bool LazyRowScrollArea::eventFilter(QObject* watched, QEvent* event)
 {
     // A row whose size hint changed (a tile unfolded, a text grew) asks its
     // parent for a layout.
@@ -162,13 +162,13 @@ bool LazyRowList::eventFilter(QObject* watched, QEvent* event)
     return QScrollArea::eventFilter(watched, event);
 }
 
-void LazyRowList::scheduleLayout()
+void LazyRowScrollArea::scheduleLayout()
 {
     if (!later_->isActive())
         later_->start();
 }
 
-int LazyRowList::measure(QWidget* widget) const
+int LazyRowScrollArea::measure(QWidget* widget) const
 {
     const int width = std::max(1, viewport()->width() - margins_.left() - margins_.right());
     widget->ensurePolished();
@@ -176,12 +176,12 @@ int LazyRowList::measure(QWidget* widget) const
     return std::max({height, widget->minimumHeight(), 1});
 }
 
-int LazyRowList::heightOf(int row) const
+int LazyRowScrollArea::heightOf(int row) const
 {
     return measured_.value(keys_.at(row), heightGuess_);
 }
 
-QWidget* LazyRowList::make(int row)
+QWidget* LazyRowScrollArea::make(int row)
 {
     const QString& key = keys_.at(row);
     Made& made = made_[key];
@@ -195,7 +195,7 @@ QWidget* LazyRowList::make(int row)
     return made.widget;
 }
 
-void LazyRowList::retire(QWidget* widget)
+void LazyRowScrollArea::retire(QWidget* widget)
 {
     // Kept for another row: at most what a few screenfuls hold.
     if (recycling_ && spare_.size() < 64 && !holdsFocus(widget)) {
@@ -206,13 +206,13 @@ void LazyRowList::retire(QWidget* widget)
     retireWidget(widget);
 }
 
-bool LazyRowList::holdsFocus(QWidget* widget) const
+bool LazyRowScrollArea::holdsFocus(QWidget* widget) const
 {
     const QWidget* focus = QApplication::focusWidget();
     return focus && (focus == widget || widget->isAncestorOf(focus));
 }
 
-void LazyRowList::layoutRows()
+void LazyRowScrollArea::layoutRows()
 {
     if (layingOut_)
         return;
