@@ -1,5 +1,8 @@
 #include "bench_support.h"
 
+#include "host/qsettings_preference_store.h"
+#include "platform/plugin_registry.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +23,18 @@ void ensureBenchApplication()
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!QCoreApplication::instance())
         new QApplication(argc, argv);  // lives as long as the process
+}
+
+BenchStore::BenchStore()
+{
+    ensureBenchApplication();
+    store_ = std::make_shared<QSettingsPreferenceStore>(dir_.filePath(QStringLiteral("preferences.ini")));
+    PluginRegistry::instance().registerPlugin(store_);
+}
+
+BenchStore::~BenchStore()
+{
+    PluginRegistry::instance().clear();
 }
 
 bool writePatternFile(const QString& path, qint64 size, int seed)

@@ -8,10 +8,12 @@
 #include <QCoro/QCoroTask>
 
 #include <QString>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 
 #include <chrono>
+#include <memory>
 #include <exception>
 #include <optional>
 #include <string>
@@ -48,6 +50,21 @@ public:
 
 private:
     qint64 start_ = 0;
+};
+
+class QSettingsPreferenceStore;
+
+// A preference store in a folder of its own for the time of a benchmark (the
+// application object made too).
+class BenchStore {
+public:
+    BenchStore();
+    ~BenchStore();
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+    std::shared_ptr<QSettingsPreferenceStore> store_;
 };
 
 // Writes `size` bytes of a varied pattern (changed by `seed`) to `path`.

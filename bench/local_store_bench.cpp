@@ -8,9 +8,7 @@
 // its time with none, and its absolute time (target: under 0.3 s, the list
 // filling in after).
 
-#include "host/qsettings_preference_store.h"
 #include "models/saved_playlist.h"
-#include "platform/plugin_registry.h"
 #include "screens/programmes_tab.h"
 #include "services/local_store.h"
 
@@ -40,23 +38,6 @@ const QList<SavedPlaylist>& largeList()
     static const QList<SavedPlaylist> list = samplePlaylists(2000, 50);
     return list;
 }
-
-// A preference store in a folder of its own for the time of a benchmark.
-class BenchStore {
-public:
-    BenchStore()
-    {
-        ensureBenchApplication();
-        store_ = std::make_shared<QSettingsPreferenceStore>(dir_.filePath(QStringLiteral("preferences.ini")));
-        PluginRegistry::instance().registerPlugin(store_);
-    }
-    ~BenchStore() { PluginRegistry::instance().clear(); }
-    QString path(const QString& name) const { return dir_.filePath(name); }
-
-private:
-    QTemporaryDir dir_;
-    std::shared_ptr<QSettingsPreferenceStore> store_;
-};
 
 double seconds(const QElapsedTimer& timer)
 {

@@ -17,6 +17,7 @@
 #include "ui/elided_label.h"
 #include "ui/floating_action_button.h"
 #include "ui/icon_button.h"
+#include "ui/lazy_row_scroll_area.h"
 #include "ui/list_row.h"
 #include "ui/material_button.h"
 #include "ui/material_icons.h"
@@ -54,6 +55,8 @@ const QColor kNoteGround(0xFFEEF5FB);
 const QColor kNoteInk(0xFF2C5D8A);
 const QColor kCheckGreen(0xFF2E7D32);
 const QString kRoundType = QStringLiteral("round");
+// The height counted for a row whose tile is not made yet (an item card).
+constexpr int kRowHeightGuess = 150;
 
 QString newId()
 {
@@ -352,22 +355,19 @@ PlaylistEditorScreen::PlaylistEditorScreen(std::optional<SavedPlaylist> playlist
     emptyView_ = emptyScroll;
     body_->addWidget(emptyView_);
 
-    listView_ = new QScrollArea(body_);
-    listView_->setWidgetResizable(true);
-    listView_->setFrameShape(QFrame::NoFrame);
-    listView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* listContent = new QWidget(listView_);
-    listLayout_ = new QVBoxLayout(listContent);
-    // Room below the last row for the add button.
-    listLayout_->setContentsMargins(4, 8, 8, 88);
-    listLayout_->setSpacing(0);
-    listLayout_->addStretch(1);
-    listView_->setWidget(listContent);
+    listView_ = new LazyRowScrollArea([this](int row) { return makeRow(row); },
+                                [this](QWidget* widget, int row) { updateRow(static_cast<RowWidget*>(widget), row); },
+                                body_);
+    listView_->setObjectName(QStringLiteral("itemList"));
+    listView_->setHeightGuess(kRowHeightGuess);
+    listView_->setRowMargins(QMargins(4, 8, 8, 8));
     body_->addWidget(listView_);
     layout->addWidget(bodyBox, 1);
 
     addButton_ = new FloatingActionButton(QStringLiteral("add"), QString(), bodyBox);
     addButton_->setTip(QStringLiteral("Ajouter un élément"));
+    // The list ends above the add button, which then never covers a row.
+    listView_->setBottomBand(addButton_->sizeHint().height() + 16);
 
     auto* sendBar = new QWidget(this);
     auto* sendLayout = new QVBoxLayout(sendBar);
@@ -455,103 +455,84 @@ void PlaylistEditorScreen::refresh()
 
 void PlaylistEditorScreen::refreshRows()
 {
-    const QList<Row> rows = buildRows(items_);
-    QHash<QString, RowWidget*> old;
-    old.swap(rowsByKey_);
-    QList<RowWidget*> ordered;
-    QSet<QString> used;
+    rows_ = buildRows(items_);
+    QList<QString> keys;
+    keys.reserve(rows_.size());
+    for (const Row& row : std::as_const(rows_))
+        keys.append(row.isBatch ? QStringLiteral("group_") + row.groupId : QStringLiteral("item_") + items_.at(row.start).id());
+    // Only the rows that have tiles are touched; the others are made from
+    // rows_ when they come into view.
+    listView_->setRows(keys);
+}
 
-    for (int r = 0; r < rows.size(); ++r) {
-        const Row& row = rows.at(r);
-        QString key = row.isBatch ? QStringLiteral("group_") + row.groupId : items_.at(row.start).id();
-        // Two items with one id still get a row each.
-        if (used.contains(key))
-            key += QLatin1Char('#') + QString::number(r);
-        used.insert(key);
+QWidget* PlaylistEditorScreen::makeRow(int r)
+{
+    const Row& row = rows_.at(r);
+    RowWidget* widget = nullptr;
+    if (row.isBatch) {
+        const QString groupId = row.groupId;
+        // The delete button removes the batch where it stands when clicked.
+        auto batchTile = std::make_shared<QPointer<PhotoBatchTile>>();
+        PhotoBatchTile::Handlers handlers;
+        handlers.onToggleExpanded = [this, groupId] { toggleExpanded(groupId); };
+        handlers.onDeleteBatch = [this, batchTile] {
+            if (PhotoBatchTile* tile = *batchTile)
+                deleteGroup(tile->startIndex(), int(tile->items().size()));
+        };
+        handlers.item.onEdit = [this](int index) { editItem(index); };
+        handlers.item.onDelete = [this](int index) { deleteItem(index); };
+        handlers.item.onDurationChanged = [this](int index, std::optional<qint64> seconds) {
+            onDurationChanged(index, seconds);
+        };
+        handlers.item.onToggleKeepAspect = [this](int index, bool keep) { onToggleKeepAspect(index, keep); };
+        handlers.item.onTransitionChanged = [this](int index, const QString& transition) {
+            onTransitionChanged(index, transition);
+        };
+        auto* tile = new PhotoBatchTile(items_.mid(row.start, row.count), row.start, isRound_,
+                                        expandedBatches_.contains(row.groupId), handlers);
+        *batchTile = tile;
+        widget = new RowWidget(tile, true, this);
+    } else {
+        const PlaylistItem& item = items_.at(row.start);
+        PlaylistItemTile::Handlers handlers;
+        handlers.onEdit = [this](int index) { editItem(index); };
+        handlers.onDelete = [this](int index) { deleteItem(index); };
+        handlers.onDurationChanged = [this](int index, std::optional<qint64> seconds) {
+            onDurationChanged(index, seconds);
+        };
+        handlers.onToggleTrimVideo = [this](int index, bool on) { onToggleTrimVideo(index, on); };
+        handlers.onToggleKeepAspect = [this](int index, bool keep) { onToggleKeepAspect(index, keep); };
+        handlers.onTransitionChanged = [this](int index, const QString& transition) {
+            onTransitionChanged(index, transition);
+        };
+        widget = new RowWidget(new PlaylistItemTile(item, row.start, isRound_, trimVideo_.value(item.id(), false),
+                                                    handlers),
+                               false, this);
+    }
+    widget->setRow(r, int(rows_.size()));
+    return widget;
+}
 
-        RowWidget* widget = old.take(key);
-        if (widget && widget->isBatch() != row.isBatch) {
-            listLayout_->removeWidget(widget);
-            widget->hide();
-            widget->deleteLater();
-            widget = nullptr;
-        }
-        if (row.isBatch) {
-            const QList<PlaylistItem> batch = items_.mid(row.start, row.count);
-            const bool expanded = expandedBatches_.contains(row.groupId);
-            if (widget) {
-                widget->batchTile()->setItems(batch, row.start, isRound_, expanded);
-            } else {
-                const QString groupId = row.groupId;
-                // The delete button removes the batch where it stands when clicked.
-                auto batchTile = std::make_shared<QPointer<PhotoBatchTile>>();
-                PhotoBatchTile::Handlers handlers;
-                handlers.onToggleExpanded = [this, groupId] { toggleExpanded(groupId); };
-                handlers.onDeleteBatch = [this, batchTile] {
-                    if (PhotoBatchTile* tile = *batchTile)
-                        deleteGroup(tile->startIndex(), int(tile->items().size()));
-                };
-                handlers.item.onEdit = [this](int index) { editItem(index); };
-                handlers.item.onDelete = [this](int index) { deleteItem(index); };
-                handlers.item.onDurationChanged = [this](int index, std::optional<qint64> seconds) {
-                    onDurationChanged(index, seconds);
-                };
-                handlers.item.onToggleKeepAspect = [this](int index, bool keep) { onToggleKeepAspect(index, keep); };
-                handlers.item.onTransitionChanged = [this](int index, const QString& transition) {
-                    onTransitionChanged(index, transition);
-                };
-                auto* tile = new PhotoBatchTile(batch, row.start, isRound_, expanded, handlers);
-                *batchTile = tile;
-                widget = new RowWidget(tile, true, this);
-            }
-        } else {
-            const PlaylistItem& item = items_.at(row.start);
-            const bool trim = trimVideo_.value(item.id(), false);
-            if (widget) {
-                widget->itemTile()->setItem(item, row.start, isRound_, trim);
-            } else {
-                PlaylistItemTile::Handlers handlers;
-                handlers.onEdit = [this](int index) { editItem(index); };
-                handlers.onDelete = [this](int index) { deleteItem(index); };
-                handlers.onDurationChanged = [this](int index, std::optional<qint64> seconds) {
-                    onDurationChanged(index, seconds);
-                };
-                handlers.onToggleTrimVideo = [this](int index, bool on) { onToggleTrimVideo(index, on); };
-                handlers.onToggleKeepAspect = [this](int index, bool keep) { onToggleKeepAspect(index, keep); };
-                handlers.onTransitionChanged = [this](int index, const QString& transition) {
-                    onTransitionChanged(index, transition);
-                };
-                widget = new RowWidget(new PlaylistItemTile(item, row.start, isRound_, trim, handlers), false, this);
-            }
-        }
-        widget->setRow(r, int(rows.size()));
-        ordered.append(widget);
-        rowsByKey_.insert(key, widget);
+void PlaylistEditorScreen::updateRow(RowWidget* widget, int r)
+{
+    const Row& row = rows_.at(r);
+    if (row.isBatch) {
+        widget->batchTile()->setItems(items_.mid(row.start, row.count), row.start, isRound_,
+                                      expandedBatches_.contains(row.groupId));
+    } else {
+        const PlaylistItem& item = items_.at(row.start);
+        widget->itemTile()->setItem(item, row.start, isRound_, trimVideo_.value(item.id(), false));
     }
-
-    for (RowWidget* gone : std::as_const(old)) {
-        listLayout_->removeWidget(gone);
-        gone->hide();
-        gone->deleteLater();
-    }
-    // Put the rows in order, moving only those out of place.
-    for (int i = 0; i < ordered.size(); ++i) {
-        RowWidget* widget = ordered.at(i);
-        if (listLayout_->indexOf(widget) != i) {
-            listLayout_->removeWidget(widget);
-            listLayout_->insertWidget(i, widget);
-        }
-        if (widget->isHidden())
-            widget->show();
-    }
-    rows_ = ordered;
+    widget->setRow(r, int(rows_.size()));
 }
 
 QList<PlaylistEditorScreen::RowView> PlaylistEditorScreen::rowViews() const
 {
     QList<RowView> views;
-    for (RowWidget* row : rows_)
+    for (int r : listView_->madeRows()) {
+        auto* row = static_cast<RowWidget*>(listView_->rowWidget(r));
         views.append(RowView{row, row->itemTile(), row->batchTile(), row->up(), row->move(), row->down()});
+    }
     return views;
 }
 

@@ -25,6 +25,7 @@ class CircularProgress;
 class DeviceApi;
 class FloatingActionButton;
 class IconButton;
+class LazyRowScrollArea;
 class ListRow;
 class LocalStore;
 class MaterialButton;
@@ -41,8 +42,10 @@ class SwitchRow;
 //
 // The page works on its own copy of the programme; nothing is stored before a
 // save or a send, and leaving the page drops the changes. The programme's
-// theme is carried over unchanged. Item tiles are kept by item id across list
-// changes, so a field being typed in keeps its focus and its text.
+// theme is carried over unchanged. Only the rows in view (and a screenful
+// around them) have tiles, so a programme of hundreds of items opens and
+// closes at once; tiles are kept by item id across list changes, so a field
+// being typed in keeps its focus and its text.
 class PlaylistEditorScreen : public QWidget {
     Q_OBJECT
 public:
@@ -93,7 +96,7 @@ public:
     ScreenTypeSchematic* formatSchematic() const { return formatSchematic_; }
     QLabel* roundNote() const { return roundNote_; }
     QWidget* emptyView() const { return emptyView_; }
-    QScrollArea* listView() const { return listView_; }
+    LazyRowScrollArea* listView() const { return listView_; }
     FloatingActionButton* addButton() const { return addButton_; }
     SendButton* sendButton() const { return sendButton_; }
     CircularProgress* sendSpinner() const { return sendSpinner_; }
@@ -106,7 +109,8 @@ public:
         IconButton* move = nullptr;
         IconButton* down = nullptr;
     };
-    // The rows shown, top to bottom.
+    // The rows that have their tiles (those in view and around it), top to
+    // bottom; listView()->makeAllRows() gives every row its tiles.
     QList<RowView> rowViews() const;
 
 private:
@@ -114,6 +118,8 @@ private:
 
     void refresh();
     void refreshRows();
+    QWidget* makeRow(int row);
+    void updateRow(RowWidget* widget, int row);
     void setItems(QList<PlaylistItem> items);
 
     QCoro::Task<void> detectRound();
@@ -168,12 +174,10 @@ private:
     QLabel* roundNote_ = nullptr;
     QStackedWidget* body_ = nullptr;
     QWidget* emptyView_ = nullptr;
-    QScrollArea* listView_ = nullptr;
-    QVBoxLayout* listLayout_ = nullptr;
+    LazyRowScrollArea* listView_ = nullptr;
     FloatingActionButton* addButton_ = nullptr;
     SendButton* sendButton_ = nullptr;
     CircularProgress* sendSpinner_ = nullptr;
 
-    QList<RowWidget*> rows_;                // in row order
-    QHash<QString, RowWidget*> rowsByKey_;  // item id, or "group_" + batch group id
+    QList<Row> rows_;  // the rows of items_, in order
 };

@@ -19,9 +19,11 @@
 #include "ui/elided_label.h"
 #include "ui/floating_action_button.h"
 #include "ui/icon_button.h"
+#include "ui/lazy_row_scroll_area.h"
 #include "ui/list_row.h"
 #include "ui/material_icons.h"
 #include "ui/page_stack.h"
+#include "ui/retire_widget.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
 #include "ui/waiting_pane.h"
@@ -40,7 +42,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QSet>
 #include <QStackedWidget>
 #include <QUuid>
@@ -55,8 +56,7 @@ constexpr int kStripLength = 8;
 constexpr int kStripCell = 32;
 constexpr int kOfferMs = 8000;
 constexpr int kMessageMs = 4000;
-// Cards made at once, and the height of a card counted before any is laid out.
-constexpr int kCardBatch = 12;
+// The height of a card counted before it is made.
 constexpr int kCardHeightGuess = 110;
 const QString kExtension = QStringLiteral("vtprog");
 
@@ -95,29 +95,139 @@ public:
         setFixedHeight(kStripCell);
         setFocusPolicy(Qt::NoFocus);
         auto* row = new QWidget(this);
-        row->setAutoFillBackground(false);
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(4);
         const int shown = std::min<int>(kStripLength, items.size());
-        for (int i = 0; i < shown; ++i)
-            layout->addWidget(new ItemThumbnail(items.at(i), kStripCell, false, row));
-        if (items.size() > kStripLength) {
-            auto* more = new QLabel(QStringLiteral("+") + QString::number(items.size() - kStripLength), row);
-            more->setObjectName(QStringLiteral("previewMore"));
-            more->setTextFormat(Qt::PlainText);
-            more->setAlignment(Qt::AlignCenter);
-            more->setFixedSize(kStripCell, kStripCell);
-            more->setStyleSheet(QStringLiteral("QLabel { background: rgba(128, 128, 128, 40); border-radius: 6px;"
-                                               " color: #424242; font-size: 10pt; font-weight: 600; }"));
-            layout->addWidget(more);
+        for (int i = 0; i < shown; ++i) {
+            cells_.append(new ItemThumbnail(items.at(i), kStripCell, false, row));
+            layout->addWidget(cells_.last());
         }
+        if (items.size() > kStripLength) {
+            more_ = new QLabel(row);
+            more_->setObjectName(QStringLiteral("previewMore"));
+            more_->setTextFormat(Qt::PlainText);
+            more_->setAlignment(Qt::AlignCenter);
+            more_->setFixedSize(kStripCell, kStripCell);
+            more_->setStyleSheet(QStringLiteral("QLabel { background: rgba(128, 128, 128, 40); border-radius: 6px;"
+                                                " color: #424242; font-size: 10pt; font-weight: 600; }"));
+            layout->addWidget(more_);
+        }
+        setMore(items);
         layout->addStretch(1);
         setWidget(row);
         setWidgetResizable(true);
+        // Transparent over the card (the scroll area fills its widget's
+        // background otherwise).
         viewport()->setAutoFillBackground(false);
-        row->setStyleSheet(QStringLiteral("background: transparent;"));
+        row->setAutoFillBackground(false);
     }
+
+    // Shows other items in the same cells; false when they need other cells.
+    bool setItems(const QList<PlaylistItem>& items)
+    {
+        if (std::min<int>(kStripLength, items.size()) != cells_.size() || (items.size() > kStripLength) != bool(more_))
+            return false;
+        for (int i = 0; i < cells_.size(); ++i)
+            cells_.at(i)->setItem(items.at(i), false);
+        setMore(items);
+        return true;
+    }
+
+private:
+    void setMore(const QList<PlaylistItem>& items)
+    {
+        if (more_)
+            more_->setText(QStringLiteral("+") + QString::number(items.size() - kStripLength));
+    }
+
+    QList<ItemThumbnail*> cells_;
+    QLabel* more_ = nullptr;
+};
+
+// One programme's card. The list keeps it while its programme stays listed,
+// and gives it to another programme once it scrolls far from the view; it
+// shows the programme given in place, its strip made again only when the
+// programme needs other cells.
+class ProgrammeCard : public Card {
+public:
+    ProgrammeCard(const SavedPlaylist& playlist, std::function<void(const SavedPlaylist&)> onOpen,
+                  std::function<void(const SavedPlaylist&)> onRename)
+        : onOpen_(std::move(onOpen)), onRename_(std::move(onRename)), playlist_(playlist)
+    {
+        setObjectName(QStringLiteral("programmeCard"));
+        setRadius(16);
+        setClickable(true);
+        connect(this, &Card::clicked, this, [this] { onOpen_(playlist_); });
+        connect(this, &Card::longPressed, this, [this] { onRename_(playlist_); });
+
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 12, 12, 12);
+        row->setSpacing(16);
+        view_.card = this;
+        view_.badge = new IconBadge(QString(), QColor(), 48, nullptr, this);
+        row->addWidget(view_.badge, 0, Qt::AlignTop);
+
+        texts_ = new QVBoxLayout;
+        texts_->setSpacing(2);
+        // Cut to its width: a name may be as long as the operator likes.
+        view_.title = new ElidedLabel(QString(), this);
+        QFont bold = view_.title->font();
+        bold.setBold(true);
+        view_.title->setFont(bold);
+        texts_->addWidget(view_.title);
+        view_.subtitle = new QLabel(this);
+        view_.subtitle->setTextFormat(Qt::PlainText);
+        view_.subtitle->setWordWrap(true);
+        QPalette muted = view_.subtitle->palette();
+        muted.setColor(QPalette::WindowText, Theme::scheme().onSurfaceVariant);
+        view_.subtitle->setPalette(muted);
+        texts_->addWidget(view_.subtitle);
+        // The strip stands 6 below the texts; no strip, no room.
+        stripGap_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        texts_->addItem(stripGap_);
+        row->addLayout(texts_, 1);
+
+        view_.more = new IconButton(QStringLiteral("more_vert"), QStringLiteral("Plus d'actions"), this);
+        row->addWidget(view_.more, 0, Qt::AlignVCenter);
+        connect(view_.more, &QAbstractButton::clicked, this, [this] { onOpen_(playlist_); });
+        setPlaylist(playlist);
+    }
+
+    const ProgrammesTab::CardView& view() const { return view_; }
+
+    void setPlaylist(const SavedPlaylist& playlist)
+    {
+        playlist_ = playlist;
+        const QString name = shownText(ProgrammesTab::displayName(playlist));
+        setAccessibleName(name);
+        view_.title->setText(name);
+        view_.subtitle->setText(ProgrammesTab::summaryOf(playlist));
+
+        const QString icon = playlist.roundScreen() ? QStringLiteral("radio_button_checked") : QStringLiteral("slideshow");
+        const QColor colour = colorFor(playlist.localId());
+        view_.badge->setLook(icon, colour);
+
+        auto* strip = static_cast<PreviewStrip*>(view_.strip);
+        if (strip && strip->setItems(playlist.items()))
+            return;
+        retireWidget(strip);
+        view_.strip = nullptr;
+        if (!playlist.items().isEmpty()) {
+            view_.strip = new PreviewStrip(playlist.items(), this);
+            texts_->addWidget(view_.strip);
+        }
+        stripGap_->changeSize(0, view_.strip ? 6 - texts_->spacing() : 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        texts_->invalidate();
+    }
+
+private:
+    std::function<void(const SavedPlaylist&)> onOpen_;
+    std::function<void(const SavedPlaylist&)> onRename_;
+    SavedPlaylist playlist_;
+    QVBoxLayout* texts_;
+    QSpacerItem* stripGap_;
+    ProgrammesTab::CardView view_;
 };
 
 // Stores the copy of a sent programme: the player, the version sent and the
@@ -168,20 +278,20 @@ ProgrammesTab::ProgrammesTab(QWidget* parent)
     emptyPage_ = emptyScroll;
     body_->addWidget(emptyPage_);
 
-    auto* scroll = new QScrollArea(body_);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* listContent = new QWidget(scroll);
-    listLayout_ = new QVBoxLayout(listContent);
+    list_ = new LazyRowScrollArea(
+        [this](int row) {
+            return new ProgrammeCard(
+                playlists_.at(row), [this](const SavedPlaylist& playlist) { openActions(playlist); },
+                [this](const SavedPlaylist& playlist) { rename(playlist); });
+        },
+        [this](QWidget* card, int row) { static_cast<ProgrammeCard*>(card)->setPlaylist(playlists_.at(row)); }, body_);
     // Room below the last card for the floating button.
-    listLayout_->setContentsMargins(12, 8, 12, 90);
-    listLayout_->setSpacing(8);
-    listLayout_->addStretch(1);
-    scroll->setWidget(listContent);
-    listPage_ = scroll;
-    // More cards as the end of those made comes into view.
-    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildCardsInView(); });
-    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { buildCardsInView(); });
+    list_->setRowMargins(QMargins(12, 8, 12, 90));
+    list_->setRowSpacing(8);
+    list_->setHeightGuess(kCardHeightGuess);
+    // A card that scrolls away shows the next programme coming into view.
+    list_->setRecycling(true);
+    listPage_ = list_;
     body_->addWidget(listPage_);
 
     newButton_ = new FloatingActionButton(QStringLiteral("add"), QStringLiteral("Nouveau programme"), this);
@@ -203,7 +313,10 @@ QWidget* ProgrammesTab::currentBody() const
 
 QList<ProgrammesTab::CardView> ProgrammesTab::cardViews() const
 {
-    return cards_;
+    QList<CardView> views;
+    for (int row : list_->madeRows())
+        views.append(static_cast<ProgrammeCard*>(list_->rowWidget(row))->view());
+    return views;
 }
 
 QString ProgrammesTab::displayName(const SavedPlaylist& playlist)
@@ -266,89 +379,18 @@ void ProgrammesTab::refresh()
 
 void ProgrammesTab::rebuildList()
 {
-    for (const CardView& view : std::as_const(cards_)) {
-        listLayout_->removeWidget(view.card);
-        view.card->deleteLater();
-    }
-    cards_.clear();
-    buildCardsInView();
-}
-
-void ProgrammesTab::buildCardsInView()
-{
-    // A screenful (and a little more) below what is in view; thousands of
-    // cards made at once would hold the window for seconds.
-    const QScrollBar* bar = listPage_->verticalScrollBar();
-    const int wanted = bar->value() + 2 * std::max(listPage_->viewport()->height(), kCardHeightGuess);
-    int madeHeight = cards_.isEmpty() ? 0 : cards_.last().card->geometry().bottom();
-    if (!cards_.isEmpty() && cards_.last().card->geometry().isEmpty())
-        madeHeight = 0;  // not laid out yet: count the cards instead
-    int made = 0;
-    while (cards_.size() < playlists_.size()) {
-        const bool enoughByHeight = madeHeight > 0 && madeHeight >= wanted;
-        const bool enoughByCount = made >= kCardBatch;
-        if (enoughByHeight || enoughByCount)
-            break;
-        buildCard(playlists_.at(cards_.size()));
-        ++made;
-    }
+    // Cards are made as they come into view; those in view now are kept and
+    // show their programme's new state.
+    QList<QString> keys;
+    keys.reserve(playlists_.size());
+    for (const SavedPlaylist& playlist : std::as_const(playlists_))
+        keys.append(playlist.localId());
+    list_->setRows(keys);
 }
 
 void ProgrammesTab::buildAllCards()
 {
-    while (cards_.size() < playlists_.size())
-        buildCard(playlists_.at(cards_.size()));
-}
-
-void ProgrammesTab::buildCard(const SavedPlaylist& playlist)
-{
-    const ColorScheme& scheme = Theme::scheme();
-    QWidget* content = listLayout_->parentWidget();
-    const QString name = shownText(displayName(playlist));
-    CardView view;
-    view.card = new Card(content);
-    view.card->setObjectName(QStringLiteral("programmeCard"));
-    view.card->setRadius(16);
-    view.card->setClickable(true);
-    view.card->setAccessibleName(name);
-    auto* row = new QHBoxLayout(view.card);
-    row->setContentsMargins(16, 12, 12, 12);
-    row->setSpacing(16);
-
-    const QString icon = playlist.roundScreen() ? QStringLiteral("radio_button_checked") : QStringLiteral("slideshow");
-    view.badge = new IconBadge(icon, colorFor(playlist.localId()), 48, nullptr, view.card);
-    row->addWidget(view.badge, 0, Qt::AlignTop);
-
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    // Cut to its width: a name may be as long as the operator likes.
-    view.title = new ElidedLabel(name, view.card);
-    QFont bold = view.title->font();
-    bold.setBold(true);
-    view.title->setFont(bold);
-    texts->addWidget(view.title);
-    view.subtitle = new QLabel(summaryOf(playlist), view.card);
-    view.subtitle->setTextFormat(Qt::PlainText);
-    view.subtitle->setWordWrap(true);
-    QPalette muted = view.subtitle->palette();
-    muted.setColor(QPalette::WindowText, scheme.onSurfaceVariant);
-    view.subtitle->setPalette(muted);
-    texts->addWidget(view.subtitle);
-    if (!playlist.items().isEmpty()) {
-        texts->addSpacing(6 - texts->spacing());
-        view.strip = new PreviewStrip(playlist.items(), view.card);
-        texts->addWidget(view.strip);
-    }
-    row->addLayout(texts, 1);
-
-    view.more = new IconButton(QStringLiteral("more_vert"), QStringLiteral("Plus d'actions"), view.card);
-    row->addWidget(view.more, 0, Qt::AlignVCenter);
-
-    connect(view.card, &Card::clicked, this, [this, playlist] { openActions(playlist); });
-    connect(view.more, &QAbstractButton::clicked, this, [this, playlist] { openActions(playlist); });
-    connect(view.card, &Card::longPressed, this, [this, playlist] { rename(playlist); });
-    listLayout_->insertWidget(listLayout_->count() - 1, view.card);
-    cards_.append(view);
+    list_->makeAllRows();
 }
 
 // ---- Creating and editing -------------------------------------------------------

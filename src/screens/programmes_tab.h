@@ -24,6 +24,7 @@ class DeviceApi;
 class FloatingActionButton;
 class IconBadge;
 class IconButton;
+class LazyRowScrollArea;
 class LocalStore;
 class WaitingPane;
 
@@ -34,8 +35,8 @@ class WaitingPane;
 // programme file and opens the linked social accounts; the floating button
 // creates a programme. Every change is stored as a new record and followed by
 // a reload of the whole list. The list is read off the window's thread while
-// the tab shows its loading state, and the cards are made as they come into
-// view, a screenful at a time.
+// the tab shows its loading state, and only the cards in view (and a screenful
+// around them) are made, so thousands of programmes switch and scroll at once.
 class ProgrammesTab : public QWidget {
     Q_OBJECT
 public:
@@ -68,7 +69,7 @@ public:
         QWidget* strip = nullptr;  // nullptr for a programme without items
         IconButton* more = nullptr;
     };
-    // The cards made so far: those in view and above (or the first screenful).
+    // The cards made, top to bottom: those in view and a screenful around them.
     QList<CardView> cardViews() const;
     // Makes the cards of the whole list (for tests and screenshots).
     void buildAllCards();
@@ -85,9 +86,6 @@ signals:
 private:
     QCoro::Task<void> load();
     void rebuildList();
-    // Makes the next cards when the end of those made is close to the view.
-    void buildCardsInView();
-    void buildCard(const SavedPlaylist& playlist);
     void refresh();
 
     QCoro::Task<void> createNew();
@@ -121,6 +119,5 @@ private:
     WaitingPane* loadingPage_;
     QWidget* emptyPage_;
     QScrollArea* listPage_;
-    QVBoxLayout* listLayout_;
-    QList<CardView> cards_;
+    LazyRowScrollArea* list_;
 };

@@ -32,12 +32,20 @@ IconBadge::IconBadge(const QString& iconName, const QColor& color, qreal size, Q
         child_->show();
     }
     auto* shadow = new QGraphicsDropShadowEffect(this);
-    QColor shadowColor = color;
-    shadowColor.setAlphaF(0.28f);
-    shadow->setColor(shadowColor);
     shadow->setOffset(0, 0.06 * size);
     shadow->setBlurRadius(0.18 * size);
     setGraphicsEffect(shadow);
+    setLook(iconName, color);
+}
+
+void IconBadge::setLook(const QString& iconName, const QColor& color)
+{
+    iconName_ = iconName;
+    color_ = color;
+    QColor shadowColor = color;
+    shadowColor.setAlphaF(0.28f);
+    static_cast<QGraphicsDropShadowEffect*>(graphicsEffect())->setColor(shadowColor);
+    update();
 }
 
 QColor IconBadge::topLeftColor() const

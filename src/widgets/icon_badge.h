@@ -22,6 +22,9 @@ public:
     qreal badgeSize() const { return size_; }
     QWidget* child() const { return child_; }
 
+    // Another icon and colour, in place (a badge without a child).
+    void setLook(const QString& iconName, const QColor& color);
+
     // The two ends of the gradient.
     QColor topLeftColor() const;
     QColor bottomRightColor() const;

@@ -7,8 +7,14 @@
 #include "ui/material_icons.h"
 #include "utils/color_utils.h"
 
+#include <QCache>
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
+#include <QPointer>
+#include <QThreadPool>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTime>
@@ -222,6 +228,136 @@ Look unknownLook(const PlaylistItem& item, qreal side)
     return placeholder(QStringLiteral("help_outline"), side);
 }
 
+// Decodes pictures for thumbnails off the window's thread, newest request
+// first, two at a time, and keeps the squares made in a cache of bounded
+// size. A request whose thumbnails are all gone before its turn is dropped.
+class PictureLoader : public QObject {
+public:
+    static PictureLoader& instance()
+    {
+        static QPointer<PictureLoader> loader;
+        if (!loader)
+            loader = new PictureLoader(QCoreApplication::instance());
+        return *loader;
+    }
+
+    // The square of `side` pixels covered by the picture: made (null when the
+    // file cannot be decoded), or none while it is being decoded, in which
+    // case `waiter` is repainted once it is.
+    std::optional<QImage> square(const QString& path, int side, QWidget* waiter)
+    {
+        const QString key = keyOf(path, side);
+        if (const QImage* image = cache_.object(key))
+            return *image;
+        Request& request = pending_[key];
+        if (request.path.isEmpty()) {
+            request.path = path;
+            request.side = side;
+            order_.append(key);
+        } else {
+            order_.removeOne(key);
+            order_.append(key);
+        }
+        if (!request.waiters.contains(waiter))
+            request.waiters.append(waiter);
+        pump();
+        return std::nullopt;
+    }
+
+    bool isReady(const QString& path, int side) const { return cache_.contains(keyOf(path, side)); }
+
+private:
+    // Room for about a thousand thumbnails of the item tile.
+    static constexpr int kCacheKiB = 16 * 1024;
+    static constexpr int kRunning = 2;
+
+    struct Request {
+        QString path;
+        int side = 0;
+        QList<QPointer<QWidget>> waiters;
+    };
+
+    explicit PictureLoader(QObject* parent) : QObject(parent), cache_(kCacheKiB)
+    {
+        pool_.setMaxThreadCount(kRunning);
+    }
+
+    ~PictureLoader() override { pool_.waitForDone(); }
+
+    // A file changed in place is decoded again.
+    static QString keyOf(const QString& path, int side)
+    {
+        const QFileInfo info(path);
+        return QString::number(side) + u'|' + QString::number(info.lastModified().toMSecsSinceEpoch()) + u'|'
+            + QString::number(info.size()) + u'|' + path;
+    }
+
+    static QImage decode(const QString& path, int side)
+    {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        QSize size = reader.size();
+        if (size.isValid() && !size.isEmpty()) {
+            // Only as many pixels as the square needs are decoded.
+            size.scale(side, side, Qt::KeepAspectRatioByExpanding);
+            reader.setScaledSize(size);
+        }
+        QImage image = reader.read();
+        if (image.isNull())
+            return image;
+        image = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        return image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side);
+    }
+
+    void pump()
+    {
+        while (running_ < kRunning && !order_.isEmpty()) {
+            const QString key = order_.takeLast();
+            auto it = pending_.find(key);
+            if (it == pending_.end())
+                continue;
+            it->waiters.removeAll(QPointer<QWidget>());
+            if (it->waiters.isEmpty()) {
+                pending_.erase(it);
+                continue;
+            }
+            ++running_;
+            const QString path = it->path;
+            const int side = it->side;
+            QPointer<PictureLoader> self(this);
+            pool_.start([self, key, path, side] {
+                QImage image = decode(path, side);
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [self, key, image = std::move(image)] {
+                        if (self)
+                            self->finish(key, image);
+                    },
+                    Qt::QueuedConnection);
+            });
+        }
+    }
+
+    void finish(const QString& key, const QImage& image)
+    {
+        --running_;
+        cache_.insert(key, new QImage(image), std::max<int>(1, int(image.sizeInBytes() / 1024)));
+        const Request request = pending_.take(key);
+        order_.removeOne(key);
+        for (const QPointer<QWidget>& waiter : request.waiters) {
+            if (waiter)
+                waiter->update();
+        }
+        pump();
+    }
+
+    QThreadPool pool_;
+    QCache<QString, QImage> cache_;
+    QHash<QString, Request> pending_;
+    QList<QString> order_;  // the newest last
+    int running_ = 0;
+};
+
 } // namespace
 
 ItemThumbnail::ItemThumbnail(const PlaylistItem& item, qreal size, bool roundScreen, QWidget* parent)
@@ -322,27 +458,11 @@ ItemThumbnail::Look ItemThumbnail::lookOf(const PlaylistItem& item, qreal size, 
     return unknownLook(item, side);
 }
 
-QImage ItemThumbnail::coverImage(const QString& path, int side)
+bool ItemThumbnail::isPictureReady() const
 {
-    if (path == cachedPath_ && side == cachedSide_)
-        return cached_;
-    cachedPath_ = path;
-    cachedSide_ = side;
-    cached_ = QImage();
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QSize size = reader.size();
-    if (size.isValid() && !size.isEmpty()) {
-        // Only as many pixels as the square needs are decoded.
-        size.scale(side, side, Qt::KeepAspectRatioByExpanding);
-        reader.setScaledSize(size);
-    }
-    QImage image = reader.read();
-    if (image.isNull())
-        return cached_;
-    image = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    cached_ = image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side);
-    return cached_;
+    const Look look = lookOf(item_, size_, roundScreen_);
+    return look.picture.isEmpty()
+        || PictureLoader::instance().isReady(look.picture, qRound(size_ * devicePixelRatioF()));
 }
 
 void ItemThumbnail::paintEvent(QPaintEvent*)
@@ -363,7 +483,8 @@ void ItemThumbnail::paintEvent(QPaintEvent*)
     bool drewPicture = false;
     if (!look.picture.isEmpty()) {
         const qreal ratio = devicePixelRatioF();
-        QImage image = coverImage(look.picture, qRound(size_ * ratio));
+        // Until it is decoded, the square shows its fill.
+        QImage image = PictureLoader::instance().square(look.picture, qRound(size_ * ratio), this).value_or(QImage());
         if (!image.isNull()) {
             image.setDevicePixelRatio(ratio);
             painter.drawImage(square, image);

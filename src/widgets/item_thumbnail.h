@@ -3,7 +3,6 @@
 #include "models/playlist_item.h"
 
 #include <QColor>
-#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -39,6 +38,9 @@ public:
 
     // Checks the picture files as it goes (a deleted file gives the placeholder).
     static Look lookOf(const PlaylistItem& item, qreal size, bool roundScreen);
+    // Whether the picture it shows, if any, is decoded (pictures are decoded
+    // off the window's thread; the square shows its fill meanwhile).
+    bool isPictureReady() const;
 
     QSize sizeHint() const override;
 
@@ -46,12 +48,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QImage coverImage(const QString& path, int side);
-
     PlaylistItem item_;
     qreal size_;
     bool roundScreen_;
-    QString cachedPath_;
-    int cachedSide_ = 0;
-    QImage cached_;
 };

@@ -941,7 +941,9 @@ QVBoxLayout* PlaylistItemTile::buildRows(QWidget* owner)
         transitionBox_->addItem(transition.label, transition.value);
     QHBoxLayout* transition = rowLayout(transitionRow_);
     transition->addWidget(plainLabel(QStringLiteral("Effet : "), transitionRow_));
-    transition->addWidget(transitionBox_, 1);
+    // As wide as its longest label, not the whole card.
+    transition->addWidget(transitionBox_);
+    transition->addStretch(1);
     connect(transitionBox_, &QComboBox::activated, this, [this, box = transitionBox_](int position) {
         if (handlers_.onTransitionChanged)
             handlers_.onTransitionChanged(index_, box->itemData(position).toString());

@@ -15,6 +15,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/circular_progress.h"
 #include "ui/floating_action_button.h"
+#include "ui/lazy_row_scroll_area.h"
 #include "ui/list_row.h"
 #include "ui/material_button.h"
 #include "ui/message_dialog.h"
@@ -112,6 +113,8 @@ protected:
     {
         editor = new PlaylistEditorScreen(std::move(playlist), std::move(device));
         stack->push(editor);
+        // The short lists of these tests get every row's tiles, in view or not.
+        editor->listView()->makeAllRows();
         return editor;
     }
 

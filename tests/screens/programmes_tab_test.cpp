@@ -362,11 +362,37 @@ TEST_F(ProgrammesTabTest, ALargeStoreShowsTheWindowFirstAndNeverHoldsTheEventLoo
     EXPECT_GT(made, 0);
     EXPECT_LT(made, 100);
     EXPECT_EQ(tab->cardViews().first().title->text(), QStringLiteral("Programme 1999"));
-    // More as the end of the list comes into view.
+    // The end of the list comes into view: its cards are made, those far
+    // above go, and there is never more than a few screenfuls.
     QScrollBar* bar = tab->listPage()->verticalScrollBar();
     bar->setValue(bar->maximum());
-    ASSERT_TRUE(waitUntil([&] { return tab->cardViews().size() > made; }));
-    EXPECT_EQ(tab->cardViews().at(made).title->text(), QStringLiteral("Programme %1").arg(1999 - made));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto cards = tab->cardViews();
+        return !cards.isEmpty() && cards.last().title->text() == QStringLiteral("Programme 0");
+    }));
+    processEventsFor(100ms);
+    EXPECT_LT(tab->cardViews().size(), 100);
+    EXPECT_NE(tab->cardViews().first().title->text(), QStringLiteral("Programme 1999"));
+    const auto last = tab->cardViews();
+    for (int i = 1; i < last.size(); ++i)
+        EXPECT_EQ(last.at(i).title->text(), QStringLiteral("Programme %1").arg(last.size() - 1 - i)) << i;
+    // Back at the top, the cards (those made again from cards scrolled away)
+    // show their own programmes whole.
+    bar->setValue(0);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto cards = tab->cardViews();
+        return !cards.isEmpty() && cards.first().title->text() == QStringLiteral("Programme 1999");
+    }));
+    const auto top = tab->cardViews();
+    for (int i = 0; i < top.size(); ++i) {
+        const SavedPlaylist& shown = tab->playlists().at(i);
+        EXPECT_EQ(top.at(i).title->text(), shown.name()) << i;
+        EXPECT_EQ(top.at(i).card->accessibleName(), shown.name()) << i;
+        EXPECT_EQ(top.at(i).subtitle->text(), ProgrammesTab::summaryOf(shown)) << i;
+        ASSERT_TRUE(top.at(i).strip) << i;
+        EXPECT_EQ(top.at(i).strip->findChildren<ItemThumbnail*>().size(), 8) << i;
+        EXPECT_EQ(top.at(i).strip->findChild<QLabel*>(QStringLiteral("previewMore"))->text(), QStringLiteral("+42")) << i;
+    }
 
     // A change of one programme is read and written off the window's thread.
     SavedPlaylist renamed = tab->playlists().last().copyWith({.name = QStringLiteral("Renommé")});

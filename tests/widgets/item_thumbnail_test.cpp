@@ -2,6 +2,9 @@
 
 #include "models/legal_board_config.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -185,6 +188,14 @@ protected:
     {
         ItemThumbnail thumbnail(shown, 64, roundScreen);
         thumbnail.show();
+        // The picture is decoded off the window's thread; its square shows
+        // once it is.
+        thumbnail.grab();
+        QElapsedTimer clock;
+        clock.start();
+        while (!thumbnail.isPictureReady() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(thumbnail.isPictureReady());
         return thumbnail.grab().toImage();
     }
 

@@ -1,0 +1,233 @@
+// How long the window's thread stays away from its event loop (the longest
+// gap between two turns, bench/event_loop_gap.h) in the programme screens:
+// the programme editor opened on 500 photos (each its own row, each with its
+// picture on disk) and left, next to the same flows on 5 photos; the
+// programmes tab switched to and scrolled fast with 2,000 stored programmes,
+// next to the same flows with 20. Target: no gap of 50 ms or more; the ratios
+// show how the gaps grow with the lists.
+
+#include "models/saved_playlist.h"
+#include "screens/playlist_editor_screen.h"
+#include "screens/programmes_tab.h"
+#include "services/local_store.h"
+#include "ui/lazy_row_scroll_area.h"
+#include "ui/page_stack.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "bench_support.h"
+#include "event_loop_gap.h"
+#include "sample_programmes.h"
+
+namespace {
+
+// The event loop run for `ms` milliseconds, or until `done` answers true,
+// inside exec() as in the application, so that widgets deleted later are
+// deleted (processEvents() from outside any loop leaves them be).
+void runLoop(int ms, const std::function<bool()>& done = {})
+{
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(2);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done && done())
+            loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    poll.start();
+    loop.exec();
+}
+
+// A window showing `page` alone, at the size of a laptop's screen.
+std::unique_ptr<QWidget> windowWith(QWidget* page)
+{
+    auto window = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    window->resize(1180, 800);
+    window->show();
+    return window;
+}
+
+// The longest gap of each flow of a run, in milliseconds, in the order of
+// the flows' names; empty when the run failed.
+using Gaps = QList<double>;
+
+// The worst gaps of the runs, with the long list and with the short one.
+struct Worst {
+    Gaps large;
+    Gaps small;
+
+    void add(const Gaps& l, const Gaps& s)
+    {
+        const auto keep = [](Gaps& worst, const Gaps& run) {
+            worst.resize(std::max(worst.size(), run.size()));
+            for (int i = 0; i < run.size(); ++i)
+                worst[i] = std::max(worst[i], run[i]);
+        };
+        keep(large, l);
+        keep(small, s);
+    }
+
+    // "<flow>_<large>_gap_ms" (target under 50), "<flow>_<small>_gap_ms" and
+    // their ratio "<flow>_vs_<small>".
+    void report(benchmark::State& state, const QList<std::string>& flows, const std::string& l,
+                const std::string& s) const
+    {
+        for (int i = 0; i < flows.size() && i < large.size() && i < small.size(); ++i) {
+            state.counters[flows[i] + "_" + l + "_gap_ms"] = large[i];
+            state.counters[flows[i] + "_" + s + "_gap_ms"] = small[i];
+            state.counters[flows[i] + "_vs_" + s] = large[i] / std::max(small[i], 0.001);
+        }
+    }
+};
+
+// A programme of `count` photos, none in a batch, each its own small JPEG.
+SavedPlaylist photoProgramme(const BenchStore& bench, int count)
+{
+    QList<PlaylistItem> items;
+    for (int i = 0; i < count; ++i) {
+        const QString path = bench.path(QStringLiteral("photo-%1-%2.jpg").arg(count).arg(i));
+        QImage image(480, 320, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv((i * 37) % 360, 160, 200));
+        QPainter(&image).fillRect(40, 40, 200, 120, QColor::fromHsv((i * 91) % 360, 200, 120));
+        image.save(path, "JPG", 85);
+        items.append(PlaylistItem::image({.id = QStringLiteral("photo-%1").arg(i), .durationSec = 8,
+                                          .localFilePath = path}));
+    }
+    return SavedPlaylist({.localId = QStringLiteral("photos-%1").arg(count),
+                          .name = QStringLiteral("Photos"),
+                          .items = items});
+}
+
+// Pushes the editor on a page stack, waits until its rows in view are made
+// and drawn, then pops it and waits until it is deleted: the gaps of opening
+// and of leaving.
+Gaps editorGaps(const SavedPlaylist& programme)
+{
+    auto* stack = new PageStack;
+    stack->setRoot(new QWidget);
+    const auto window = windowWith(stack);
+    runLoop(100);
+
+    EventLoopGapMeter meter;
+    meter.start();
+    QPointer<PlaylistEditorScreen> editor = new PlaylistEditorScreen(programme, std::nullopt);
+    stack->push(editor);
+    runLoop(10000, [&] { return !editor->listView()->isMaking(); });
+    runLoop(300);
+    const double open = meter.longestGapMs();
+
+    meter.start();
+    stack->popPage(editor);
+    runLoop(10000, [&] { return editor.isNull(); });
+    runLoop(100);
+    const double leave = meter.longestGapMs();
+    meter.stop();
+    return {open, leave};
+}
+
+void BM_ProgrammeEditorOpenAndLeave(benchmark::State& state)
+{
+    BenchStore bench;
+    const SavedPlaylist large = photoProgramme(bench, 500);
+    const SavedPlaylist small = photoProgramme(bench, 5);
+    // The first window of the process loads fonts and styles: not measured.
+    editorGaps(small);
+    Worst worst;
+    for (auto _ : state) {
+        const Gaps s = editorGaps(small);
+        const Gaps l = editorGaps(large);
+        worst.add(l, s);
+        state.SetIterationTime((l.at(0) + l.at(1)) / 1000.0);
+    }
+    worst.report(state, {"open", "leave"}, "500", "5");
+}
+BENCHMARK(BM_ProgrammeEditorOpenAndLeave)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The programmes tab beside another page, its list read; then the switch to
+// it, and a fast scroll to the end and back (a screenful and a half per turn):
+// the gaps of both.
+Gaps tabGaps()
+{
+    auto* pages = new QStackedWidget;
+    pages->addWidget(new QWidget);
+    auto* tab = new ProgrammesTab;
+    pages->addWidget(tab);
+    const auto window = windowWith(pages);
+    runLoop(120000, [&] { return !tab->isLoading(); });
+    if (tab->isLoading())
+        return {};
+    runLoop(200);
+
+    EventLoopGapMeter meter;
+    meter.start();
+    pages->setCurrentWidget(tab);
+    runLoop(300);
+    const double switchTo = meter.longestGapMs();
+
+    meter.start();
+    QScrollBar* bar = tab->listPage()->verticalScrollBar();
+    const int step = std::max(1, bar->pageStep() * 3 / 2);
+    for (int value = 0; value < bar->maximum(); value += step) {
+        bar->setValue(value);
+        runLoop(16);
+    }
+    for (int value = bar->maximum(); value > 0; value -= step) {
+        bar->setValue(value);
+        runLoop(16);
+    }
+    bar->setValue(0);
+    runLoop(200);
+    const double scroll = meter.longestGapMs();
+    meter.stop();
+    return {switchTo, scroll};
+}
+
+void BM_ProgrammesTabSwitchAndScroll(benchmark::State& state)
+{
+    BenchStore bench;
+    const QList<SavedPlaylist> large = samplePlaylists(2000, 50);
+    const QList<SavedPlaylist> small = samplePlaylists(20, 50);
+    const auto measure = [&state](const QList<SavedPlaylist>& list, Gaps& gaps) {
+        if (const auto stored = waitForOutcome(LocalStore().savePlaylists(list)); !stored.ok()) {
+            state.SkipWithError(stored.failure.c_str());
+            return false;
+        }
+        gaps = tabGaps();
+        if (gaps.isEmpty())
+            state.SkipWithError("the list was not read in time");
+        return !gaps.isEmpty();
+    };
+    Gaps warm;
+    if (!measure(small, warm))
+        return;
+    Worst worst;
+    for (auto _ : state) {
+        Gaps s, l;
+        if (!measure(small, s) || !measure(large, l))
+            return;
+        worst.add(l, s);
+        state.SetIterationTime((l.at(0) + l.at(1)) / 1000.0);
+    }
+    worst.report(state, {"switch", "scroll"}, "2000", "20");
+}
+BENCHMARK(BM_ProgrammesTabSwitchAndScroll)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
