@@ -9,10 +9,12 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QLayout>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
+
+#include <optional>
 
 namespace {
 
@@ -268,27 +270,25 @@ void SnackBar::place()
     int y = lowest;
     if (page_ && !closed_) {
         // The page lays its controls out above the bar; what it places by
-        // itself (a floating button) the bar moves above.
-        keepRoom(y - kMargin);
+        // itself (a floating button) the bar moves above, and the page makes
+        // room again.
         const int highest = page_->mapTo(window, QPoint(0, 0)).y();
-        const QList<QRect> controls = controlsOf(page_, window);
         for (;;) {
+            keepRoom(y - kMargin);
             const QRect rect(x, y, width, height);
-            int top = y;
-            for (const QRect& control : controls) {
+            std::optional<int> top;
+            for (const QRect& control : controlsOf(page_, window)) {
                 if (control.intersects(rect))
-                    top = qMin(top, control.top());
+                    top = qMin(top.value_or(control.top()), control.top());
             }
-            if (top == y)
+            if (!top)
                 break;
-            y = top - kMargin - height;
+            y = *top - kMargin - height;
             if (y < highest) {
                 y = lowest;
                 break;
             }
         }
-        if (y != lowest)
-            keepRoom(y - kMargin);
     }
     setGeometry(x, y, width, height);
 }

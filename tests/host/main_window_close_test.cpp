@@ -299,6 +299,25 @@ TEST_F(MainWindowCloseTest, OneQuestionNamesEveryPageWithChanges)
     EXPECT_EQ(shownQuestion(), nullptr) << "asked once";
 }
 
+TEST_F(MainWindowCloseTest, QuittingAsksTooAndResterKeepsTheApplicationRunning)
+{
+    PlaylistEditorScreen* editor = openProgrammeEditor();
+    type(editor->nameField(), QStringLiteral(" du soir"));
+
+    // What the desktop sends to quit the application: every window is asked
+    // to close first.
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(qApp, &quit);
+    MessageDialog* asked = shownQuestion();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->titleLabel()->text(), QStringLiteral("Quitter sans enregistrer ?"));
+    QTest::mouseClick(asked->button(QStringLiteral("Rester")), Qt::LeftButton);
+    // The loops keep running: the quit was refused.
+    processEventsFor(50ms);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(editor->nameField()->text(), QStringLiteral("Matinée du soir"));
+}
+
 TEST_F(MainWindowCloseTest, ASavedProgrammeIsNoLongerAskedAbout)
 {
     PlaylistEditorScreen* editor = openProgrammeEditor();
