@@ -141,8 +141,16 @@ QLineEdit* ItemEditorDialog::textField(const QString& label) const
     return nullptr;
 }
 
+QString ItemEditorDialog::unsavedChangesText() const
+{
+    return QStringLiteral("Les modifications en cours dans « ") + windowTitle() + QStringLiteral(" » seront perdues.");
+}
+
 void ItemEditorDialog::changed()
 {
+    // The constructor's last changed() only shows the state it was given.
+    if (isVisible())
+        touched_ = true;
     showColors();
     for (const auto& [row, on] : std::as_const(switches_))
         row->setChecked(*on);

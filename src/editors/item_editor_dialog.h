@@ -3,6 +3,7 @@
 #include "editors/background_photo_row.h"
 #include "models/playlist_item.h"
 #include "ui/message_dialog.h"
+#include "ui/pending_work.h"
 
 #include <QColor>
 #include <QCoro/QCoroTask>
@@ -92,7 +93,10 @@ class SwitchRow;
 // .fallback = 15, .rule = DurationRule::InfoModule}.
 // Tests build the dialog directly (new ClockItemDialog(item, &window)), show()
 // it, drive its widgets, press saveButton() and read savedItem().
-class ItemEditorDialog : public MessageDialog {
+//
+// Once the operator has changed something (changed() ran while the dialog
+// was shown), the window's close asks before dropping the dialog's work.
+class ItemEditorDialog : public MessageDialog, public PendingWork {
     Q_OBJECT
 public:
     static constexpr int kContentWidth = 440;
@@ -156,6 +160,9 @@ public:
 
     // The text field whose label is `label`; nullptr when there is none.
     QLineEdit* textField(const QString& label) const;
+
+    bool hasUnsavedChanges() const override { return touched_ && isOpen(); }
+    QString unsavedChangesText() const override;
 
 protected:
     ItemEditorDialog(QWidget* parent, std::optional<PlaylistItem> initial, Frame frame);
@@ -248,6 +255,7 @@ private:
     BackgroundPhotoRow* photoRow_ = nullptr;
     std::optional<PlaylistItem> saved_;
     bool finished_ = false;
+    bool touched_ = false;
     QList<QPair<ColorPickerField*, QColor*>> colorRows_;
     QList<QPair<SwitchRow*, bool*>> switches_;
     struct BoundHeader {

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
 #include <QPointer>
 
 #include <memory>
@@ -24,6 +27,22 @@ QFileDialog* FileDialogRunner::create(const QString& title)
         parent = nullptr;
     auto* dialog = new QFileDialog(parent, title);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->setMinimumSize(kMinimumSize);
+    QSize size = kPreferredSize;
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    dialog->resize(size.expandedTo(kMinimumSize));
+    // The places keep their names whole.
+    if (auto* places = dialog->findChild<QWidget*>(QStringLiteral("sidebar")))
+        places->setMinimumWidth(160);
+    // The names take the room the dialog gives; the other columns keep
+    // what their contents need.
+    if (auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        list->header()->setStretchLastSection(false);
+        list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < list->header()->count(); ++column)
+            list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     return dialog;
 }
 

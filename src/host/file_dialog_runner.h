@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QSize>
 #include <QStringList>
 
 class QFileDialog;
@@ -9,7 +10,13 @@ class QWidget;
 // Opens file dialogs without a nested event loop and waits for them.
 class FileDialogRunner {
 public:
-    // A new dialog over the application's active window (or none).
+    // Room for the places, the columns of the list and the file name.
+    static constexpr QSize kMinimumSize{720, 460};
+    static constexpr QSize kPreferredSize{960, 620};
+
+    // A new dialog over the application's active window (or none), opening
+    // at kPreferredSize (within the screen) and never smaller than
+    // kMinimumSize.
     static QFileDialog* create(const QString& title);
     // Opens the dialog with open(), waits until it is closed and deletes it
     // afterwards; the chosen files, or none when the operator cancelled.

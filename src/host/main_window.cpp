@@ -4,6 +4,10 @@
 #include "host/generated_plugin_registrant.h"
 #include "host/platform_services_registrant.h"
 #include "platform/plugin_registry.h"
+#include "ui/pending_work.h"
+
+#include <QCloseEvent>
+#include <QPointer>
 
 MainWindow::MainWindow(EntryPoint entry, QWidget* parent) : QMainWindow(parent)
 {
@@ -31,4 +35,32 @@ MainWindow::MainWindow(EntryPoint entry, QWidget* parent) : QMainWindow(parent)
 MainWindow::EntryPoint MainWindow::defaultEntryPoint()
 {
     return &appMain;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (leaving_ || (!asking_ && PendingWork::pendingIn(this).isEmpty())) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    // The close event cannot wait for an answer: the window stays, and
+    // closes again once the operator has chosen to leave.
+    event->ignore();
+    if (!asking_)
+        askBeforeClosing();
+}
+
+QCoro::Task<void> MainWindow::askBeforeClosing()
+{
+    asking_ = true;
+    const QPointer<MainWindow> self(this);
+    const bool leave = co_await PendingWork::confirmClosing(this);
+    if (!self)
+        co_return;
+    asking_ = false;
+    if (!leave)
+        co_return;
+    leaving_ = true;
+    // From the event loop: never inside the close event that asked.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }

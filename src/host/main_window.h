@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QMainWindow>
 
 #include <functional>
@@ -7,6 +8,11 @@
 // The application's only window. It installs an empty container as its
 // central widget, keeping its own frame, registers the platform plug-ins and
 // services, then runs the application's entry point on the container.
+//
+// Closing it (or quitting, which closes it) first asks about what would be
+// lost: a sending, export or import under way, and the unsaved changes of
+// the pages and dialogs it shows (see PendingWork). Staying keeps the window
+// and everything in it as it was.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -22,6 +28,13 @@ public:
     // The App library's entry point.
     static EntryPoint defaultEntryPoint();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    QCoro::Task<void> askBeforeClosing();
+
     QWidget* container_ = nullptr;
+    bool asking_ = false;
+    bool leaving_ = false;
 };

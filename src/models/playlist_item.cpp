@@ -487,6 +487,11 @@ PlaylistItem::PlaylistItem(std::shared_ptr<const Fields> fields, std::shared_ptr
 {
 }
 
+bool PlaylistItem::operator==(const PlaylistItem& other) const
+{
+    return (d_ == other.d_ || *d_ == *other.d_) && (extra_ == other.extra_ || *extra_ == *other.extra_);
+}
+
 PlaylistItem PlaylistItem::copyWith(Changes changes) const
 {
     const bool changesFields = changes.id || changes.durationSec || changes.clearDurationSec || changes.fileName

@@ -140,6 +140,9 @@ public:
     // Every field, extra included (a copy).
     Fields fields() const;
 
+    // Same fields and extra (copies sharing their storage compare at once).
+    bool operator==(const PlaylistItem& other) const;
+
     // ---- Wire and local forms --------------------------------------------
     // The wire form a player reads (defaults of the kind filled in).
     Json toJson() const;

@@ -19,6 +19,12 @@ SavedPlaylist::SavedPlaylist(std::shared_ptr<const Fields> fields, QDateTime upd
 {
 }
 
+bool SavedPlaylist::sameContentAs(const SavedPlaylist& other) const
+{
+    // updatedAt lives apart: the shared fields hold everything else.
+    return d_ == other.d_ || *d_ == *other.d_;
+}
+
 SavedPlaylist SavedPlaylist::copyWith(Changes changes) const
 {
     QDateTime updatedAt = changes.updatedAt.value_or(updatedAt_);

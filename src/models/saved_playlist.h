@@ -32,6 +32,8 @@ public:
         std::optional<QString> lastSentToDeviceId{};
         std::optional<QString> lastSentVersion{};
         bool roundScreen = false;
+
+        bool operator==(const Fields&) const = default;
     };
 
     // What copyWith() may change; none keeps the current value.
@@ -46,6 +48,8 @@ public:
     explicit SavedPlaylist(Fields fields);
 
     SavedPlaylist copyWith(Changes changes) const;
+    // Whether both hold the same programme: every field but updatedAt.
+    bool sameContentAs(const SavedPlaylist& other) const;
 
     const QString& localId() const { return d_->localId; }
     const QString& name() const { return d_->name; }

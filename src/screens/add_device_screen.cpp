@@ -61,14 +61,16 @@ QLabel* errorText(QWidget* parent)
 }
 
 // Material's primary tabs: the labels on the surface, the chosen one in the
-// primary colour over a 3 px line, a thin divider below the bar.
+// primary colour over a 3 px line, a thin divider under the whole bar, tabs
+// included (the bar spans the page in document mode; the tabs stop one line
+// above its foot; the bar's own base line is not drawn).
 QString tabsStyle()
 {
     const ColorScheme& s = Theme::scheme();
-    return QStringLiteral("QTabWidget::pane { border: none; border-top: 1px solid %1; }"
-                          "QTabBar { background: %2; }"
+    return QStringLiteral("QTabWidget::pane { border: none; }"
+                          "QTabBar { background: %2; border-bottom: 1px solid %1; }"
                           "QTabBar::tab { background: %2; color: %3; border: none; border-bottom: 3px solid %2;"
-                          " padding: 12px 16px; font-weight: 600; }"
+                          " margin-bottom: 1px; padding: 12px 16px; font-weight: 600; }"
                           "QTabBar::tab:selected { color: %4; border-bottom: 3px solid %4; }"
                           "QTabBar::tab:hover { background: %5; border-bottom-color: %5; }"
                           "QTabBar::tab:selected:hover { border-bottom-color: %4; }"
@@ -443,6 +445,7 @@ AddDeviceScreen::AddDeviceScreen(DeviceFindersFactory finders, QWidget* parent) 
     tabs_ = new QTabWidget(this);
     tabs_->setDocumentMode(true);
     tabs_->tabBar()->setExpanding(false);
+    tabs_->tabBar()->setDrawBase(false);
     tabs_->setStyleSheet(tabsStyle());
     tabs_->addTab(new DiscoveryTab(finders ? finders() : defaultDeviceFindersFactory()(), this, onPick, tabs_),
                   MaterialIcons::icon(QStringLiteral("travel_explore")), QStringLiteral("Recherche"));

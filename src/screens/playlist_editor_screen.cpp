@@ -388,6 +388,7 @@ PlaylistEditorScreen::PlaylistEditorScreen(std::optional<SavedPlaylist> playlist
     connect(sendButton_, &QAbstractButton::clicked, this, [this] { send(); });
 
     refresh();
+    stored_ = buildSavedPlaylist();
     if (!isRound_ && !device_)
         detectRound();
 }
@@ -413,7 +414,9 @@ QCoro::Task<void> PlaylistEditorScreen::detectRound()
     for (const Device& device : std::as_const(devices)) {
         if (device.id == lastId) {
             if (device.screenType == kRoundType && !isRound_) {
+                // Found, not chosen: not a change of the programme.
                 isRound_ = true;
+                stored_ = stored_->copyWith({.roundScreen = true});
                 refresh();
             }
             break;
@@ -561,6 +564,17 @@ SavedPlaylist PlaylistEditorScreen::buildSavedPlaylist() const
     });
 }
 
+bool PlaylistEditorScreen::hasUnsavedChanges() const
+{
+    return stored_ && !buildSavedPlaylist().sameContentAs(*stored_);
+}
+
+QString PlaylistEditorScreen::unsavedChangesText() const
+{
+    return QStringLiteral("Les modifications du programme « ") + buildSavedPlaylist().name() +
+           QStringLiteral(" » seront perdues.");
+}
+
 QCoro::Task<void> PlaylistEditorScreen::showFailure(QString title, QString text)
 {
     co_await showMessage(this, title, text, QStringLiteral("Fermer"));
@@ -580,10 +594,12 @@ QCoro::Task<void> PlaylistEditorScreen::saveLocally()
         co_return;
     saving_ = false;
     refresh();
-    if (failure)
+    if (failure) {
         co_await showFailure(QStringLiteral("Échec de l'enregistrement"), *failure);
-    else
+    } else {
+        stored_ = record;
         SnackBar::show(this, QStringLiteral("Programme enregistré."));
+    }
 }
 
 // ---- Sending ----------------------------------------------------------------
@@ -610,6 +626,7 @@ QCoro::Task<void> PlaylistEditorScreen::send()
         co_await showFailure(QStringLiteral("Échec de l'enregistrement"), *failure);
         co_return;
     }
+    stored_ = record;
     co_await sendTo(record, *target);
 }
 

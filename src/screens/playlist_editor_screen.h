@@ -4,6 +4,7 @@
 #include "models/playlist_item.h"
 #include "models/program_overlay.h"
 #include "models/saved_playlist.h"
+#include "ui/pending_work.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -46,7 +47,7 @@ class SwitchRow;
 // around them) have tiles, so a programme of hundreds of items opens and
 // closes at once; tiles are kept by item id across list changes, so a field
 // being typed in keeps its focus and its text.
-class PlaylistEditorScreen : public QWidget {
+class PlaylistEditorScreen : public QWidget, public PendingWork {
     Q_OBJECT
 public:
     // `playlist`: the programme to edit, none for a new one. `device`: the
@@ -85,6 +86,10 @@ public:
     bool isBusy() const { return saving_ || sending_; }
     // The programme the page describes now (stores nothing).
     SavedPlaylist buildSavedPlaylist() const;
+    // Whether the page describes another programme than the one last stored
+    // (or opened): the window's close then asks before dropping it.
+    bool hasUnsavedChanges() const override;
+    QString unsavedChangesText() const override;
 
     // ---- Parts, for tests ---------------------------------------------------
     AppBar* appBar() const { return appBar_; }
@@ -151,6 +156,9 @@ private:
     std::shared_ptr<DeviceApi> api_;
     std::optional<SavedPlaylist> playlist_;
     std::optional<Device> device_;
+    // The programme as last stored (or as opened), against which changes are
+    // told.
+    std::optional<SavedPlaylist> stored_;
 
     QString localId_;
     bool loop_ = true;

@@ -28,3 +28,8 @@ void BusyDialog::finish()
 }
 
 void BusyDialog::reject() {}
+
+QString BusyDialog::workUnderWay() const
+{
+    return isVisible() ? text_->text() : QString();
+}

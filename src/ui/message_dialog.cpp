@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 MessageDialog::MessageDialog(QWidget* parent, const QString& title, const QString& text) : QDialog(parent)
 {
     const ColorScheme& s = Theme::scheme();
@@ -55,6 +57,26 @@ MaterialButton* MessageDialog::addButton(const QString& text, int resultCode, bo
     connect(button, &QPushButton::clicked, this, [this, resultCode] { done(resultCode); });
     buttons_->addWidget(button);
     return button;
+}
+
+QSize MessageDialog::sizeHint() const
+{
+    QSize hint = QDialog::sizeHint();
+    const QMargins margins = layout()->contentsMargins();
+    int wanted = 0;
+    for (const QLabel* label : {title_, text_}) {
+        if (label->isHidden())
+            continue;
+        const QStringList lines = label->text().split(QLatin1Char('\n'));
+        for (const QString& line : lines)
+            wanted = std::max(wanted, label->fontMetrics().horizontalAdvance(line) + 2);
+    }
+    const int width = std::clamp(std::max(hint.width(), wanted + margins.left() + margins.right()),
+                                 minimumWidth(), maximumWidth());
+    if (width != hint.width() && layout()->hasHeightForWidth())
+        hint.setHeight(layout()->totalHeightForWidth(width));
+    hint.setWidth(width);
+    return hint;
 }
 
 MaterialButton* MessageDialog::button(const QString& text) const

@@ -26,6 +26,11 @@ public:
     MaterialButton* addButton(const QString& text, int resultCode, bool filled = false);
     MaterialButton* button(const QString& text) const;
 
+    // As wide as its title and text on one line each, between 320 and its
+    // maximum width (560), and wide enough for its content and buttons: a
+    // short sentence is not wrapped, a long one wraps at the full width.
+    QSize sizeHint() const override;
+
 private:
     QLabel* title_;
     QLabel* text_;

@@ -45,10 +45,7 @@ ProgressDialog::ProgressDialog(QWidget* parent, const QString& title, bool cance
         auto* row = new QHBoxLayout;
         row->addStretch(1);
         cancel_ = new MaterialButton(QStringLiteral("Annuler"), MaterialButton::Kind::Text, this);
-        connect(cancel_, &QPushButton::clicked, this, [this] {
-            emit cancelRequested();
-            finish();
-        });
+        connect(cancel_, &QPushButton::clicked, this, &ProgressDialog::cancel);
         row->addWidget(cancel_);
         layout->addLayout(row);
     }
@@ -83,4 +80,21 @@ void ProgressDialog::finish()
 void ProgressDialog::reject()
 {
     // Not dismissed by Escape or the close button.
+}
+
+void ProgressDialog::cancel()
+{
+    emit cancelRequested();
+    finish();
+}
+
+QString ProgressDialog::workUnderWay() const
+{
+    return isVisible() ? title_->text() : QString();
+}
+
+void ProgressDialog::stopWork()
+{
+    if (cancel_ && isVisible())
+        cancel();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/pending_work.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -11,7 +13,9 @@ class MaterialButton;
 // while the share is exactly 0. Neither Escape nor the window's close button
 // close it: the owner closes it with finish(). With `cancellable`, an
 // "Annuler" button emits cancelRequested() and then closes the dialog.
-class ProgressDialog : public QDialog {
+// While shown, it is the work under way that the window's close asks about;
+// leaving anyway cancels it like "Annuler" when it is cancellable.
+class ProgressDialog : public QDialog, public PendingWork {
     Q_OBJECT
 public:
     ProgressDialog(QWidget* parent, const QString& title, bool cancellable = false);
@@ -28,11 +32,16 @@ public:
     void finish();
     void reject() override;
 
+    QString workUnderWay() const override;
+    void stopWork() override;
+
 signals:
     void cancelRequested();
     void progressChanged(double share);  // on every setProgress()
 
 private:
+    void cancel();
+
     QLabel* title_;
     QProgressBar* bar_;
     QLabel* percent_;

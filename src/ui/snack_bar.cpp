@@ -3,18 +3,45 @@
 #include "ui/accessible_interfaces.h"
 #include "ui/icon_button.h"
 #include "ui/navigation_bar.h"
+#include "ui/page_stack.h"
 #include "ui/theme.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
+
+#include <optional>
 
 namespace {
 
 constexpr int kMargin = 12;
 constexpr int kMaxWidth = 640;
+
+// The controls of `page` that a snack bar could hide, in the coordinates of
+// `window`: shown buttons and fields (what remains visible of them), not the
+// containers that fill the page.
+QList<QRect> controlsOf(const QWidget* page, const QWidget* window)
+{
+    QList<QRect> found;
+    const auto widgets = page->findChildren<QWidget*>();
+    for (const QWidget* w : widgets) {
+        if (w->isWindow() || !w->isVisible() || qobject_cast<const QScrollArea*>(w))
+            continue;
+        if (!qobject_cast<const QAbstractButton*>(w) && !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (w->height() > page->height() / 2)
+            continue;
+        const QRect shown = w->visibleRegion().boundingRect();
+        if (!shown.isEmpty())
+            found.append(QRect(w->mapTo(window, shown.topLeft()), shown.size()));
+    }
+    return found;
+}
 
 } // namespace
 
@@ -25,6 +52,7 @@ SnackBar* SnackBar::show(QWidget* anyWidgetInWindow, const QString& text, int du
     if (SnackBar* old = current(window))
         old->dismiss();
     auto* bar = new SnackBar(window, text, durationMs, actionLabel, std::move(onAction));
+    bar->belongTo(PageStack::pageOf(anyWidgetInWindow));
     bar->place();
     bar->QFrame::show();
     bar->raise();
@@ -124,9 +152,97 @@ void SnackBar::dismiss()
         for (NavigationBar* bar : bars)
             bar->removeEventFilter(this);
     }
+    if (stack_)
+        stack_->disconnect(this);
+    if (page_)
+        page_->disconnect(this);
+    giveRoomBack();
     hide();
     emit closed();
     deleteLater();
+}
+
+void SnackBar::belongTo(QWidget* page)
+{
+    giveRoomBack();
+    if (page_)
+        page_->disconnect(this);
+    page_ = page;
+    if (!page)
+        return;
+    if (!stack_) {
+        stack_ = qobject_cast<PageStack*>(page->parentWidget());
+        if (stack_) {
+            // Covered by another page: the message is no longer about what
+            // the operator sees.
+            connect(stack_, &PageStack::pagePushed, this, &SnackBar::dismiss);
+            // Its page closed: the page shown again takes it.
+            connect(stack_, &PageStack::pagePopped, this, [this](QWidget* popped) {
+                if (popped && popped != page_.data())
+                    return;
+                belongTo(stack_->top());
+                place();
+            });
+        }
+    }
+    // Deleted without being popped (perhaps with the whole window): closed
+    // from the event loop, if it is still there.
+    connect(page, &QObject::destroyed, this, &SnackBar::dismiss, Qt::QueuedConnection);
+}
+
+QWidget* SnackBar::roomHolder() const
+{
+    if (!page_)
+        return nullptr;
+    // Over a page with a bottom navigation bar, the room is kept in what
+    // stands right above the bar.
+    const auto bars = page_->findChildren<NavigationBar*>();
+    for (const NavigationBar* bar : bars) {
+        if (!bar->isVisible())
+            continue;
+        QWidget* above = nullptr;
+        const auto siblings = bar->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget* sibling : siblings) {
+            if (sibling == bar || sibling->isWindow() || !sibling->isVisible() ||
+                sibling->geometry().bottom() >= bar->geometry().top())
+                continue;
+            if (!above || sibling->geometry().bottom() > above->geometry().bottom())
+                above = sibling;
+        }
+        return above;
+    }
+    return page_;
+}
+
+void SnackBar::keepRoom(int top)
+{
+    QWidget* holder = roomHolder();
+    if (holder != holder_.data()) {
+        giveRoomBack();
+        holder_ = holder;
+        if (holder)
+            holderMargins_ = holder->contentsMargins();
+    }
+    if (!holder_)
+        return;
+    const int bottom = holder_->mapTo(parentWidget(), QPoint(0, holder_->height())).y();
+    QMargins margins = holderMargins_;
+    margins.setBottom(margins.bottom() + qMax(0, bottom - top));
+    // The room only grows while the bar is shown: laying the page out again
+    // never makes the bar move back down over what it moved above.
+    if (holder_->contentsMargins().bottom() >= margins.bottom())
+        return;
+    holder_->setContentsMargins(margins);
+    // Laid out at once, so that the controls are found where they now are.
+    if (QLayout* layout = holder_->layout())
+        layout->activate();
+}
+
+void SnackBar::giveRoomBack()
+{
+    if (holder_)
+        holder_->setContentsMargins(holderMargins_);
+    holder_ = nullptr;
 }
 
 bool SnackBar::eventFilter(QObject* watched, QEvent* event)
@@ -153,5 +269,30 @@ void SnackBar::place()
         if (bar->isVisible())
             bottom = qMin(bottom, bar->mapTo(window, QPoint(0, 0)).y());
     }
-    setGeometry((window->width() - width) / 2, bottom - height - kMargin, width, height);
+    const int x = (window->width() - width) / 2;
+    const int lowest = bottom - height - kMargin;
+    int y = lowest;
+    if (page_ && !closed_) {
+        // The page lays its controls out above the bar; what it places by
+        // itself (a floating button) the bar moves above, and the page makes
+        // room again.
+        const int highest = page_->mapTo(window, QPoint(0, 0)).y();
+        for (;;) {
+            keepRoom(y - kMargin);
+            const QRect rect(x, y, width, height);
+            std::optional<int> top;
+            for (const QRect& control : controlsOf(page_, window)) {
+                if (control.intersects(rect))
+                    top = qMin(top.value_or(control.top()), control.top());
+            }
+            if (!top)
+                break;
+            y = *top - kMargin - height;
+            if (y < highest) {
+                y = lowest;
+                break;
+            }
+        }
+    }
+    setGeometry(x, y, width, height);
 }

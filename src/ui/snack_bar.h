@@ -1,19 +1,24 @@
 #pragma once
 
 #include <QFrame>
+#include <QMargins>
 #include <QPointer>
 
 #include <functional>
 
+class PageStack;
 class QLabel;
 class QPushButton;
 class QTimer;
 class IconButton;
 
 // A short message at the bottom of the main window (above the bottom
-// navigation bar while one is shown). It belongs to the
-// window, not to the page that raised it, so it outlives that page; showing a
-// new one in the same window replaces the current one at once. The text is
+// navigation bar while one is shown). It belongs to the page of the page
+// stack that raised it: it closes when another page covers that page, and a
+// page that closes (often right after saying what it did) hands it to the
+// page shown again. While it is shown, that page keeps the room it takes
+// free, so that it never hides a control. Showing a new one in the same
+// window replaces the current one at once. The text is
 // plain text. It closes after `durationMs` (0 or less: only when dismissed);
 // a snack bar with an action or without a time limit also carries a close
 // button ("Fermer"). The snack bar deletes itself after closing.
@@ -46,10 +51,20 @@ private:
              std::function<void()> onAction);
     void place();
 
+    // The page it belongs to, and the room kept free on it.
+    void belongTo(QWidget* page);
+    QWidget* roomHolder() const;
+    void keepRoom(int bottom);
+    void giveRoomBack();
+
     QLabel* label_ = nullptr;
     QPushButton* action_ = nullptr;
     IconButton* close_ = nullptr;
     QTimer* timer_ = nullptr;
     std::function<void()> onAction_;
     bool closed_ = false;
+    QPointer<PageStack> stack_;
+    QPointer<QWidget> page_;
+    QPointer<QWidget> holder_;  // keeps room free at its bottom
+    QMargins holderMargins_;    // its own margins
 };

@@ -1,3 +1,4 @@
+#include "host/file_dialog_runner.h"
 #include "host/qt_file_selector.h"
 #include "host/run_task.h"
 
@@ -7,6 +8,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -63,6 +66,25 @@ protected:
     const QList<FileTypeGroup> groups_{{QStringLiteral("Programmes"), {QStringLiteral("vtprog")}},
                                        {QStringLiteral("Tableaux"), {QStringLiteral("xlsx"), QStringLiteral(".csv")}}};
 };
+
+TEST_F(QtFileSelectorTest, TheSavePanelOpensLargeEnoughForItsColumns)
+{
+    QSize minimum, size;
+    QHeaderView::ResizeMode names = QHeaderView::Interactive;
+    whenShown<QFileDialog>([&](QFileDialog* dialog) {
+        minimum = dialog->minimumSize();
+        size = dialog->size();
+        if (auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView")))
+            names = list->header()->sectionResizeMode(0);
+        dialog->reject();
+    });
+    EXPECT_FALSE(runTask(selector_.saveFile(QStringLiteral("Accueil.vtprog"), groups_, QStringLiteral("vtprog"),
+                                            QStringLiteral("Exporter le programme"))));
+    EXPECT_EQ(minimum, FileDialogRunner::kMinimumSize);
+    EXPECT_GE(size.width(), 720);
+    EXPECT_GE(size.height(), 460);
+    EXPECT_EQ(names, QHeaderView::Stretch) << "the names take the room left by the other columns";
+}
 
 TEST_F(QtFileSelectorTest, SaveAddsTheDefaultSuffixAndOffersTheGroups)
 {

@@ -128,6 +128,42 @@ TEST(SavedPlaylist, CopyWithKeepsWhatItIsNotGivenAndSharesTheList)
     EXPECT_EQ(again.copyWith({.roundScreen = false}).roundScreen(), false);
 }
 
+TEST(SavedPlaylist, SameContentIgnoresOnlyTheTimeOfTheChange)
+{
+    const SavedPlaylist base = sample();
+    EXPECT_TRUE(base.sameContentAs(base.copyWith({.updatedAt = kStamp.addDays(3)})));
+    // Equal fields held apart compare as equal too.
+    EXPECT_TRUE(base.sameContentAs(SavedPlaylist::fromJson(base.toJson())));
+
+    const QList<PlaylistItem> items = base.items();
+    QList<PlaylistItem> longer = items;
+    longer.append(PlaylistItem::image({.id = "i2", .durationSec = 8}));
+    QList<PlaylistItem> retimed = items;
+    retimed[0] = items[0].copyWith({.durationSec = 9});
+    QList<PlaylistItem> withExtra = items;
+    withExtra[1] = items[1].copyWith({.extra = PlaylistItem::Json{{"size", 2}}});
+    const auto with = [&](auto change) {
+        SavedPlaylist::Fields fields{.localId = "p1", .name = "Accueil", .loop = false, .items = items,
+                                     .overlay = base.overlay(), .updatedAt = kStamp};
+        change(fields);
+        return SavedPlaylist(std::move(fields));
+    };
+    EXPECT_TRUE(base.sameContentAs(with([](auto&) {})));
+    const std::vector<std::pair<const char*, SavedPlaylist>> others{
+        {"name", base.copyWith({.name = QStringLiteral("Hall")})},
+        {"round", base.copyWith({.roundScreen = true})},
+        {"last player", base.copyWith({.lastSentToDeviceId = QStringLiteral("d1")})},
+        {"loop", with([](auto& f) { f.loop = true; })},
+        {"theme", with([](auto& f) { f.theme = QStringLiteral("clair"); })},
+        {"overlay", with([](auto& f) { f.overlay.enabled = false; })},
+        {"one more item", with([&](auto& f) { f.items = longer; })},
+        {"an item's duration", with([&](auto& f) { f.items = retimed; })},
+        {"an item's settings", with([&](auto& f) { f.items = withExtra; })},
+    };
+    for (const auto& [what, other] : others)
+        EXPECT_FALSE(base.sameContentAs(other)) << what;
+}
+
 TEST(ProgramOverlay, FormsAndGetters)
 {
     struct Case {

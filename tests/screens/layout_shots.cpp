@@ -1,4 +1,8 @@
 #include "app_main.h"
+#include "host/qt_file_selector.h"
+#include "screens/device_detail_screen.h"
+#include "screens/door_control_screen.h"
+#include "screens/home_screen.h"
 #include "screens/add_device_screen.h"
 #include "screens/queue_agent_screen.h"
 #include "screens/schedule_screen.h"
@@ -11,6 +15,8 @@
 #include "support/fake_player.h"
 #include "support/test_platform.h"
 #include "ui/bottom_sheet.h"
+#include "ui/dialogs.h"
+#include "ui/snack_bar.h"
 #include "ui/material_button.h"
 #include "ui/page_stack.h"
 #include "ui/ui_test_helpers.h"
@@ -20,6 +26,7 @@
 #include "widgets/send_checks.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QTabWidget>
 #include <QTest>
@@ -170,6 +177,51 @@ TEST_F(LayoutScreenshotTest, FacePickerAndShortOutlinedButtons)
     }
     row.show();
     shoot(&row, QStringLiteral("outlined_buttons"));
+}
+
+TEST_F(LayoutScreenshotTest, SnackBarsAndDialogs)
+{
+    // A snack bar over the player detail screen and its command row, in a
+    // window a little lower than the page.
+    window->resize(1180, 740);
+    processEventsFor(100ms);
+
+    auto* detail = static_cast<DeviceDetailScreen*>(ScreenFactory::deviceDetail(device));
+    app->pageStack()->push(detail);
+    ASSERT_TRUE(waitUntil([&] { return detail->status() == DeviceStatus::online; }));
+    SnackBar::show(detail, QStringLiteral("Commande envoyée."));
+    shoot(window, QStringLiteral("detail_snack_bar"));
+    app->pageStack()->back();
+    window->resize(1440, 900);
+    processEventsFor(100ms);
+
+    // A snack bar raised on the players tab, then the door plate page.
+    SnackBar::show(app->homeScreen(), QStringLiteral("Écran « Accueil » enregistré."));
+    auto* door = static_cast<DoorControlScreen*>(ScreenFactory::doorControl(device));
+    app->pageStack()->push(door);
+    shoot(window, QStringLiteral("door_plate_after_snack_bar"));
+    app->pageStack()->back();
+
+    // A question of one short sentence.
+    uitest::whenModal([&](QWidget* modal) {
+        shoot(modal, QStringLiteral("message_dialog"));
+        static_cast<QDialog*>(modal)->reject();
+    });
+    runTask(confirm(app, QStringLiteral("Supprimer cet écran ?"),
+                    QStringLiteral("« Accueil » sera retiré de la liste des écrans de cette appli."),
+                    QStringLiteral("Annuler"), QStringLiteral("Supprimer")));
+
+    // Qt's save dialog.
+    window->activateWindow();
+    QtFileSelector selector;
+    uitest::when([] { return QApplication::activeModalWidget() != nullptr; }, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        processEventsFor(300ms);
+        shoot(modal, QStringLiteral("save_dialog"));
+        static_cast<QDialog*>(modal)->reject();
+    });
+    runTask(selector.saveFile(QStringLiteral("Matinée.vtprog"), {{QStringLiteral("Programmes"), {QStringLiteral("vtprog")}}},
+                              QStringLiteral("vtprog"), QStringLiteral("Exporter le programme")));
 }
 
 } // namespace

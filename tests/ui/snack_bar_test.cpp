@@ -128,13 +128,11 @@ TEST_F(SnackBarTest, StaysAboveAVisibleNavigationBar)
     EXPECT_LE(bar->geometry().bottom(), navTop);
     EXPECT_GE(bar->geometry().bottom(), navTop - 30);
 
-    auto* page = new QWidget;
-    stack->push(page);
+    window->resize(700, 500);
     QCoreApplication::processEvents();
-    EXPECT_GE(bar->geometry().bottom(), window->height() - 30) << "no bar on the pushed page";
-    stack->pop();
-    QCoreApplication::processEvents();
-    EXPECT_LE(bar->geometry().bottom(), navTop);
+    const int movedNavTop = nav->mapTo(window.get(), QPoint(0, 0)).y();
+    EXPECT_LE(bar->geometry().bottom(), movedNavTop);
+    EXPECT_GE(bar->geometry().bottom(), movedNavTop - 30);
 }
 
 } // namespace

@@ -283,13 +283,16 @@ QCoro::Task<void> LegalBoardEditorScreen::leave()
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
         co_return;  // the question (or another dialog) is already open
     QPointer<LegalBoardEditorScreen> self(this);
-    const bool quit = co_await confirm(this, QStringLiteral("Quitter sans enregistrer ?"),
-                                       QStringLiteral("Les modifications de l'Affichage légal seront perdues."),
-                                       QStringLiteral("Rester"), QStringLiteral("Quitter"));
+    const bool quit = co_await confirm(this, leaveTitle(), unsavedChangesText(), stayText(), leaveText());
     if (!self || !quit)
         co_return;
     dirty_ = false;
     close(std::nullopt);
+}
+
+QString LegalBoardEditorScreen::unsavedChangesText() const
+{
+    return QStringLiteral("Les modifications de l'Affichage légal seront perdues.");
 }
 
 void LegalBoardEditorScreen::close(std::optional<PlaylistItem> item)

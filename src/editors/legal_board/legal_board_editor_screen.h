@@ -2,6 +2,7 @@
 
 #include "models/legal_board_config.h"
 #include "models/playlist_item.h"
+#include "ui/pending_work.h"
 
 #include <QCoro/QCoroTask>
 #include <QSet>
@@ -39,7 +40,7 @@ struct LegalStoredFile {
 // fields and the document search are made once and live as long as the page,
 // so typing never loses the focus or the cursor while the lists around them
 // are refreshed.
-class LegalBoardEditorScreen : public QWidget {
+class LegalBoardEditorScreen : public QWidget, public PendingWork {
     Q_OBJECT
 public:
     // Pushes the editor over the page of `context`; completes with the new or
@@ -65,6 +66,10 @@ public:
     // Marks the board as changed without a refresh (typing in some fields).
     void markDirty() { dirty_ = true; }
     bool isDirty() const { return dirty_; }
+    // The window's close asks, as the back action does, while the board holds
+    // changes.
+    bool hasUnsavedChanges() const override { return dirty_ && !closing_; }
+    QString unsavedChangesText() const override;
     // Refreshes every tab from the state, without marking anything.
     void refresh();
     // Refreshes those tabs only.

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+// What closing the window would lose on a page or dialog that implements
+// it: changes not saved yet, or work under way (a sending, an export, an
+// import). The window's close looks through its pages (those of the page
+// stack, covered ones included) and its open dialogs, and asks before it
+// goes:
+//
+//     class EditorScreen : public QWidget, public PendingWork {
+//         bool hasUnsavedChanges() const override { return dirty_; }
+//         QString unsavedChangesText() const override { return "Les modifications … seront perdues."; }
+//     };
+class PendingWork {
+public:
+    virtual ~PendingWork() = default;
+
+    // True while the page holds changes that closing would drop.
+    virtual bool hasUnsavedChanges() const { return false; }
+    // One sentence saying what would be lost.
+    virtual QString unsavedChangesText() const;
+
+    // The work under way that closing would cut, in the words its progress
+    // dialog shows ("Envoi à « Accueil »…"); empty when there is none.
+    virtual QString workUnderWay() const { return {}; }
+    // Stops that work: the operator chose to leave anyway.
+    virtual void stopWork() {}
+
+    // The pages and dialogs of `window` (and of the windows opened over it)
+    // that would lose something now: unsaved changes or work under way.
+    static QList<PendingWork*> pendingIn(QWidget* window);
+
+    // Asks about what closing `window` would lose: first whether to stop the
+    // work under way, then "Quitter sans enregistrer ?" for the unsaved
+    // changes of every page, each with "Rester" and "Quitter". Completes with
+    // true when the window may close (nothing to lose, or "Quitter" every
+    // time; the work under way is then stopped), false when the operator
+    // stays or the window went away meanwhile. Nothing is changed when the
+    // operator stays.
+    static QCoro::Task<bool> confirmClosing(QWidget* window);
+
+    static QString leaveTitle();  // "Quitter sans enregistrer ?"
+    static QString stayText();    // "Rester"
+    static QString leaveText();   // "Quitter"
+    static QString stopWorkTitle();  // "Arrêter et quitter ?"
+};
