@@ -52,6 +52,31 @@ void syncFile(const QString& path)
         throw std::runtime_error(std::strerror(error));
 }
 
+// From this many copies on, the whole file system holding them is flushed
+// once instead of each copy and the folder: every fsync is a commit of the
+// file system's journal, and hundreds of them cost more than one flush.
+constexpr qsizetype kCopiesForOneFlush = 16;
+
+// Flushes the file system holding `folder` (its files' data and metadata,
+// the folder's entries included) and waits for it; false when that cannot be
+// done here (the caller then flushes each file).
+bool syncFileSystemOf(const QByteArray& folder)
+{
+#ifdef __linux__
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // Since Linux 5.8 a write-back failure of any file of the file system is
+    // reported here, so a failed copy is not taken for a stored one.
+    const int synced = ::syncfs(fd);
+    ::close(fd);
+    return synced == 0;
+#else
+    Q_UNUSED(folder);
+    return false;
+#endif
+}
+
 // Copies each range of the open programme file to its target, then flushes
 // every copy and their folder (worker thread).
 void copyMedia(QFile& input, const QList<MediaCopy>& copies)
@@ -79,16 +104,18 @@ void copyMedia(QFile& input, const QList<MediaCopy>& copies)
     // Every copy is on disk before the programme that refers to it is
     // stored, so a crash right after the import never leaves it pointing at
     // empty files; one wait for them all, not one between two files.
+    if (copies.isEmpty())
+        return;
+    const QByteArray folder = QFile::encodeName(QFileInfo(copies.first().target).absolutePath());
+    if (copies.size() >= kCopiesForOneFlush && syncFileSystemOf(folder))
+        return;
     for (const MediaCopy& copy : copies)
         syncFile(copy.target);
     // The new names too.
-    if (!copies.isEmpty()) {
-        const QByteArray folder = QFile::encodeName(QFileInfo(copies.first().target).absolutePath());
-        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
-        }
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
     }
 }
 
