@@ -77,17 +77,55 @@ bool syncFileSystemOf(const QByteArray& folder)
 #endif
 }
 
+// Copies `size` bytes at `offset` of `input` (positioned there) to `out`,
+// inside the kernel when it can (no round trip of the bytes through this
+// process); `inKernel` turns false, and the copy goes through a buffer, when
+// the file systems do not allow it.
+Reader::CopyResult copyInKernel(QFile& input, QFile& out, qint64 offset, qint64 size, bool& inKernel)
+{
+#ifdef __linux__
+    if (inKernel && size > 0) {
+        loff_t from = offset;
+        qint64 left = size;
+        while (left > 0) {
+            const ssize_t n = ::copy_file_range(input.handle(), &from, out.handle(), nullptr, std::size_t(left), 0);
+            if (n > 0) {
+                left -= n;
+                continue;
+            }
+            if (n == 0)
+                return Reader::CopyResult::sourceEnded;
+            if (errno == EINTR)
+                continue;
+            if (left == size && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP
+                                 || errno == EBADF || errno == EPERM)) {
+                inKernel = false;
+                break;
+            }
+            throw std::runtime_error(std::strerror(errno));
+        }
+        if (inKernel)
+            return Reader::CopyResult::copied;
+    }
+#else
+    Q_UNUSED(offset);
+    inKernel = false;
+#endif
+    return Reader::copyRange(input, out, size);
+}
+
 // Copies each range of the open programme file to its target, then flushes
 // every copy and their folder (worker thread).
 void copyMedia(QFile& input, const QList<MediaCopy>& copies)
 {
+    bool inKernel = true;
     for (const MediaCopy& copy : copies) {
         QFile out(copy.target);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             throw std::runtime_error(out.errorString().toStdString());
         if (!input.seek(copy.offset))
             throw ProgramFormatException(Reader::kMissingMediaMessage);
-        switch (Reader::copyRange(input, out, copy.size)) {
+        switch (copyInKernel(input, out, copy.offset, copy.size, inKernel)) {
         case Reader::CopyResult::copied:
             break;
         case Reader::CopyResult::sourceEnded:
