@@ -14,29 +14,112 @@ namespace {
 using Json = PlaylistItem::Json;
 using Fields = PlaylistItem::Fields;
 
-Json str(const QString& text)
+// The value of one of an item's keys: a text (the item's own, pointed at, or
+// one of its own), a word of this code, a whole or real number, true or
+// false, or null. Goes into a JSON object as that JSON value, or is written
+// straight as text.
+class KeyValue {
+public:
+    KeyValue(std::nullptr_t) {}
+    KeyValue(const char* word) : kind_(Kind::word), word_(word) {}
+    KeyValue(bool value) : kind_(Kind::boolean), boolean_(value) {}
+    KeyValue(double value) : kind_(Kind::real), real_(value) {}
+    static KeyValue integer(std::int64_t value)
+    {
+        KeyValue v(nullptr);
+        v.kind_ = Kind::integer;
+        v.integer_ = value;
+        return v;
+    }
+    // Points at `text`, which must outlive the value.
+    static KeyValue textOf(const QString& text)
+    {
+        KeyValue v(nullptr);
+        v.kind_ = Kind::text;
+        v.text_ = &text;
+        return v;
+    }
+    static KeyValue ownText(QString text)
+    {
+        KeyValue v(nullptr);
+        v.kind_ = Kind::ownText;
+        v.ownText_ = std::move(text);
+        return v;
+    }
+
+    Json toJson() const
+    {
+        switch (kind_) {
+        case Kind::null: return Json(nullptr);
+        case Kind::word: return Json(word_);
+        case Kind::boolean: return Json(boolean_);
+        case Kind::integer: return Json(integer_);
+        case Kind::real: return Json(real_);
+        case Kind::text: return Json(text_->toStdString());
+        case Kind::ownText: return Json(ownText_.toStdString());
+        }
+        return Json(nullptr);
+    }
+    void writeTo(JsonTextWriter& writer) const
+    {
+        switch (kind_) {
+        case Kind::null: writer.null(); break;
+        case Kind::word: writer.text(std::string_view(word_)); break;
+        case Kind::boolean: writer.boolean(boolean_); break;
+        case Kind::integer: writer.integer(integer_); break;
+        case Kind::real: writer.value(Json(real_)); break;
+        case Kind::text: writer.text(QStringView(*text_)); break;
+        case Kind::ownText: writer.text(QStringView(ownText_)); break;
+        }
+    }
+
+private:
+    enum class Kind : std::uint8_t { null, word, boolean, integer, real, text, ownText };
+    Kind kind_ = Kind::null;
+    union {
+        const char* word_ = nullptr;
+        bool boolean_;
+        std::int64_t integer_;
+        double real_;
+        const QString* text_;
+    };
+    QString ownText_;
+};
+
+void to_json(Json& json, const KeyValue& value)
 {
-    return Json(text.toStdString());
+    json = value.toJson();
 }
 
-Json textOr(const std::optional<QString>& value, const char* fallback)
+KeyValue str(const QString& text)
 {
-    return value ? str(*value) : Json(fallback);
+    return KeyValue::textOf(text);
 }
 
-Json textOrNull(const std::optional<QString>& value)
+// A text made for the occasion, kept by the value.
+KeyValue str(QString&& text)
 {
-    return value ? str(*value) : Json(nullptr);
+    return KeyValue::ownText(std::move(text));
 }
 
-Json integerOrNull(const std::optional<qint64>& value)
+KeyValue textOr(const std::optional<QString>& value, const char* fallback)
 {
-    return value ? Json(static_cast<std::int64_t>(*value)) : Json(nullptr);
+    return value ? str(*value) : KeyValue(fallback);
 }
 
-Json integerOr(const std::optional<qint64>& value, std::int64_t fallback)
+KeyValue textOrNull(const std::optional<QString>& value)
 {
-    return Json(value ? static_cast<std::int64_t>(*value) : fallback);
+    return value ? str(*value) : KeyValue(nullptr);
+}
+
+KeyValue integerOrNull(const std::optional<qint64>& value)
+{
+    return value ? KeyValue::integer(static_cast<std::int64_t>(*value)) : KeyValue(nullptr);
+}
+
+KeyValue integerOr(const std::optional<qint64>& value, std::int64_t fallback)
+{
+    return KeyValue::integer(value ? static_cast<std::int64_t>(*value) : fallback);
 }
 
 template<class Out>
@@ -56,187 +139,187 @@ void putIfSet(Out& out, const char* key, const std::optional<QString>& value)
 // The background, text colour and picture keys shared by the kinds that draw
 // on a plain background (countdown, qr_code, kpi, menu).
 template<class Out>
-void putColoursAndPicture(Out& out, const Fields& f)
+void putColoursAndPicture(Out& out, const PlaylistItem& f)
 {
-    out["bgColor"] = textOr(f.bgColor, "#000000");
-    out["textColor"] = textOr(f.textColor, "#FFFFFF");
-    putIfNotEmpty(out, "fileName", f.fileName);
+    out["bgColor"] = textOr(f.bgColor(), "#000000");
+    out["textColor"] = textOr(f.textColor(), "#FFFFFF");
+    putIfNotEmpty(out, "fileName", f.fileName());
 }
 
 // `Out` is a JSON object, or a KeyList that collects the same keys to write
 // them as text.
 template<class Out>
-void writeKindKeys(Out& out, const Fields& f)
+void writeKindKeys(Out& out, const PlaylistItem& f)
 {
-    switch (f.type) {
+    switch (f.type()) {
     case PlaylistItemType::image:
-        out["fileName"] = textOrNull(f.fileName);
-        out["durationSec"] = integerOrNull(f.durationSec);
-        out["fit"] = textOr(f.fit, "cover");
-        out["transition"] = textOr(f.transition, "fade");
+        out["fileName"] = textOrNull(f.fileName());
+        out["durationSec"] = integerOrNull(f.durationSec());
+        out["fit"] = textOr(f.fit(), "cover");
+        out["transition"] = textOr(f.transition(), "fade");
         break;
     case PlaylistItemType::video:
-        out["fileName"] = textOrNull(f.fileName);
-        out["durationSec"] = integerOrNull(f.durationSec);
-        out["mute"] = f.mute.value_or(false);
-        out["fit"] = textOr(f.fit, "cover");
-        out["transition"] = textOr(f.transition, "none");
+        out["fileName"] = textOrNull(f.fileName());
+        out["durationSec"] = integerOrNull(f.durationSec());
+        out["mute"] = f.mute().value_or(false);
+        out["fit"] = textOr(f.fit(), "cover");
+        out["transition"] = textOr(f.transition(), "none");
         break;
     case PlaylistItemType::text:
-        out["durationSec"] = integerOrNull(f.durationSec);
-        out["text"] = textOr(f.text, "");
-        out["bgColor"] = textOr(f.bgColor, "#000000");
-        out["textColor"] = textOr(f.textColor, "#FFFFFF");
-        out["fontSize"] = f.fontSize.value_or(48.0);
-        out["textAlign"] = textOr(f.textAlign, "center");
-        putIfNotEmpty(out, "fontFamily", f.fontFamily);
-        putIfNotEmpty(out, "fileName", f.fileName);
+        out["durationSec"] = integerOrNull(f.durationSec());
+        out["text"] = textOr(f.text(), "");
+        out["bgColor"] = textOr(f.bgColor(), "#000000");
+        out["textColor"] = textOr(f.textColor(), "#FFFFFF");
+        out["fontSize"] = f.fontSize().value_or(48.0);
+        out["textAlign"] = textOr(f.textAlign(), "center");
+        putIfNotEmpty(out, "fontFamily", f.fontFamily());
+        putIfNotEmpty(out, "fileName", f.fileName());
         break;
     case PlaylistItemType::clock:
-        out["durationSec"] = integerOrNull(f.durationSec);
-        out["format"] = textOr(f.format, "HH:mm");
-        out["bgColor"] = textOr(f.bgColor, "#000000");
-        out["textColor"] = textOr(f.textColor, "#FFFFFF");
-        if (f.clockStyle == QStringLiteral("analog"))
+        out["durationSec"] = integerOrNull(f.durationSec());
+        out["format"] = textOr(f.format(), "HH:mm");
+        out["bgColor"] = textOr(f.bgColor(), "#000000");
+        out["textColor"] = textOr(f.textColor(), "#FFFFFF");
+        if (f.clockStyle() == QStringLiteral("analog"))
             out["clockStyle"] = "analog";
-        putIfNotEmpty(out, "fileName", f.fileName);
+        putIfNotEmpty(out, "fileName", f.fileName());
         break;
     case PlaylistItemType::html:
-        out["durationSec"] = integerOrNull(f.durationSec);
-        out["url"] = textOr(f.url, "");
-        if (f.htmlInteractive == true)
+        out["durationSec"] = integerOrNull(f.durationSec());
+        out["url"] = textOr(f.url(), "");
+        if (f.htmlInteractive() == true)
             out["htmlInteractive"] = true;
         break;
     case PlaylistItemType::weather:
-        out["durationSec"] = integerOrNull(f.durationSec);
-        out["city"] = textOr(f.city, "");
-        out["units"] = textOr(f.units, "metric");
-        out["apiKey"] = textOr(f.apiKey, "");
-        putIfNotEmpty(out, "photoApiKey", f.photoApiKey);
-        putIfSet(out, "bgColor", f.bgColor);
+        out["durationSec"] = integerOrNull(f.durationSec());
+        out["city"] = textOr(f.city(), "");
+        out["units"] = textOr(f.units(), "metric");
+        out["apiKey"] = textOr(f.apiKey(), "");
+        putIfNotEmpty(out, "photoApiKey", f.photoApiKey());
+        putIfSet(out, "bgColor", f.bgColor());
         break;
     case PlaylistItemType::googleReviews:
-        out["durationSec"] = integerOrNull(f.durationSec);
-        out["placeId"] = textOr(f.placeId, "");
-        out["businessName"] = textOr(f.businessName, "");
-        out["reviewsPerPage"] = integerOr(f.reviewsPerPage, 1);
-        out["apiKey"] = textOr(f.apiKey, "");
+        out["durationSec"] = integerOrNull(f.durationSec());
+        out["placeId"] = textOr(f.placeId(), "");
+        out["businessName"] = textOr(f.businessName(), "");
+        out["reviewsPerPage"] = integerOr(f.reviewsPerPage(), 1);
+        out["apiKey"] = textOr(f.apiKey(), "");
         break;
     case PlaylistItemType::rss:
-        out["durationSec"] = integerOrNull(f.durationSec);
-        out["feedUrl"] = textOr(f.feedUrl, "");
-        out["feedLabel"] = textOr(f.feedLabel, "");
+        out["durationSec"] = integerOrNull(f.durationSec());
+        out["feedUrl"] = textOr(f.feedUrl(), "");
+        out["feedLabel"] = textOr(f.feedLabel(), "");
         break;
     case PlaylistItemType::sncf:
     case PlaylistItemType::sncfArrivals:
-        out["durationSec"] = integerOrNull(f.durationSec);
-        out["stopAreaId"] = textOr(f.stopAreaId, "");
-        out["stationLabel"] = textOr(f.stationLabel, "");
-        out["apiKey"] = textOr(f.apiKey, "");
+        out["durationSec"] = integerOrNull(f.durationSec());
+        out["stopAreaId"] = textOr(f.stopAreaId(), "");
+        out["stationLabel"] = textOr(f.stationLabel(), "");
+        out["apiKey"] = textOr(f.apiKey(), "");
         break;
     case PlaylistItemType::stock:
-        out["durationSec"] = integerOrNull(f.durationSec);
-        out["stockSymbol"] = textOr(f.stockSymbol, "");
-        out["stockLabel"] = textOr(f.stockLabel, "");
-        out["apiKey"] = textOr(f.apiKey, "");
-        putIfNotEmpty(out, "photoApiKey", f.photoApiKey);
-        putIfSet(out, "bgColor", f.bgColor);
-        putIfSet(out, "textColor", f.textColor);
+        out["durationSec"] = integerOrNull(f.durationSec());
+        out["stockSymbol"] = textOr(f.stockSymbol(), "");
+        out["stockLabel"] = textOr(f.stockLabel(), "");
+        out["apiKey"] = textOr(f.apiKey(), "");
+        putIfNotEmpty(out, "photoApiKey", f.photoApiKey());
+        putIfSet(out, "bgColor", f.bgColor());
+        putIfSet(out, "textColor", f.textColor());
         break;
     case PlaylistItemType::calendar:
-        out["durationSec"] = integerOrNull(f.durationSec);
-        out["calendarId"] = textOr(f.calendarId, "");
-        out["calendarLabel"] = textOr(f.calendarLabel, "");
-        out["maxEvents"] = integerOr(f.maxEvents, 5);
-        out["apiKey"] = textOr(f.apiKey, "");
+        out["durationSec"] = integerOrNull(f.durationSec());
+        out["calendarId"] = textOr(f.calendarId(), "");
+        out["calendarLabel"] = textOr(f.calendarLabel(), "");
+        out["maxEvents"] = integerOr(f.maxEvents(), 5);
+        out["apiKey"] = textOr(f.apiKey(), "");
         break;
     case PlaylistItemType::youtube:
-        out["durationSec"] = integerOrNull(f.durationSec);
-        out["youtubeChannelId"] = textOr(f.youtubeChannelId, "");
-        out["youtubeChannelLabel"] = textOr(f.youtubeChannelLabel, "");
-        out["youtubeVideoCount"] = integerOr(f.youtubeVideoCount, 1);
-        out["apiKey"] = textOr(f.apiKey, "");
+        out["durationSec"] = integerOrNull(f.durationSec());
+        out["youtubeChannelId"] = textOr(f.youtubeChannelId(), "");
+        out["youtubeChannelLabel"] = textOr(f.youtubeChannelLabel(), "");
+        out["youtubeVideoCount"] = integerOr(f.youtubeVideoCount(), 1);
+        out["apiKey"] = textOr(f.apiKey(), "");
         break;
     case PlaylistItemType::funeral: {
-        out["fileName"] = textOrNull(f.fileName);
-        out["durationSec"] = integerOrNull(f.durationSec);
-        out["funeralFirstName"] = textOr(f.funeralFirstName, "");
-        out["funeralLastName"] = textOr(f.funeralLastName, "");
-        out["funeralBirthDate"] = textOr(f.funeralBirthDate, "");
-        out["funeralDeathDate"] = textOr(f.funeralDeathDate, "");
-        out["funeralHeaderText"] = textOr(f.funeralHeaderText, "");
-        out["funeralSecondaryText"] = textOr(f.funeralSecondaryText, "");
-        const bool ceremony = f.funeralCeremonyEnabled.value_or(false);
+        out["fileName"] = textOrNull(f.fileName());
+        out["durationSec"] = integerOrNull(f.durationSec());
+        out["funeralFirstName"] = textOr(f.funeralFirstName(), "");
+        out["funeralLastName"] = textOr(f.funeralLastName(), "");
+        out["funeralBirthDate"] = textOr(f.funeralBirthDate(), "");
+        out["funeralDeathDate"] = textOr(f.funeralDeathDate(), "");
+        out["funeralHeaderText"] = textOr(f.funeralHeaderText(), "");
+        out["funeralSecondaryText"] = textOr(f.funeralSecondaryText(), "");
+        const bool ceremony = f.funeralCeremonyEnabled().value_or(false);
         out["funeralCeremonyEnabled"] = ceremony;
         if (ceremony) {
-            out["funeralCeremonyDateTime"] = textOr(f.funeralCeremonyDateTime, "");
-            out["funeralCeremonyLocation"] = textOr(f.funeralCeremonyLocation, "");
+            out["funeralCeremonyDateTime"] = textOr(f.funeralCeremonyDateTime(), "");
+            out["funeralCeremonyLocation"] = textOr(f.funeralCeremonyLocation(), "");
         }
-        const bool qr = f.funeralQrEnabled.value_or(false);
+        const bool qr = f.funeralQrEnabled().value_or(false);
         out["funeralQrEnabled"] = qr;
         if (qr) {
-            out["funeralQrLabel"] = textOr(f.funeralQrLabel, "");
-            out["funeralQrUrl"] = textOr(f.funeralQrUrl, "");
+            out["funeralQrLabel"] = textOr(f.funeralQrLabel(), "");
+            out["funeralQrUrl"] = textOr(f.funeralQrUrl(), "");
         }
-        if (f.funeralOccupancyEnabled == true) {
+        if (f.funeralOccupancyEnabled() == true) {
             out["funeralOccupancyEnabled"] = true;
-            const QString message = f.funeralOccupiedMessage.value_or(QString()).trimmed();
+            const QString message = f.funeralOccupiedMessage().value_or(QString()).trimmed();
             if (!message.isEmpty())
-                out["funeralOccupiedMessage"] = str(message);
+                out["funeralOccupiedMessage"] = KeyValue::ownText(message);
         }
         break;
     }
     case PlaylistItemType::countdown:
-        out["durationSec"] = integerOrNull(f.durationSec);
-        out["countdownLabel"] = textOr(f.countdownLabel, "");
-        out["countdownMode"] = textOr(f.countdownMode, "once");
-        out["countdownTarget"] = textOr(f.countdownTarget, "");
+        out["durationSec"] = integerOrNull(f.durationSec());
+        out["countdownLabel"] = textOr(f.countdownLabel(), "");
+        out["countdownMode"] = textOr(f.countdownMode(), "once");
+        out["countdownTarget"] = textOr(f.countdownTarget(), "");
         putColoursAndPicture(out, f);
         break;
     case PlaylistItemType::qrCode:
-        out["durationSec"] = integerOrNull(f.durationSec);
-        out["qrLabel"] = textOr(f.qrLabel, "");
-        out["qrUrl"] = textOr(f.qrUrl, "");
+        out["durationSec"] = integerOrNull(f.durationSec());
+        out["qrLabel"] = textOr(f.qrLabel(), "");
+        out["qrUrl"] = textOr(f.qrUrl(), "");
         putColoursAndPicture(out, f);
         break;
     case PlaylistItemType::kpi:
-        out["durationSec"] = integerOrNull(f.durationSec);
-        out["kpiSheetCsvUrl"] = textOr(f.kpiSheetCsvUrl, "");
-        out["kpiLabel"] = textOr(f.kpiLabel, "");
+        out["durationSec"] = integerOrNull(f.durationSec());
+        out["kpiSheetCsvUrl"] = textOr(f.kpiSheetCsvUrl(), "");
+        out["kpiLabel"] = textOr(f.kpiLabel(), "");
         putColoursAndPicture(out, f);
         break;
     case PlaylistItemType::menu:
-        out["durationSec"] = integerOrNull(f.durationSec);
-        out["menuSheetCsvUrl"] = textOr(f.menuSheetCsvUrl, "");
-        out["menuLabel"] = textOr(f.menuLabel, "");
+        out["durationSec"] = integerOrNull(f.durationSec());
+        out["menuSheetCsvUrl"] = textOr(f.menuSheetCsvUrl(), "");
+        out["menuLabel"] = textOr(f.menuLabel(), "");
         putColoursAndPicture(out, f);
         break;
     case PlaylistItemType::traffic:
-        out["durationSec"] = integerOrNull(f.durationSec);
-        out["trafficOriginPlaceId"] = textOr(f.trafficOriginPlaceId, "");
-        out["trafficOriginLabel"] = textOr(f.trafficOriginLabel, "");
-        out["trafficDestinationPlaceId"] = textOr(f.trafficDestinationPlaceId, "");
-        out["trafficDestinationLabel"] = textOr(f.trafficDestinationLabel, "");
+        out["durationSec"] = integerOrNull(f.durationSec());
+        out["trafficOriginPlaceId"] = textOr(f.trafficOriginPlaceId(), "");
+        out["trafficOriginLabel"] = textOr(f.trafficOriginLabel(), "");
+        out["trafficDestinationPlaceId"] = textOr(f.trafficDestinationPlaceId(), "");
+        out["trafficDestinationLabel"] = textOr(f.trafficDestinationLabel(), "");
         // The player always gets the application's own key, whatever the item holds.
         out["apiKey"] = str(ApiKeys::googleApiKey());
         break;
     case PlaylistItemType::horoscope:
-        out["durationSec"] = integerOrNull(f.durationSec);
+        out["durationSec"] = integerOrNull(f.durationSec());
         out["apiKey"] = str(ApiKeys::horoscopeKey());
         break;
     case PlaylistItemType::meetingRoom:
-        out["durationSec"] = integerOrNull(f.durationSec);
-        out["meetingRoomCalendarId"] = textOr(f.meetingRoomCalendarId, "");
-        out["meetingRoomLabel"] = textOr(f.meetingRoomLabel, "");
-        out["bgColor"] = textOr(f.bgColor, "#0B1D3A");
-        out["meetingRoomServiceAccountEmail"] = textOr(f.meetingRoomServiceAccountEmail, "");
-        out["meetingRoomServiceAccountKey"] = textOr(f.meetingRoomServiceAccountKey, "");
-        putIfNotEmpty(out, "fileName", f.fileName);
-        putIfNotEmpty(out, "meetingRoomBgImageFileName", f.meetingRoomBgImageFileName);
+        out["durationSec"] = integerOrNull(f.durationSec());
+        out["meetingRoomCalendarId"] = textOr(f.meetingRoomCalendarId(), "");
+        out["meetingRoomLabel"] = textOr(f.meetingRoomLabel(), "");
+        out["bgColor"] = textOr(f.bgColor(), "#0B1D3A");
+        out["meetingRoomServiceAccountEmail"] = textOr(f.meetingRoomServiceAccountEmail(), "");
+        out["meetingRoomServiceAccountKey"] = textOr(f.meetingRoomServiceAccountKey(), "");
+        putIfNotEmpty(out, "fileName", f.fileName());
+        putIfNotEmpty(out, "meetingRoomBgImageFileName", f.meetingRoomBgImageFileName());
         break;
     case PlaylistItemType::unknown:
-        out["durationSec"] = integerOrNull(f.durationSec);
-        putIfSet(out, "transition", f.transition);
+        out["durationSec"] = integerOrNull(f.durationSec());
+        putIfSet(out, "transition", f.transition());
         break;
     }
 }
@@ -359,19 +442,26 @@ bool isThemable(PlaylistItemType type)
 // at, not copied; the item must outlive the list.
 class KeyList {
 public:
-    KeyList() { entries_.reserve(32); }  // more than any kind writes
+    // One list per thread, used again by each item: its entries keep their
+    // room from one item to the next.
+    static KeyList& cleared()
+    {
+        thread_local KeyList list;
+        list.entries_.clear();
+        return list;
+    }
 
-    Json& operator[](std::string_view key)
+    KeyValue& operator[](std::string_view key)
     {
         Entry& entry = find(key);
         entry.borrowed = nullptr;
-        return entry.owned;
+        return entry.value;
     }
     void borrow(std::string_view key, const Json& value)
     {
         Entry& entry = find(key);
         entry.borrowed = &value;
-        entry.owned = nullptr;
+        entry.value = nullptr;
     }
     void writeTo(JsonTextWriter& writer) const
     {
@@ -382,16 +472,21 @@ public:
                 writer.punctuation(',');
             first = false;
             writer.key(entry.key);
-            writer.value(entry.borrowed ? *entry.borrowed : entry.owned);
+            if (entry.borrowed)
+                writer.value(*entry.borrowed);
+            else
+                entry.value.writeTo(writer);
         }
         writer.punctuation('}');
     }
 
 private:
+    KeyList() { entries_.reserve(32); }  // more than any kind writes
+
     struct Entry {
         std::string_view key;
         const Json* borrowed = nullptr;
-        Json owned;
+        KeyValue value = nullptr;
     };
     Entry& find(std::string_view key)
     {
@@ -399,7 +494,7 @@ private:
             if (entry.key == key)
                 return entry;
         }
-        entries_.push_back(Entry{key, nullptr, Json()});
+        entries_.push_back(Entry{key, nullptr, nullptr});
         return entries_.back();
     }
 
@@ -419,36 +514,36 @@ void putExtra(KeyList& out, const std::string& key, const Json& value)
 // The wire form's keys: id, type, the extra keys that do not start with "_",
 // the kind's own keys and the theme.
 template<class Out>
-void writeWireKeys(Out& out, const Fields& f, const Json& extra)
+void writeWireKeys(Out& out, const PlaylistItem& f)
 {
-    out["id"] = str(f.id);
-    if (f.type == PlaylistItemType::unknown)
-        out["type"] = f.rawType ? str(*f.rawType) : Json("unknown");
+    out["id"] = str(f.id());
+    if (f.type() == PlaylistItemType::unknown)
+        out["type"] = f.rawType() ? str(*f.rawType()) : KeyValue("unknown");
     else
-        out["type"] = playlistItemTypeWireNameUtf8(f.type);
+        out["type"] = playlistItemTypeWireNameUtf8(f.type());
 
-    for (auto it = extra.begin(); it != extra.end(); ++it) {
+    for (auto it = f.extra().begin(); it != f.extra().end(); ++it) {
         if (!it.key().starts_with('_'))
             putExtra(out, it.key(), it.value());
     }
 
     writeKindKeys(out, f);
 
-    if (f.type == PlaylistItemType::unknown) {
-        putIfSet(out, "theme", f.theme);
-    } else if (isThemable(f.type) && f.theme == QStringLiteral("light")) {
+    if (f.type() == PlaylistItemType::unknown) {
+        putIfSet(out, "theme", f.theme());
+    } else if (isThemable(f.type()) && f.theme() == QStringLiteral("light")) {
         out["theme"] = "light";
     }
 }
 
 // The keys only this application needs, after the wire form's.
 template<class Out>
-void writeLocalKeys(Out& out, const Fields& f, const Json& extra)
+void writeLocalKeys(Out& out, const PlaylistItem& f)
 {
-    putIfSet(out, "_localFilePath", f.localFilePath);
-    putIfSet(out, "_batchGroupId", f.batchGroupId);
-    putIfSet(out, "_meetingRoomBgImagePath", f.meetingRoomBgImagePath);
-    for (auto it = extra.begin(); it != extra.end(); ++it) {
+    putIfSet(out, "_localFilePath", f.localFilePath());
+    putIfSet(out, "_batchGroupId", f.batchGroupId());
+    putIfSet(out, "_meetingRoomBgImagePath", f.meetingRoomBgImagePath());
+    for (auto it = f.extra().begin(); it != f.extra().end(); ++it) {
         if (it.key().starts_with('_'))
             putExtra(out, it.key(), it.value());
     }
@@ -470,11 +565,47 @@ std::shared_ptr<const Json> takeExtra(Json& extra)
 
 // ---- Record -------------------------------------------------------------------
 
+namespace {
+
+using TextMember = std::optional<QString> Fields::*;
+
+// Fields' text members by TextField number.
+constexpr TextMember kTextMembers[] = {
+#define VT_MEMBER(name) &Fields::name,
+    VT_PLAYLIST_ITEM_TEXT_FIELDS(VT_MEMBER)
+#undef VT_MEMBER
+};
+
+} // namespace
+
 PlaylistItem::PlaylistItem(Fields fields)
 {
     extra_ = takeExtra(fields.extra);
-    fields.extra = nullptr;
-    d_ = std::make_shared<const Fields>(std::move(fields));
+    auto record = std::make_shared<Record>();
+    record->id = std::move(fields.id);
+    record->type = fields.type;
+    record->mute = fields.mute;
+    record->htmlInteractive = fields.htmlInteractive;
+    record->funeralCeremonyEnabled = fields.funeralCeremonyEnabled;
+    record->funeralQrEnabled = fields.funeralQrEnabled;
+    record->funeralOccupancyEnabled = fields.funeralOccupancyEnabled;
+    record->fontSize = fields.fontSize;
+    record->durationSec = fields.durationSec;
+    record->reviewsPerPage = fields.reviewsPerPage;
+    record->maxEvents = fields.maxEvents;
+    record->youtubeVideoCount = fields.youtubeVideoCount;
+    std::size_t count = 0;
+    for (const TextMember member : kTextMembers)
+        count += (fields.*member).has_value() ? 1 : 0;
+    record->texts.reserve(count);
+    for (std::size_t i = 0; i < std::size(kTextMembers); ++i) {
+        std::optional<QString>& value = fields.*kTextMembers[i];
+        if (value) {
+            record->present |= std::uint64_t(1) << i;
+            record->texts.push_back(std::move(value));
+        }
+    }
+    d_ = std::move(record);
 }
 
 PlaylistItem::PlaylistItem(QString id, PlaylistItemType type)
@@ -482,8 +613,8 @@ PlaylistItem::PlaylistItem(QString id, PlaylistItemType type)
 {
 }
 
-PlaylistItem::PlaylistItem(std::shared_ptr<const Fields> fields, std::shared_ptr<const Json> extra)
-    : d_(std::move(fields)), extra_(std::move(extra))
+PlaylistItem::PlaylistItem(std::shared_ptr<const Record> record, std::shared_ptr<const Json> extra)
+    : d_(std::move(record)), extra_(std::move(extra))
 {
 }
 
@@ -497,34 +628,53 @@ PlaylistItem PlaylistItem::copyWith(Changes changes) const
     const bool changesFields = changes.id || changes.durationSec || changes.clearDurationSec || changes.fileName
         || changes.fit || changes.transition || changes.meetingRoomBgImageFileName;
 
-    std::shared_ptr<const Fields> fields = d_;
-    if (changesFields) {
-        auto copy = std::make_shared<Fields>(*d_);
-        if (changes.id)
-            copy->id = std::move(*changes.id);
-        if (changes.clearDurationSec)
-            copy->durationSec.reset();
-        else if (changes.durationSec)
-            copy->durationSec = changes.durationSec;
-        if (changes.fileName)
-            copy->fileName = std::move(changes.fileName);
-        if (changes.fit)
-            copy->fit = std::move(changes.fit);
-        if (changes.transition)
-            copy->transition = std::move(changes.transition);
-        if (changes.meetingRoomBgImageFileName)
-            copy->meetingRoomBgImageFileName = std::move(changes.meetingRoomBgImageFileName);
-        fields = std::move(copy);
-    }
     std::shared_ptr<const Json> extra = extra_;
     if (changes.extra)
         extra = takeExtra(*changes.extra);
-    return PlaylistItem(std::move(fields), std::move(extra));
+    if (!changesFields)
+        return PlaylistItem(d_, std::move(extra));
+
+    Fields copy = fields();
+    if (changes.id)
+        copy.id = std::move(*changes.id);
+    if (changes.clearDurationSec)
+        copy.durationSec.reset();
+    else if (changes.durationSec)
+        copy.durationSec = changes.durationSec;
+    if (changes.fileName)
+        copy.fileName = std::move(changes.fileName);
+    if (changes.fit)
+        copy.fit = std::move(changes.fit);
+    if (changes.transition)
+        copy.transition = std::move(changes.transition);
+    if (changes.meetingRoomBgImageFileName)
+        copy.meetingRoomBgImageFileName = std::move(changes.meetingRoomBgImageFileName);
+    copy.extra = nullptr;
+    PlaylistItem changed(std::move(copy));
+    changed.extra_ = std::move(extra);
+    return changed;
 }
 
 PlaylistItem::Fields PlaylistItem::fields() const
 {
-    Fields copy = *d_;
+    Fields copy;
+    copy.id = d_->id;
+    copy.type = d_->type;
+    copy.mute = d_->mute;
+    copy.htmlInteractive = d_->htmlInteractive;
+    copy.funeralCeremonyEnabled = d_->funeralCeremonyEnabled;
+    copy.funeralQrEnabled = d_->funeralQrEnabled;
+    copy.funeralOccupancyEnabled = d_->funeralOccupancyEnabled;
+    copy.fontSize = d_->fontSize;
+    copy.durationSec = d_->durationSec;
+    copy.reviewsPerPage = d_->reviewsPerPage;
+    copy.maxEvents = d_->maxEvents;
+    copy.youtubeVideoCount = d_->youtubeVideoCount;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < std::size(kTextMembers); ++i) {
+        if (d_->present & (std::uint64_t(1) << i))
+            copy.*kTextMembers[i] = d_->texts[next++];
+    }
     copy.extra = *extra_;
     return copy;
 }
@@ -545,7 +695,7 @@ bool PlaylistItem::isMedia() const
     case PlaylistItemType::menu:
     case PlaylistItemType::kpi:
     case PlaylistItemType::meetingRoom:
-        return d_->localFilePath.has_value();
+        return localFilePath().has_value();
     default:
         return false;
     }
@@ -558,7 +708,7 @@ bool PlaylistItem::supportsTheme() const
 
 bool PlaylistItem::isMicrosoft365MeetingRoom() const
 {
-    const QString email = d_->meetingRoomServiceAccountEmail.value_or(QString());
+    const QString email = meetingRoomServiceAccountEmail().value_or(QString());
     return email.startsWith(QStringLiteral("ms365:")) || email.startsWith(QStringLiteral("ms365site:"));
 }
 
@@ -567,23 +717,23 @@ bool PlaylistItem::isMicrosoft365MeetingRoom() const
 PlaylistItem::Json PlaylistItem::toJson() const
 {
     Json out = Json::object();
-    writeWireKeys(out, *d_, *extra_);
+    writeWireKeys(out, *this);
     return out;
 }
 
 PlaylistItem::Json PlaylistItem::toLocalJson() const
 {
     Json out = Json::object();
-    writeWireKeys(out, *d_, *extra_);
-    writeLocalKeys(out, *d_, *extra_);
+    writeWireKeys(out, *this);
+    writeLocalKeys(out, *this);
     return out;
 }
 
 void PlaylistItem::writeLocalJson(JsonTextWriter& writer) const
 {
-    KeyList out;
-    writeWireKeys(out, *d_, *extra_);
-    writeLocalKeys(out, *d_, *extra_);
+    KeyList& out = KeyList::cleared();
+    writeWireKeys(out, *this);
+    writeLocalKeys(out, *this);
     out.writeTo(writer);
 }
 

@@ -6,10 +6,77 @@
 
 #include <nlohmann/json.hpp>
 
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class JsonTextWriter;
+
+// The text fields of PlaylistItem::Fields, in their order there.
+#define VT_PLAYLIST_ITEM_TEXT_FIELDS(X) \
+    X(rawType) \
+    X(fileName) \
+    X(fit) \
+    X(transition) \
+    X(text) \
+    X(bgColor) \
+    X(textColor) \
+    X(fontFamily) \
+    X(textAlign) \
+    X(format) \
+    X(clockStyle) \
+    X(url) \
+    X(city) \
+    X(units) \
+    X(placeId) \
+    X(businessName) \
+    X(feedUrl) \
+    X(feedLabel) \
+    X(stopAreaId) \
+    X(stationLabel) \
+    X(stockSymbol) \
+    X(stockLabel) \
+    X(calendarId) \
+    X(calendarLabel) \
+    X(youtubeChannelId) \
+    X(youtubeChannelLabel) \
+    X(funeralFirstName) \
+    X(funeralLastName) \
+    X(funeralBirthDate) \
+    X(funeralDeathDate) \
+    X(funeralHeaderText) \
+    X(funeralSecondaryText) \
+    X(funeralCeremonyDateTime) \
+    X(funeralCeremonyLocation) \
+    X(funeralQrLabel) \
+    X(funeralQrUrl) \
+    X(funeralOccupiedMessage) \
+    X(countdownLabel) \
+    X(countdownMode) \
+    X(countdownTarget) \
+    X(qrLabel) \
+    X(qrUrl) \
+    X(kpiSheetCsvUrl) \
+    X(kpiLabel) \
+    X(menuSheetCsvUrl) \
+    X(menuLabel) \
+    X(trafficOriginPlaceId) \
+    X(trafficOriginLabel) \
+    X(trafficDestinationPlaceId) \
+    X(trafficDestinationLabel) \
+    X(meetingRoomCalendarId) \
+    X(meetingRoomLabel) \
+    X(meetingRoomServiceAccountEmail) \
+    X(meetingRoomServiceAccountKey) \
+    X(meetingRoomBgImagePath) \
+    X(meetingRoomBgImageFileName) \
+    X(apiKey) \
+    X(photoApiKey) \
+    X(localFilePath) \
+    X(batchGroupId) \
+    X(theme)
 
 // One element of a programme: a photo, a video, a text, a clock, a live
 // information module, a service module or the legal board. A single flat,
@@ -366,84 +433,123 @@ public:
     // ---- Fields -------------------------------------------------------------
     const QString& id() const { return d_->id; }
     PlaylistItemType type() const { return d_->type; }
-    const std::optional<QString>& rawType() const { return d_->rawType; }
+    const std::optional<QString>& rawType() const { return d_->text(TextField::rawType); }
     const std::optional<qint64>& durationSec() const { return d_->durationSec; }
-    const std::optional<QString>& fileName() const { return d_->fileName; }
-    const std::optional<QString>& fit() const { return d_->fit; }
-    const std::optional<QString>& transition() const { return d_->transition; }
+    const std::optional<QString>& fileName() const { return d_->text(TextField::fileName); }
+    const std::optional<QString>& fit() const { return d_->text(TextField::fit); }
+    const std::optional<QString>& transition() const { return d_->text(TextField::transition); }
     const std::optional<bool>& mute() const { return d_->mute; }
-    const std::optional<QString>& text() const { return d_->text; }
-    const std::optional<QString>& bgColor() const { return d_->bgColor; }
-    const std::optional<QString>& textColor() const { return d_->textColor; }
+    const std::optional<QString>& text() const { return d_->text(TextField::text); }
+    const std::optional<QString>& bgColor() const { return d_->text(TextField::bgColor); }
+    const std::optional<QString>& textColor() const { return d_->text(TextField::textColor); }
     const std::optional<double>& fontSize() const { return d_->fontSize; }
-    const std::optional<QString>& fontFamily() const { return d_->fontFamily; }
-    const std::optional<QString>& textAlign() const { return d_->textAlign; }
-    const std::optional<QString>& format() const { return d_->format; }
-    const std::optional<QString>& clockStyle() const { return d_->clockStyle; }
-    const std::optional<QString>& url() const { return d_->url; }
+    const std::optional<QString>& fontFamily() const { return d_->text(TextField::fontFamily); }
+    const std::optional<QString>& textAlign() const { return d_->text(TextField::textAlign); }
+    const std::optional<QString>& format() const { return d_->text(TextField::format); }
+    const std::optional<QString>& clockStyle() const { return d_->text(TextField::clockStyle); }
+    const std::optional<QString>& url() const { return d_->text(TextField::url); }
     const std::optional<bool>& htmlInteractive() const { return d_->htmlInteractive; }
-    const std::optional<QString>& city() const { return d_->city; }
-    const std::optional<QString>& units() const { return d_->units; }
-    const std::optional<QString>& placeId() const { return d_->placeId; }
-    const std::optional<QString>& businessName() const { return d_->businessName; }
+    const std::optional<QString>& city() const { return d_->text(TextField::city); }
+    const std::optional<QString>& units() const { return d_->text(TextField::units); }
+    const std::optional<QString>& placeId() const { return d_->text(TextField::placeId); }
+    const std::optional<QString>& businessName() const { return d_->text(TextField::businessName); }
     const std::optional<qint64>& reviewsPerPage() const { return d_->reviewsPerPage; }
-    const std::optional<QString>& feedUrl() const { return d_->feedUrl; }
-    const std::optional<QString>& feedLabel() const { return d_->feedLabel; }
-    const std::optional<QString>& stopAreaId() const { return d_->stopAreaId; }
-    const std::optional<QString>& stationLabel() const { return d_->stationLabel; }
-    const std::optional<QString>& stockSymbol() const { return d_->stockSymbol; }
-    const std::optional<QString>& stockLabel() const { return d_->stockLabel; }
-    const std::optional<QString>& calendarId() const { return d_->calendarId; }
-    const std::optional<QString>& calendarLabel() const { return d_->calendarLabel; }
+    const std::optional<QString>& feedUrl() const { return d_->text(TextField::feedUrl); }
+    const std::optional<QString>& feedLabel() const { return d_->text(TextField::feedLabel); }
+    const std::optional<QString>& stopAreaId() const { return d_->text(TextField::stopAreaId); }
+    const std::optional<QString>& stationLabel() const { return d_->text(TextField::stationLabel); }
+    const std::optional<QString>& stockSymbol() const { return d_->text(TextField::stockSymbol); }
+    const std::optional<QString>& stockLabel() const { return d_->text(TextField::stockLabel); }
+    const std::optional<QString>& calendarId() const { return d_->text(TextField::calendarId); }
+    const std::optional<QString>& calendarLabel() const { return d_->text(TextField::calendarLabel); }
     const std::optional<qint64>& maxEvents() const { return d_->maxEvents; }
-    const std::optional<QString>& youtubeChannelId() const { return d_->youtubeChannelId; }
-    const std::optional<QString>& youtubeChannelLabel() const { return d_->youtubeChannelLabel; }
+    const std::optional<QString>& youtubeChannelId() const { return d_->text(TextField::youtubeChannelId); }
+    const std::optional<QString>& youtubeChannelLabel() const { return d_->text(TextField::youtubeChannelLabel); }
     const std::optional<qint64>& youtubeVideoCount() const { return d_->youtubeVideoCount; }
-    const std::optional<QString>& funeralFirstName() const { return d_->funeralFirstName; }
-    const std::optional<QString>& funeralLastName() const { return d_->funeralLastName; }
-    const std::optional<QString>& funeralBirthDate() const { return d_->funeralBirthDate; }
-    const std::optional<QString>& funeralDeathDate() const { return d_->funeralDeathDate; }
-    const std::optional<QString>& funeralHeaderText() const { return d_->funeralHeaderText; }
-    const std::optional<QString>& funeralSecondaryText() const { return d_->funeralSecondaryText; }
+    const std::optional<QString>& funeralFirstName() const { return d_->text(TextField::funeralFirstName); }
+    const std::optional<QString>& funeralLastName() const { return d_->text(TextField::funeralLastName); }
+    const std::optional<QString>& funeralBirthDate() const { return d_->text(TextField::funeralBirthDate); }
+    const std::optional<QString>& funeralDeathDate() const { return d_->text(TextField::funeralDeathDate); }
+    const std::optional<QString>& funeralHeaderText() const { return d_->text(TextField::funeralHeaderText); }
+    const std::optional<QString>& funeralSecondaryText() const { return d_->text(TextField::funeralSecondaryText); }
     const std::optional<bool>& funeralCeremonyEnabled() const { return d_->funeralCeremonyEnabled; }
-    const std::optional<QString>& funeralCeremonyDateTime() const { return d_->funeralCeremonyDateTime; }
-    const std::optional<QString>& funeralCeremonyLocation() const { return d_->funeralCeremonyLocation; }
+    const std::optional<QString>& funeralCeremonyDateTime() const { return d_->text(TextField::funeralCeremonyDateTime); }
+    const std::optional<QString>& funeralCeremonyLocation() const { return d_->text(TextField::funeralCeremonyLocation); }
     const std::optional<bool>& funeralQrEnabled() const { return d_->funeralQrEnabled; }
-    const std::optional<QString>& funeralQrLabel() const { return d_->funeralQrLabel; }
-    const std::optional<QString>& funeralQrUrl() const { return d_->funeralQrUrl; }
+    const std::optional<QString>& funeralQrLabel() const { return d_->text(TextField::funeralQrLabel); }
+    const std::optional<QString>& funeralQrUrl() const { return d_->text(TextField::funeralQrUrl); }
     const std::optional<bool>& funeralOccupancyEnabled() const { return d_->funeralOccupancyEnabled; }
-    const std::optional<QString>& funeralOccupiedMessage() const { return d_->funeralOccupiedMessage; }
-    const std::optional<QString>& countdownLabel() const { return d_->countdownLabel; }
-    const std::optional<QString>& countdownMode() const { return d_->countdownMode; }
-    const std::optional<QString>& countdownTarget() const { return d_->countdownTarget; }
-    const std::optional<QString>& qrLabel() const { return d_->qrLabel; }
-    const std::optional<QString>& qrUrl() const { return d_->qrUrl; }
-    const std::optional<QString>& kpiSheetCsvUrl() const { return d_->kpiSheetCsvUrl; }
-    const std::optional<QString>& kpiLabel() const { return d_->kpiLabel; }
-    const std::optional<QString>& menuSheetCsvUrl() const { return d_->menuSheetCsvUrl; }
-    const std::optional<QString>& menuLabel() const { return d_->menuLabel; }
-    const std::optional<QString>& trafficOriginPlaceId() const { return d_->trafficOriginPlaceId; }
-    const std::optional<QString>& trafficOriginLabel() const { return d_->trafficOriginLabel; }
-    const std::optional<QString>& trafficDestinationPlaceId() const { return d_->trafficDestinationPlaceId; }
-    const std::optional<QString>& trafficDestinationLabel() const { return d_->trafficDestinationLabel; }
-    const std::optional<QString>& meetingRoomCalendarId() const { return d_->meetingRoomCalendarId; }
-    const std::optional<QString>& meetingRoomLabel() const { return d_->meetingRoomLabel; }
-    const std::optional<QString>& meetingRoomServiceAccountEmail() const { return d_->meetingRoomServiceAccountEmail; }
-    const std::optional<QString>& meetingRoomServiceAccountKey() const { return d_->meetingRoomServiceAccountKey; }
-    const std::optional<QString>& meetingRoomBgImagePath() const { return d_->meetingRoomBgImagePath; }
-    const std::optional<QString>& meetingRoomBgImageFileName() const { return d_->meetingRoomBgImageFileName; }
-    const std::optional<QString>& apiKey() const { return d_->apiKey; }
-    const std::optional<QString>& photoApiKey() const { return d_->photoApiKey; }
-    const std::optional<QString>& localFilePath() const { return d_->localFilePath; }
-    const std::optional<QString>& batchGroupId() const { return d_->batchGroupId; }
-    const std::optional<QString>& theme() const { return d_->theme; }
+    const std::optional<QString>& funeralOccupiedMessage() const { return d_->text(TextField::funeralOccupiedMessage); }
+    const std::optional<QString>& countdownLabel() const { return d_->text(TextField::countdownLabel); }
+    const std::optional<QString>& countdownMode() const { return d_->text(TextField::countdownMode); }
+    const std::optional<QString>& countdownTarget() const { return d_->text(TextField::countdownTarget); }
+    const std::optional<QString>& qrLabel() const { return d_->text(TextField::qrLabel); }
+    const std::optional<QString>& qrUrl() const { return d_->text(TextField::qrUrl); }
+    const std::optional<QString>& kpiSheetCsvUrl() const { return d_->text(TextField::kpiSheetCsvUrl); }
+    const std::optional<QString>& kpiLabel() const { return d_->text(TextField::kpiLabel); }
+    const std::optional<QString>& menuSheetCsvUrl() const { return d_->text(TextField::menuSheetCsvUrl); }
+    const std::optional<QString>& menuLabel() const { return d_->text(TextField::menuLabel); }
+    const std::optional<QString>& trafficOriginPlaceId() const { return d_->text(TextField::trafficOriginPlaceId); }
+    const std::optional<QString>& trafficOriginLabel() const { return d_->text(TextField::trafficOriginLabel); }
+    const std::optional<QString>& trafficDestinationPlaceId() const { return d_->text(TextField::trafficDestinationPlaceId); }
+    const std::optional<QString>& trafficDestinationLabel() const { return d_->text(TextField::trafficDestinationLabel); }
+    const std::optional<QString>& meetingRoomCalendarId() const { return d_->text(TextField::meetingRoomCalendarId); }
+    const std::optional<QString>& meetingRoomLabel() const { return d_->text(TextField::meetingRoomLabel); }
+    const std::optional<QString>& meetingRoomServiceAccountEmail() const { return d_->text(TextField::meetingRoomServiceAccountEmail); }
+    const std::optional<QString>& meetingRoomServiceAccountKey() const { return d_->text(TextField::meetingRoomServiceAccountKey); }
+    const std::optional<QString>& meetingRoomBgImagePath() const { return d_->text(TextField::meetingRoomBgImagePath); }
+    const std::optional<QString>& meetingRoomBgImageFileName() const { return d_->text(TextField::meetingRoomBgImageFileName); }
+    const std::optional<QString>& apiKey() const { return d_->text(TextField::apiKey); }
+    const std::optional<QString>& photoApiKey() const { return d_->text(TextField::photoApiKey); }
+    const std::optional<QString>& localFilePath() const { return d_->text(TextField::localFilePath); }
+    const std::optional<QString>& batchGroupId() const { return d_->text(TextField::batchGroupId); }
+    const std::optional<QString>& theme() const { return d_->text(TextField::theme); }
     const Json& extra() const { return *extra_; }
 
 private:
-    PlaylistItem(std::shared_ptr<const Fields> fields, std::shared_ptr<const Json> extra);
+    // The text fields by number, for the record's storage.
+    enum class TextField : std::uint8_t {
+#define VT_ENUMERATOR(name) name,
+        VT_PLAYLIST_ITEM_TEXT_FIELDS(VT_ENUMERATOR)
+#undef VT_ENUMERATOR
+        count
+    };
+    static_assert(std::size_t(TextField::count) <= 64);
 
-    // Every field but extra (whose slot in *d_ stays null); extra apart so
-    // that copies can share it.
-    std::shared_ptr<const Fields> d_;
+    // What a record holds: the fields that are not texts as they are, and of
+    // the text fields only those that are set, one after the other in field
+    // order, with a bit each in `present`. Most items set a handful of the
+    // sixty text fields: a list of a hundred thousand items would otherwise
+    // hold megabytes of empty ones.
+    struct Record {
+        QString id;
+        PlaylistItemType type = PlaylistItemType::unknown;
+        std::optional<bool> mute;
+        std::optional<bool> htmlInteractive;
+        std::optional<bool> funeralCeremonyEnabled;
+        std::optional<bool> funeralQrEnabled;
+        std::optional<bool> funeralOccupancyEnabled;
+        std::optional<double> fontSize;
+        std::optional<qint64> durationSec;
+        std::optional<qint64> reviewsPerPage;
+        std::optional<qint64> maxEvents;
+        std::optional<qint64> youtubeVideoCount;
+        std::uint64_t present = 0;
+        std::vector<std::optional<QString>> texts;
+
+        const std::optional<QString>& text(TextField field) const
+        {
+            static const std::optional<QString> none;
+            const std::uint64_t bit = std::uint64_t(1) << unsigned(field);
+            if ((present & bit) == 0)
+                return none;
+            return texts[std::size_t(std::popcount(present & (bit - 1)))];
+        }
+    };
+
+    PlaylistItem(std::shared_ptr<const Record> record, std::shared_ptr<const Json> extra);
+
+    // Every field but extra; extra apart so that copies can share it.
+    std::shared_ptr<const Record> d_;
     std::shared_ptr<const Json> extra_;
 };

@@ -102,16 +102,16 @@ void SavedPlaylist::writeJson(JsonTextWriter& writer) const
     const auto optionalText = [&](std::string_view key, const std::optional<QString>& value) {
         if (value) {
             member(key);
-            writer.text(value->toStdString());
+            writer.text(QStringView(*value));
         }
     };
     writer.punctuation('{');
     writer.key("localId");
-    writer.text(d_->localId.toStdString());
+    writer.text(QStringView(d_->localId));
     member("name");
-    writer.text(d_->name.toStdString());
+    writer.text(QStringView(d_->name));
     member("loop");
-    writer.value(d_->loop);
+    writer.boolean(d_->loop);
     member("items");
     writer.punctuation('[');
     for (qsizetype i = 0; i < d_->items.size(); ++i) {
@@ -123,14 +123,14 @@ void SavedPlaylist::writeJson(JsonTextWriter& writer) const
     member("overlay");
     writer.value(d_->overlay.toJson());
     member("theme");
-    writer.text(d_->theme.toStdString());
+    writer.text(QStringView(d_->theme));
     member("updatedAt");
-    writer.text(formatStoredTime(updatedAt_).toStdString());
+    writer.text(QStringView(formatStoredTime(updatedAt_)));
     optionalText("lastSentToDeviceId", d_->lastSentToDeviceId);
     optionalText("lastSentVersion", d_->lastSentVersion);
     if (d_->roundScreen) {
         member("roundScreen");
-        writer.value(true);
+        writer.boolean(true);
     }
     writer.punctuation('}');
 }

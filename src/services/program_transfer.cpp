@@ -52,17 +52,80 @@ void syncFile(const QString& path)
         throw std::runtime_error(std::strerror(error));
 }
 
+// From this many copies on, the whole file system holding them is flushed
+// once instead of each copy and the folder: every fsync is a commit of the
+// file system's journal, and hundreds of them cost more than one flush.
+constexpr qsizetype kCopiesForOneFlush = 16;
+
+// Flushes the file system holding `folder` (its files' data and metadata,
+// the folder's entries included) and waits for it; false when that cannot be
+// done here (the caller then flushes each file).
+bool syncFileSystemOf(const QByteArray& folder)
+{
+#ifdef __linux__
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // Since Linux 5.8 a write-back failure of any file of the file system is
+    // reported here, so a failed copy is not taken for a stored one.
+    const int synced = ::syncfs(fd);
+    ::close(fd);
+    return synced == 0;
+#else
+    Q_UNUSED(folder);
+    return false;
+#endif
+}
+
+// Copies `size` bytes at `offset` of `input` (positioned there) to `out`,
+// inside the kernel when it can (no round trip of the bytes through this
+// process); `inKernel` turns false, and the copy goes through a buffer, when
+// the file systems do not allow it.
+Reader::CopyResult copyInKernel(QFile& input, QFile& out, qint64 offset, qint64 size, bool& inKernel)
+{
+#ifdef __linux__
+    if (inKernel && size > 0) {
+        loff_t from = offset;
+        qint64 left = size;
+        while (left > 0) {
+            const ssize_t n = ::copy_file_range(input.handle(), &from, out.handle(), nullptr, std::size_t(left), 0);
+            if (n > 0) {
+                left -= n;
+                continue;
+            }
+            if (n == 0)
+                return Reader::CopyResult::sourceEnded;
+            if (errno == EINTR)
+                continue;
+            if (left == size && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP
+                                 || errno == EBADF || errno == EPERM)) {
+                inKernel = false;
+                break;
+            }
+            throw std::runtime_error(std::strerror(errno));
+        }
+        if (inKernel)
+            return Reader::CopyResult::copied;
+    }
+#else
+    Q_UNUSED(offset);
+    inKernel = false;
+#endif
+    return Reader::copyRange(input, out, size);
+}
+
 // Copies each range of the open programme file to its target, then flushes
 // every copy and their folder (worker thread).
 void copyMedia(QFile& input, const QList<MediaCopy>& copies)
 {
+    bool inKernel = true;
     for (const MediaCopy& copy : copies) {
         QFile out(copy.target);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             throw std::runtime_error(out.errorString().toStdString());
         if (!input.seek(copy.offset))
             throw ProgramFormatException(Reader::kMissingMediaMessage);
-        switch (Reader::copyRange(input, out, copy.size)) {
+        switch (copyInKernel(input, out, copy.offset, copy.size, inKernel)) {
         case Reader::CopyResult::copied:
             break;
         case Reader::CopyResult::sourceEnded:
@@ -79,16 +142,18 @@ void copyMedia(QFile& input, const QList<MediaCopy>& copies)
     // Every copy is on disk before the programme that refers to it is
     // stored, so a crash right after the import never leaves it pointing at
     // empty files; one wait for them all, not one between two files.
+    if (copies.isEmpty())
+        return;
+    const QByteArray folder = QFile::encodeName(QFileInfo(copies.first().target).absolutePath());
+    if (copies.size() >= kCopiesForOneFlush && syncFileSystemOf(folder))
+        return;
     for (const MediaCopy& copy : copies)
         syncFile(copy.target);
     // The new names too.
-    if (!copies.isEmpty()) {
-        const QByteArray folder = QFile::encodeName(QFileInfo(copies.first().target).absolutePath());
-        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
-        }
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
     }
 }
 

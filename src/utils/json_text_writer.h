@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QStringView>
+
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,8 +12,9 @@
 // (compact, UTF-8 kept as it is, invalid UTF-8 refused) would write the
 // document, without building the document first: the caller writes the
 // punctuation of its objects and arrays, and each value goes through
-// nlohmann's own serializer. For large stored lists, where building every
-// record as a JSON value costs more than writing it.
+// nlohmann's own serializer, or for texts, whole numbers and true/false
+// straight from the caller's value. For large stored lists, where building
+// every record as a JSON value costs more than writing it.
 class JsonTextWriter {
 public:
     using Json = nlohmann::ordered_json;
@@ -19,8 +23,14 @@ public:
 
     // The value's text, as value.dump() gives it.
     void value(const Json& value);
-    // A text value.
-    void text(std::string text);
+    // A text value, as Json(text.toStdString()).dump() gives it: converted to
+    // UTF-8 and escaped in one pass.
+    void text(QStringView text);
+    // A UTF-8 text value.
+    void text(std::string_view text);
+    void integer(std::int64_t number);
+    void boolean(bool value) { text_.append(value ? "true" : "false"); }
+    void null() { text_.append("null"); }
     // A key of an object and its colon.
     void key(std::string_view name);
     // One punctuation character: '{', '}', '[', ']' or ','.

@@ -317,6 +317,50 @@ TEST(PlaylistItem, CopyWithChangesOnlyItsFieldsAndSharesExtra)
     EXPECT_EQ(item.extra().dump(), R"({"k":1})");  // the original is untouched
 }
 
+// Each text field holds its own value whatever the others hold: alone, with
+// every other one set, and through copyWith().
+TEST(PlaylistItem, EveryTextFieldKeepsItsOwnValue)
+{
+    using Accessor = const std::optional<QString>& (PlaylistItem::*)() const;
+    struct TextField {
+        std::optional<QString> F::*member;
+        Accessor accessor;
+        const char* name;
+    };
+    const std::vector<TextField> textFields{
+#define VT_TEXT_FIELD(name) {&F::name, &PlaylistItem::name, #name},
+        VT_PLAYLIST_ITEM_TEXT_FIELDS(VT_TEXT_FIELD)
+#undef VT_TEXT_FIELD
+    };
+    const auto check = [&](const F& fields, const std::string& what) {
+        const PlaylistItem item(fields);
+        EXPECT_EQ(item.fields(), fields) << what;
+        for (const TextField& field : textFields)
+            EXPECT_EQ((item.*field.accessor)(), fields.*field.member) << what << ": " << field.name;
+        F changed = fields;
+        changed.fit = QStringLiteral("autre");
+        EXPECT_EQ(item.copyWith({.fit = QStringLiteral("autre")}).fields(), changed) << what;
+        const PlaylistItem cleared = item.copyWith({.clearDurationSec = true});
+        changed = fields;
+        changed.durationSec.reset();
+        EXPECT_EQ(cleared.fields(), changed) << what;
+    };
+
+    F every{.id = "i", .type = T::text, .durationSec = 9, .mute = false, .fontSize = 12.5, .reviewsPerPage = 3,
+            .funeralQrEnabled = true};
+    for (std::size_t i = 0; i < textFields.size(); ++i) {
+        F one{.id = "i", .type = T::image, .durationSec = 4};
+        one.*textFields[i].member = QStringLiteral("valeur %1").arg(i);
+        check(one, textFields[i].name);
+        // An empty text is a value too.
+        one.*textFields[i].member = QString();
+        check(one, std::string(textFields[i].name) + " (empty)");
+        every.*textFields[i].member = QStringLiteral("valeur %1").arg(i);
+    }
+    check(every, "every field");
+    check(F{.id = "i", .type = T::clock}, "no field");
+}
+
 // ---- Kind rules ---------------------------------------------------------------------
 
 TEST(PlaylistItem, MediaThemeAndMicrosoft365Rules)

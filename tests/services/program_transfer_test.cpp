@@ -283,6 +283,29 @@ TEST_F(ProgramTransferTest, ExportThenImportGivesTheSameProgrammeWithNewIdsAndCo
     EXPECT_EQ(reloaded[0].toJson().dump(), copy.toJson().dump());
 }
 
+// Many media files are flushed together rather than one by one: each copy
+// still holds its own bytes once the import is done.
+TEST_F(ProgramTransferTest, AProgrammeOfManyFilesImportsEachCopyWhole)
+{
+    QList<PlaylistItem> items;
+    for (int i = 0; i < 40; ++i) {
+        const QString photo = source(QStringLiteral("photo%1.jpg").arg(i),
+                                     pattern(1000 + 37 * i, i));
+        items.append(PlaylistItem::image({.id = QStringLiteral("i%1").arg(i), .durationSec = 5, .localFilePath = photo}));
+    }
+    const SavedPlaylist original({.localId = "p1", .name = "Photos", .items = items});
+
+    const ProgramImport imported = import(exportProgram(original));
+    EXPECT_EQ(imported.fileCount, 40);
+    ASSERT_EQ(imported.program.items().size(), 40);
+    for (int i = 0; i < 40; ++i) {
+        const std::optional<QString> copy = imported.program.items()[i].localFilePath();
+        ASSERT_TRUE(copy) << i;
+        EXPECT_EQ(readFile(*copy), pattern(1000 + 37 * i, i)) << i;
+    }
+    EXPECT_EQ(imported.copiedFiles.size(), 40);
+}
+
 TEST_F(ProgramTransferTest, MissingFilesAreLeftOutAndCounted)
 {
     const QString kept = source("garde.jpg", pattern(100, 1));
