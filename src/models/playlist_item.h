@@ -537,6 +537,9 @@ private:
         std::uint64_t present = 0;
         std::vector<std::optional<QString>> texts;
 
+        // The texts are kept in field order, so equal records are equal member by member.
+        bool operator==(const Record&) const = default;
+
         const std::optional<QString>& text(TextField field) const
         {
             static const std::optional<QString> none;

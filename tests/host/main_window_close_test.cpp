@@ -148,7 +148,10 @@ public:
     LegalBoardEditorScreen* openLegal(std::optional<PlaylistItem> item)
     {
         tasks.push_back(openLegalBoard(stack()->top(), std::move(item)));
-        return qobject_cast<LegalBoardEditorScreen*>(stack()->top());
+        // A stored board is read off the window's thread before its page is pushed.
+        LegalBoardEditorScreen* page = nullptr;
+        waitUntil([&] { return (page = qobject_cast<LegalBoardEditorScreen*>(stack()->top())) != nullptr; });
+        return page;
     }
 
     static QCoro::Task<void> openClockEditor(QWidget* context)
