@@ -18,6 +18,7 @@
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
 #include "utils/iso_date_time.h"
+#include "widgets/device_tile.h"
 #include "widgets/screen_type_actions.h"
 #include "widgets/screen_type_schematic.h"
 #include "widgets/send_chain.h"
@@ -132,7 +133,7 @@ DeviceDetailScreen::DeviceDetailScreen(Device device, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    appBar_ = new AppBar(device_->name, this);
+    appBar_ = new AppBar(DeviceTile::shownName(*device_), this);
     renameButton_ = new IconButton(QStringLiteral("edit"), QStringLiteral("Renommer"), appBar_);
     appBar_->addAction(renameButton_);
     layout->addWidget(appBar_);
@@ -341,7 +342,7 @@ MaterialButton* DeviceDetailScreen::commandButton(PlayerCommand command) const
 void DeviceDetailScreen::redraw()
 {
     const ColorScheme& s = Theme::scheme();
-    appBar_->setTitle(device_->name);
+    appBar_->setTitle(DeviceTile::shownName(*device_));
     statusBadge_->setStatus(status_);
 
     message_->setVisible(!info_);

@@ -248,14 +248,14 @@ QCoro::Task<void> DevicesTab::add()
     co_await load();
     if (!self)
         co_return;
-    SnackBar::show(this, QStringLiteral("Écran « ") + device.name + QStringLiteral(" » enregistré."));
+    SnackBar::show(this, QStringLiteral("Écran « ") + DeviceTile::shownName(device) + QStringLiteral(" » enregistré."));
 }
 
 QCoro::Task<void> DevicesTab::remove(Device device)
 {
     QPointer<DevicesTab> self(this);
     const QString title = QStringLiteral("Supprimer cet écran ?");
-    const QString text = QStringLiteral("« ") + device.name +
+    const QString text = QStringLiteral("« ") + DeviceTile::shownName(device) +
                          QStringLiteral(" » sera retiré de la liste (le contenu déjà envoyé reste sur l'écran).");
     const bool yes = co_await confirm(this, title, text, QStringLiteral("Annuler"), QStringLiteral("Supprimer"));
     if (!yes || !self)

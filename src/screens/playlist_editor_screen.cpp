@@ -28,6 +28,7 @@
 #include "ui/theme.h"
 #include "widgets/add_item_sheet.h"
 #include "widgets/batch_duration_dialog.h"
+#include "widgets/device_tile.h"
 #include "widgets/photo_batch_tile.h"
 #include "widgets/playlist_item_tile.h"
 #include "widgets/screen_type_schematic.h"
@@ -662,7 +663,7 @@ QCoro::Task<void> PlaylistEditorScreen::sendTo(SavedPlaylist playlist, Device de
     const std::shared_ptr<DeviceApi> api = api_;
 
     const SendChainOptions options =
-        SendChainOptions::forProgramme(QStringLiteral("Envoi à « ") + device.name + QStringLiteral(" »…"), playlist);
+        SendChainOptions::forProgramme(QStringLiteral("Envoi à « ") + DeviceTile::shownName(device) + QStringLiteral(" »…"), playlist);
     SendChain::BuildPayload build = [playlist] { return SendPayload::of(ManifestBuilder::build(playlist)); };
     SendChain::Record record = [store, playlist, device](SendPayload payload) {
         return recordSending(store, playlist, device, std::move(payload));
@@ -686,7 +687,7 @@ QCoro::Task<void> PlaylistEditorScreen::sendTo(SavedPlaylist playlist, Device de
         isRound_ = true;
         refresh();
     }
-    SnackBar::show(this, QStringLiteral("Programme envoyé à « ") + device.name + QStringLiteral(" »."));
+    SnackBar::show(this, QStringLiteral("Programme envoyé à « ") + DeviceTile::shownName(device) + QStringLiteral(" »."));
     if (PageStack* stack = PageStack::of(this))
         stack->popPage(this);
 }

@@ -29,6 +29,7 @@
 #include "ui/waiting_pane.h"
 #include "utils/exception_text.h"
 #include "utils/shown_text.h"
+#include "widgets/device_tile.h"
 #include "widgets/icon_badge.h"
 #include "widgets/item_thumbnail.h"
 #include "widgets/send_chain.h"
@@ -592,7 +593,7 @@ QCoro::Task<void> ProgrammesTab::sendPlaylistTo(SavedPlaylist playlist, Device d
     const std::shared_ptr<DeviceApi> api = api_;
 
     const SendChainOptions options =
-        SendChainOptions::forProgramme(QStringLiteral("Envoi à « ") + shownText(device.name) + QStringLiteral(" »…"), playlist);
+        SendChainOptions::forProgramme(QStringLiteral("Envoi à « ") + shownText(DeviceTile::shownName(device)) + QStringLiteral(" »…"), playlist);
     auto sent = std::make_shared<std::optional<SavedPlaylist>>();
     SendChain::BuildPayload build = [playlist] { return SendPayload::of(ManifestBuilder::build(playlist)); };
     SendChain::Record record = [store, playlist, device, sent](SendPayload payload) {
@@ -608,7 +609,7 @@ QCoro::Task<void> ProgrammesTab::sendPlaylistTo(SavedPlaylist playlist, Device d
     const bool offer = co_await offersPublishing(copy);
     if (!self)
         co_return;
-    const QString text = QStringLiteral("Programme envoyé à « ") + shownText(device.name) + QStringLiteral(" ».");
+    const QString text = QStringLiteral("Programme envoyé à « ") + shownText(DeviceTile::shownName(device)) + QStringLiteral(" ».");
     if (!offer) {
         SnackBar::show(this, text, kMessageMs);
         co_return;

@@ -19,6 +19,7 @@
 #include "ui/theme.h"
 #include "ui/retire_widget.h"
 #include "utils/french_date.h"
+#include "widgets/device_tile.h"
 #include "widgets/send_chain.h"
 
 #include <QComboBox>
@@ -756,7 +757,7 @@ QCoro::Task<void> ScheduleScreen::send()
     const Device device = device_;
 
     SendChainOptions options;
-    options.progressTitle = QStringLiteral("Envoi du planning à « ") + device.name + QStringLiteral(" »…");
+    options.progressTitle = QStringLiteral("Envoi du planning à « ") + DeviceTile::shownName(device) + QStringLiteral(" »…");
     options.cancellable = false;
     options.roundGuard = false;
     options.offerRetry = false;
@@ -895,7 +896,7 @@ void ScheduleScreen::refresh()
         appBar_->setTitle(QStringLiteral("Planification"));
         return;
     }
-    appBar_->setTitle(QStringLiteral("Planification — ") + device_.name);
+    appBar_->setTitle(QStringLiteral("Planification — ") + DeviceTile::shownName(device_));
     body_->setCurrentWidget(readyPage_);
     send_->setText(sending_ ? QStringLiteral("Envoi en cours…") : QStringLiteral("Envoyer le planning à l'écran"));
     send_->setEnabled(!sending_);

@@ -13,6 +13,7 @@
 #include "ui/page_stack.h"
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
+#include "widgets/device_tile.h"
 #include "widgets/icon_badge.h"
 #include "widgets/send_button.h"
 #include "widgets/send_chain.h"
@@ -372,7 +373,7 @@ QCoro::Task<void> ZoneEditorScreen::send()
     const QString templateId = template_.id;
 
     SendChainOptions options;
-    options.progressTitle = QStringLiteral("Envoi à « ") + device.name + QStringLiteral(" »…");
+    options.progressTitle = QStringLiteral("Envoi à « ") + DeviceTile::shownName(device) + QStringLiteral(" »…");
     options.roundGuard = false;
     options.offerRetry = false;
     SendChain::BuildPayload build = [zones, templateId] {
@@ -392,7 +393,7 @@ QCoro::Task<void> ZoneEditorScreen::send()
     sending_ = false;
     refresh();
     if (outcome == SendOutcome::Sent) {
-        SnackBar::show(this, QStringLiteral("Écran divisé envoyé à « ") + device.name + QStringLiteral(" »."));
+        SnackBar::show(this, QStringLiteral("Écran divisé envoyé à « ") + DeviceTile::shownName(device) + QStringLiteral(" »."));
         if (PageStack* stack = PageStack::of(this); stack && stack->contains(this))
             stack->popPage(this);
     }

@@ -95,7 +95,7 @@ QCoro::Task<bool> confirmRoundScreenSend(QWidget* context, Device device, QList<
     sign->setPixmap(MaterialIcons::pixmap(QStringLiteral("warning_amber"), kAmber, 28, dialog->devicePixelRatioF()));
     column->addWidget(sign, 0, Qt::AlignHCenter);
 
-    QString text = QStringLiteral("« ") + device.name + QStringLiteral(" » est un écran rond. ");
+    QString text = QStringLiteral("« ") + DeviceTile::shownName(device) + QStringLiteral(" » est un écran rond. ");
     text += n == 1 ? QStringLiteral("Cet élément est pensé")
                    : QStringLiteral("Ces ") + QString::number(n) + QStringLiteral(" éléments sont pensés");
     text += QStringLiteral(" pour un écran rectangulaire : ");

@@ -240,6 +240,18 @@ TEST_F(DeviceDetailScreenTest, ShowsTheReportLinesThePlayerGives)
     }
 }
 
+// A player stored without a name goes by "Écran sans nom" in the title, as
+// in the list of players, never by an empty title.
+TEST_F(DeviceDetailScreenTest, ANamelessPlayerGoesByTheNameTheListGivesIt)
+{
+    FakePlayer player;
+    Device device = makeDevice(player.playerPort());
+    device.name.clear();
+    storeDevices({device});
+    open(device);
+    EXPECT_EQ(page->appBar()->title(), "Écran sans nom");
+}
+
 TEST_F(DeviceDetailScreenTest, VersionStampsReadInLocalTime)
 {
     const QByteArray oldTz = qgetenv("TZ");

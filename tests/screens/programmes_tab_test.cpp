@@ -486,6 +486,17 @@ TEST_F(ProgrammesTabTest, EmptyListAndUnreadableListEndTheLoading)
     EXPECT_FALSE(tab->loadingPage()->progress()->isVisible());
     EXPECT_TRUE(tab->loadingPage()->textLabel()->isVisible());
     EXPECT_FALSE(tab->loadingPage()->textLabel()->text().isEmpty());
+    window.reset();
+
+    // A damaged stored list says so in French and is left as it is.
+    platform.preferences().setFailReads(false);
+    const QByteArray damaged = QByteArrayLiteral("[{\"localId\": ");
+    platform.preferences().writeDocument(LocalStore::playlistsKey, damaged);
+    open();
+    EXPECT_EQ(tab->currentBody(), tab->loadingPage());
+    EXPECT_EQ(tab->loadingPage()->textLabel()->text(),
+              QStringLiteral("Données illisibles : leur forme n'est pas celle attendue."));
+    EXPECT_EQ(platform.preferences().readDocument(LocalStore::playlistsKey), damaged);
 }
 
 TEST_F(ProgrammesTabTest, ActionsSheetListsSevenRowsAndDismissingItDoesNothing)
