@@ -3,6 +3,7 @@
 #include "ui/retire_widget.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -11,9 +12,8 @@
 
 namespace {
 
-// How far beyond the scroll area's view rows are made: the keyboard reaches
-// the next row before it comes into view, and a short scroll finds it made.
-constexpr int kMargin = 240;
+// Row widgets kept hidden for other rows: what a few screenfuls hold.
+constexpr int kSpareRows = 64;
 
 }  // namespace
 
@@ -24,6 +24,31 @@ LazyRowList::LazyRowList(Source* source, QWidget* parent) : QWidget(parent), sou
 }
 
 LazyRowList::~LazyRowList() = default;
+
+void LazyRowList::setRecycling(bool on)
+{
+    recycling_ = on;
+    if (!on) {
+        for (QWidget* widget : std::as_const(spare_))
+            retireWidget(widget);
+        spare_.clear();
+    }
+}
+
+void LazyRowList::setTabAnchor(QWidget* before)
+{
+    tabAnchor_ = before;
+    chainTabOrder();
+}
+
+int LazyRowList::rowOfWidget(const QWidget* widget) const
+{
+    for (const Built& b : built_) {
+        if (b.widget == widget)
+            return b.row;
+    }
+    return -1;
+}
 
 QSize LazyRowList::sizeHint() const
 {
@@ -87,6 +112,14 @@ void LazyRowList::reset()
 {
     QString focusKey;
     QWidget* focusRow = focusedRow(&focusKey);
+    QString focusOldKey;
+    int focusOldRow = -1;
+    for (auto it = built_.cbegin(); focusRow && it != built_.cend(); ++it) {
+        if (it->widget == focusRow) {
+            focusOldKey = it.key();
+            focusOldRow = it->row;
+        }
+    }
     captureAnchor();
 
     const int n = source_->rowCount();
@@ -99,13 +132,21 @@ void LazyRowList::reset()
         index_.insert(keys_.constLast(), row);
     }
 
+    if (recycling_ && focusRow && !focusOldKey.isEmpty() && !index_.contains(focusOldKey) && n > 0)
+        keepFocusedWidget(focusRow, focusOldKey, focusOldRow);
+
     QList<QString> stale;
     for (auto it = built_.begin(); it != built_.end(); ++it) {
         const int row = index_.value(it.key(), -1);
-        if (row >= 0 && source_->rowSignature(row) == it->signature)
+        if (row >= 0 && source_->rowSignature(row) == it->signature) {
             it->row = row;
-        else
+        } else if (row >= 0 && recycling_ && source_->updateRow(row, it->widget)) {
+            it->row = row;
+            it->signature = source_->rowSignature(row);
+            measured_.insert(it.key(), measure(it->widget));
+        } else {
             stale.append(it.key());
+        }
     }
     for (const QString& key : std::as_const(stale)) {
         if (built_.value(key).widget == focusRow && index_.contains(key) && !focusKey.isEmpty()) {
@@ -146,6 +187,18 @@ void LazyRowList::reset()
         if (QWidget* focused = window()->focusWidget())
             area_->ensureWidgetVisible(focused, 0, 8);
     }
+}
+
+void LazyRowList::keepFocusedWidget(QWidget* focusRow, const QString& oldKey, int oldRow)
+{
+    const QString target = keys_.at(std::clamp(oldRow, 0, int(keys_.size()) - 1));
+    if (built_.contains(target))
+        retire(target);
+    Built kept = built_.take(oldKey);
+    kept.signature.clear();  // brought up to date below
+    built_.insert(target, kept);
+    measured_.remove(oldKey);
+    Q_UNUSED(focusRow)
 }
 
 void LazyRowList::captureAnchor()
@@ -207,7 +260,7 @@ std::pair<int, int> LazyRowList::wantedRange() const
         return {0, total_};
     const QWidget* viewport = area_->viewport();
     const int top = mapFrom(viewport, QPoint(0, 0)).y();
-    return {top - kMargin, top + viewport->height() + kMargin};
+    return {top - kOverscan, top + viewport->height() + kOverscan};
 }
 
 int LazyRowList::measure(QWidget* row) const
@@ -222,7 +275,15 @@ void LazyRowList::retire(const QString& key)
     const auto found = built_.find(key);
     if (found == built_.end())
         return;
-    retireWidget(found->widget);
+    QWidget* widget = found->widget;
+    const QWidget* focus = window()->focusWidget();
+    const bool holdsFocus = focus && (focus == widget || widget->isAncestorOf(focus));
+    if (recycling_ && spare_.size() < kSpareRows && !holdsFocus) {
+        widget->hide();
+        spare_.append(widget);
+    } else {
+        retireWidget(widget);
+    }
     built_.erase(found);
     tabOrderStale_ = true;
 }
@@ -261,7 +322,7 @@ void LazyRowList::fill()
             const QString& key = keys_.at(row);
             if (built_.contains(key))
                 continue;
-            QWidget* widget = source_->buildRow(row, this);
+            QWidget* widget = makeRow(row);
             widget->setGeometry(0, tops_.at(row), width, heights_.at(row));
             widget->show();
             built_.insert(key, Built{widget, source_->rowSignature(row), row});
@@ -286,12 +347,88 @@ void LazyRowList::fill()
     filling_ = false;
 }
 
+QWidget* LazyRowList::makeRow(int row)
+{
+    while (!spare_.isEmpty()) {
+        QWidget* widget = spare_.takeLast();
+        if (source_->updateRow(row, widget))
+            return widget;
+        retireWidget(widget);
+    }
+    QWidget* widget = source_->buildRow(row, this);
+    if (navigation_) {
+        for (QWidget* control : focusableControls(widget))
+            control->installEventFilter(this);
+    }
+    return widget;
+}
+
+QList<QWidget*> LazyRowList::focusableControls(QWidget* row)
+{
+    QList<QWidget*> controls;
+    if (row->focusPolicy() & Qt::TabFocus)
+        controls.append(row);
+    for (QWidget* child : row->findChildren<QWidget*>()) {
+        if (child->focusPolicy() & Qt::TabFocus)
+            controls.append(child);
+    }
+    return controls;
+}
+
+bool LazyRowList::navigate(QWidget* control, int key)
+{
+    QWidget* from = control;
+    while (from && from->parentWidget() != this)
+        from = from->parentWidget();
+    const int row = from ? rowOfWidget(from) : -1;
+    if (row < 0)
+        return false;
+    const int last = int(keys_.size()) - 1;
+    // A page: the view's height less the row's, one row at least.
+    const auto paged = [&](int direction) {
+        const int viewHeight = area_ ? area_->viewport()->height() : height();
+        const QRect rect = rowRect(row);
+        const int y = direction > 0 ? rect.top() + viewHeight - rect.height() : rect.bottom() - viewHeight + rect.height();
+        int target = rowAt(std::clamp(y, 0, std::max(0, total_ - 1)));
+        if (target < 0)
+            target = direction > 0 ? last : 0;
+        return direction > 0 ? std::max(target, row + 1) : std::min(target, row - 1);
+    };
+    int target = row;
+    switch (key) {
+    case Qt::Key_Up: target = row - 1; break;
+    case Qt::Key_Down: target = row + 1; break;
+    case Qt::Key_PageUp: target = paged(-1); break;
+    case Qt::Key_PageDown: target = paged(1); break;
+    case Qt::Key_Home: target = 0; break;
+    case Qt::Key_End: target = last; break;
+    default: return false;
+    }
+    target = std::clamp(target, 0, last);
+    if (target == row)
+        return true;
+    const QString focusKey = control->property("focusKey").toString();
+    const int place = int(focusableControls(from).indexOf(control));
+    ensureRowVisible(target);
+    QWidget* to = rowWidget(target);
+    if (!to)
+        return true;
+    const QList<QWidget*> controls = focusableControls(to);
+    QWidget* next = controls.value(std::max(place, 0), to);
+    for (QWidget* c : controls) {
+        if (!focusKey.isEmpty() && c->property("focusKey").toString() == focusKey)
+            next = c;
+    }
+    next->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 void LazyRowList::chainTabOrder()
 {
     tabOrderStale_ = false;
     // The focusable widget before the column in the window's chain.
-    QWidget* previous = nullptr;
-    for (QWidget* w = previousInFocusChain(); w && w != this; w = w->previousInFocusChain()) {
+    QWidget* previous = tabAnchor_;
+    for (QWidget* w = previousInFocusChain(); !previous && w && w != this; w = w->previousInFocusChain()) {
         if (!isAncestorOf(w) && w->focusPolicy() != Qt::NoFocus) {
             previous = w;
             break;
@@ -354,6 +491,9 @@ bool LazyRowList::eventFilter(QObject* watched, QEvent* event)
 {
     if (area_ && watched == area_->viewport() && event->type() == QEvent::Resize)
         fill();
+    else if (navigation_ && event->type() == QEvent::KeyPress && watched->isWidgetType()
+             && isAncestorOf(static_cast<QWidget*>(watched)))
+        return navigate(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event)->key());
     return QWidget::eventFilter(watched, event);
 }
 

@@ -19,10 +19,23 @@ class QScrollArea;
 // when they are in view. The row that holds the keyboard focus is never
 // retired while it is still in the list, and a control with a "focusKey"
 // property gets the focus back when its row is made anew. The Tab key goes
-// through the made rows in their order, right after the column itself.
+// through the made rows in their order, right after the column itself (or
+// the control set with setTabAnchor()).
+//
+// With recycling, a row widget that leaves the view is kept hidden and given
+// to a row coming into view through the source's updateRow(), and a made row
+// whose signature changed is brought up to date in place, so that it keeps
+// the focus; when the focused row itself goes, its widget shows the row now
+// at its place. With row navigation, the arrow keys, Page Up/Down, Home and
+// End move the focus from a row's control to the same control of another row.
 class LazyRowList : public QWidget {
     Q_OBJECT
 public:
+    // How far beyond the scroll area's view rows are made: the keyboard
+    // reaches the next row before it comes into view, and a short scroll
+    // finds it made.
+    static constexpr int kOverscan = 240;
+
     class Source {
     public:
         virtual ~Source() = default;
@@ -37,10 +50,22 @@ public:
         virtual QWidget* buildRow(int row, QWidget* parent) = 0;
         // The height a made row takes, once measured (to estimate the others).
         virtual void rowMeasured(int row, int height) { Q_UNUSED(row) Q_UNUSED(height) }
+        // Brings a made row's widget up to date with the row it now shows;
+        // false when it cannot (the row is then made anew).
+        virtual bool updateRow(int row, QWidget* widget)
+        {
+            Q_UNUSED(row) Q_UNUSED(widget)
+            return false;
+        }
     };
 
     explicit LazyRowList(Source* source, QWidget* parent = nullptr);
     ~LazyRowList() override;
+
+    void setRecycling(bool on);
+    void setRowNavigation(bool on) { navigation_ = on; }
+    // The control before the column in the keyboard order.
+    void setTabAnchor(QWidget* before);
 
     // The source's rows changed: takes their keys again and updates what is made.
     void reset();
@@ -55,6 +80,8 @@ public:
     QWidget* rowWidget(int row) const;
     // The made rows, in row order.
     QList<QWidget*> builtRows() const;
+    // The row a made row widget shows, or -1 for another widget.
+    int rowOfWidget(const QWidget* widget) const;
     // Scrolls the enclosing scroll area until the row is in view, and makes it.
     void ensureRowVisible(int row);
 
@@ -62,6 +89,10 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    // For a list that is its own source: setSource() before any reset().
+    explicit LazyRowList(QWidget* parent) : LazyRowList(nullptr, parent) {}
+    void setSource(Source* source) { source_ = source; }
+
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -90,6 +121,11 @@ private:
     void fill();
     int measure(QWidget* row) const;
     void retire(const QString& key);
+    QWidget* makeRow(int row);
+    // The focused row gone, its widget shows the row now at its place.
+    void keepFocusedWidget(QWidget* focusRow, const QString& oldKey, int oldRow);
+    bool navigate(QWidget* control, int key);
+    static QList<QWidget*> focusableControls(QWidget* row);
     void chainTabOrder();
     QWidget* focusedRow(QString* focusKey) const;
 
@@ -113,4 +149,8 @@ private:
     bool filling_ = false;
     bool refillNeeded_ = false;
     bool tabOrderStale_ = false;
+    bool recycling_ = false;
+    bool navigation_ = false;
+    QList<QWidget*> spare_;  // hidden, ready for another row
+    QPointer<QWidget> tabAnchor_;
 };
