@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 
 #include <algorithm>
 
@@ -33,6 +34,19 @@ void LazyRowList::setRecycling(bool on)
             retireWidget(widget);
         spare_.clear();
     }
+}
+
+void LazyRowList::setRowSpacing(int spacing)
+{
+    spacing_ = std::max(0, spacing);
+    relayout();
+    fill();
+}
+
+void LazyRowList::makeAllRows()
+{
+    makeAll_ = true;
+    fill();
 }
 
 void LazyRowList::setTabAnchor(QWidget* before)
@@ -64,7 +78,7 @@ QRect LazyRowList::rowRect(int row) const
 {
     if (row < 0 || row >= tops_.size())
         return {};
-    return {0, tops_.at(row), width(), heights_.at(row)};
+    return {contentsMargins().left(), tops_.at(row), rowWidth(), heights_.at(row)};
 }
 
 int LazyRowList::rowAt(int y) const
@@ -72,7 +86,7 @@ int LazyRowList::rowAt(int y) const
     if (tops_.isEmpty() || y < 0 || y >= total_)
         return -1;
     const auto after = std::upper_bound(tops_.cbegin(), tops_.cend(), y);
-    return int(after - tops_.cbegin()) - 1;
+    return std::max(0, int(after - tops_.cbegin()) - 1);
 }
 
 QWidget* LazyRowList::rowWidget(int row) const
@@ -140,7 +154,7 @@ void LazyRowList::reset()
         const int row = index_.value(it.key(), -1);
         if (row >= 0 && source_->rowSignature(row) == it->signature) {
             it->row = row;
-        } else if (row >= 0 && recycling_ && source_->updateRow(row, it->widget)) {
+        } else if (row >= 0 && source_->updateRow(row, it->widget)) {
             it->row = row;
             it->signature = source_->rowSignature(row);
             measured_.insert(it.key(), measure(it->widget));
@@ -158,7 +172,7 @@ void LazyRowList::reset()
     }
     tabOrderStale_ = true;
 
-    const int width = this->width();
+    const int width = rowWidth();
     heights_.resize(n);
     for (int row = 0; row < n; ++row) {
         const auto found = measured_.constFind(keys_.at(row));
@@ -183,7 +197,9 @@ void LazyRowList::reset()
         }
         restoreRow_.clear();
         restoreKey_.clear();
-    } else if (focusRow && area_) {
+    } else if (focusRow && area_ && rowOfWidget(focusRow) >= 0) {
+        // The focused row stays: it stays in view. (When it went, the view
+        // does not follow wherever the focus went.)
         if (QWidget* focused = window()->focusWidget())
             area_->ensureWidgetVisible(focused, 0, 8);
     }
@@ -238,25 +254,27 @@ void LazyRowList::relayout()
 {
     const int n = int(heights_.size());
     tops_.resize(n);
-    int y = 0;
+    const QMargins margins = contentsMargins();
+    int y = margins.top();
     for (int row = 0; row < n; ++row) {
         tops_[row] = y;
-        y += heights_.at(row);
+        y += heights_.at(row) + (row + 1 < n ? spacing_ : 0);
     }
+    y += margins.bottom();
     if (y != total_) {
         total_ = y;
         setFixedHeight(total_);
         updateGeometry();
     }
-    const int width = this->width();
+    const int width = rowWidth();
     for (const Built& b : std::as_const(built_))
-        b.widget->setGeometry(0, tops_.at(b.row), width, heights_.at(b.row));
+        b.widget->setGeometry(margins.left(), tops_.at(b.row), width, heights_.at(b.row));
     applyAnchor();
 }
 
 std::pair<int, int> LazyRowList::wantedRange() const
 {
-    if (!area_)
+    if (!area_ || makeAll_)
         return {0, total_};
     const QWidget* viewport = area_->viewport();
     const int top = mapFrom(viewport, QPoint(0, 0)).y();
@@ -265,7 +283,7 @@ std::pair<int, int> LazyRowList::wantedRange() const
 
 int LazyRowList::measure(QWidget* row) const
 {
-    const int width = this->width();
+    const int width = rowWidth();
     const int hinted = row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
     return std::clamp(std::max(hinted, row->minimumSizeHint().height()), row->minimumHeight(), row->maximumHeight());
 }
@@ -294,10 +312,10 @@ void LazyRowList::fill()
         refillNeeded_ = true;
         return;
     }
-    if (!isVisible())
+    if (!isVisible() && !makeAll_)
         return;  // made once shown
     filling_ = true;
-    const int width = this->width();
+    const int width = rowWidth();
     for (int pass = 0; pass < 16; ++pass) {
         refillNeeded_ = false;
         const auto [top, bottom] = wantedRange();
@@ -323,7 +341,7 @@ void LazyRowList::fill()
             if (built_.contains(key))
                 continue;
             QWidget* widget = makeRow(row);
-            widget->setGeometry(0, tops_.at(row), width, heights_.at(row));
+            widget->setGeometry(contentsMargins().left(), tops_.at(row), width, heights_.at(row));
             widget->show();
             built_.insert(key, Built{widget, source_->rowSignature(row), row});
             tabOrderStale_ = true;
@@ -369,7 +387,7 @@ QList<QWidget*> LazyRowList::focusableControls(QWidget* row)
     if (row->focusPolicy() & Qt::TabFocus)
         controls.append(row);
     for (QWidget* child : row->findChildren<QWidget*>()) {
-        if (child->focusPolicy() & Qt::TabFocus)
+        if ((child->focusPolicy() & Qt::TabFocus) && child->window() == row->window())
             controls.append(child);
     }
     return controls;
@@ -438,7 +456,8 @@ void LazyRowList::chainTabOrder()
         QList<QWidget*> controls{row};
         controls += row->findChildren<QWidget*>();
         for (QWidget* control : std::as_const(controls)) {
-            if (!(control->focusPolicy() & Qt::TabFocus))
+            // Not the controls of a row's popups, which are windows of their own.
+            if (!(control->focusPolicy() & Qt::TabFocus) || control->window() != window())
                 continue;
             if (previous)
                 QWidget::setTabOrder(previous, control);
@@ -453,7 +472,7 @@ void LazyRowList::ensureRowVisible(int row)
         return;
     if (area_) {
         const QRect rect = rowRect(row);
-        if (QWidget* content = area_->widget(); content && content->isAncestorOf(this)) {
+        if (QWidget* content = area_->widget(); content && (content == this || content->isAncestorOf(this))) {
             const QPoint centre = mapTo(content, rect.center());
             area_->ensureVisible(centre.x(), centre.y(), 0, rect.height() / 2 + 4);
         }
@@ -523,8 +542,26 @@ bool LazyRowList::event(QEvent* event)
 void LazyRowList::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (event->size().width() != measuredWidth_) {
-        measuredWidth_ = event->size().width();
+    remeasure();
+    fill();
+}
+
+void LazyRowList::setRowMargins(const QMargins& margins)
+{
+    setContentsMargins(margins);
+    remeasure();
+    fill();
+}
+
+int LazyRowList::rowWidth() const
+{
+    return std::max(1, width() - contentsMargins().left() - contentsMargins().right());
+}
+
+void LazyRowList::remeasure()
+{
+    if (rowWidth() != measuredWidth_) {
+        measuredWidth_ = rowWidth();
         measured_.clear();
         captureAnchor();
         for (int row = 0; row < keys_.size(); ++row) {
@@ -539,7 +576,6 @@ void LazyRowList::resizeEvent(QResizeEvent* event)
         }
         relayout();
     }
-    fill();
 }
 
 void LazyRowList::moveEvent(QMoveEvent* event)
@@ -553,4 +589,93 @@ void LazyRowList::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     attachToScrollArea();
     fill();
+}
+
+ScrollingRowList::ScrollingRowList(Make make, Update update, QWidget* parent)
+    : QScrollArea(parent), make_(std::move(make)), update_(std::move(update))
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(false);
+    // The column is the scrolled widget itself, as wide as the view.
+    column_ = new LazyRowList(static_cast<LazyRowList::Source*>(this));
+    setWidget(column_);
+}
+
+bool ScrollingRowList::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Resize)
+        column_->resize(viewport()->width(), column_->height());
+    return QScrollArea::viewportEvent(event);
+}
+
+ScrollingRowList::~ScrollingRowList() = default;
+
+void ScrollingRowList::setBottomBand(int height)
+{
+    setViewportMargins(0, 0, 0, std::max(0, height));
+}
+
+void ScrollingRowList::setHeightGuess(int height)
+{
+    heightGuess_ = std::max(1, height);
+}
+
+void ScrollingRowList::setRows(const QList<QString>& keys)
+{
+    keys_ = keys;
+    QSet<QString> seen;
+    seen.reserve(keys_.size());
+    for (int i = 0; i < keys_.size(); ++i) {
+        // A key met again still gets a row of its own.
+        if (seen.contains(keys_.at(i)))
+            keys_[i] += QLatin1Char('#') + QString::number(i);
+        seen.insert(keys_.at(i));
+    }
+    ++generation_;
+    column_->reset();
+}
+
+QList<int> ScrollingRowList::madeRows() const
+{
+    QList<int> rows;
+    for (QWidget* widget : column_->builtRows())
+        rows.append(column_->rowOfWidget(widget));
+    return rows;
+}
+
+QWidget* ScrollingRowList::showRow(int row)
+{
+    if (row < 0 || row >= keys_.size())
+        return nullptr;
+    column_->ensureRowVisible(row);
+    return rowWidget(row);
+}
+
+bool ScrollingRowList::isMaking() const
+{
+    return isVisible() && !keys_.isEmpty() && column_->width() != viewport()->width();
+}
+
+QString ScrollingRowList::rowSignature(int) const
+{
+    return QString::number(generation_);
+}
+
+int ScrollingRowList::estimatedRowHeight(int, int) const
+{
+    return heightGuess_;
+}
+
+QWidget* ScrollingRowList::buildRow(int row, QWidget* parent)
+{
+    QWidget* widget = make_(row);
+    widget->setParent(parent);
+    return widget;
+}
+
+bool ScrollingRowList::updateRow(int row, QWidget* widget)
+{
+    update_(widget, row);
+    return true;
 }

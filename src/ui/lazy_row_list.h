@@ -4,9 +4,11 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QMargins>
+#include <QScrollArea>
 #include <QWidget>
 
-class QScrollArea;
+#include <functional>
 
 // A column of rows of any widgets, for lists that may hold thousands of
 // entries: the rows are plain data in a source, and a row's widget is made
@@ -64,6 +66,12 @@ public:
 
     void setRecycling(bool on);
     void setRowNavigation(bool on) { navigation_ = on; }
+    // Room around the rows, and between two rows.
+    void setRowMargins(const QMargins& margins);
+    void setRowSpacing(int spacing);
+    // Makes every row at once and keeps them (for tests and pictures of short
+    // lists).
+    void makeAllRows();
     // The control before the column in the keyboard order.
     void setTabAnchor(QWidget* before);
 
@@ -120,6 +128,9 @@ private:
     // ones, and repeats while the measures move rows into or out of range.
     void fill();
     int measure(QWidget* row) const;
+    int rowWidth() const;
+    // Measures the made rows again, and estimates the others, at a new width.
+    void remeasure();
     void retire(const QString& key);
     QWidget* makeRow(int row);
     // The focused row gone, its widget shows the row now at its place.
@@ -150,7 +161,70 @@ private:
     bool refillNeeded_ = false;
     bool tabOrderStale_ = false;
     bool recycling_ = false;
+    bool makeAll_ = false;
+    int spacing_ = 0;
     bool navigation_ = false;
     QList<QWidget*> spare_;  // hidden, ready for another row
     QPointer<QWidget> tabAnchor_;
+};
+
+// A scroll area that is a lazy row list of its own: rows named by keys, their
+// widgets made by `make` and brought up to date by `update` (on every
+// setRows(), and when a kept widget is given to another row with recycling).
+class ScrollingRowList : public QScrollArea, private LazyRowList::Source {
+    Q_OBJECT
+public:
+    // Makes the widget of a row.
+    using Make = std::function<QWidget*(int row)>;
+    // Brings a made widget up to date with the row it now shows.
+    using Update = std::function<void(QWidget* widget, int row)>;
+
+    ScrollingRowList(Make make, Update update, QWidget* parent = nullptr);
+    ~ScrollingRowList() override;
+
+    // Room around the rows, and between two rows.
+    void setRowMargins(const QMargins& margins) { column_->setRowMargins(margins); }
+    void setRowSpacing(int spacing) { column_->setRowSpacing(spacing); }
+    // A band at the bottom of the list where no row is drawn (room for a
+    // floating button).
+    void setBottomBand(int height);
+    void setRecycling(bool on) { column_->setRecycling(on); }
+    // The height counted for a row not made yet.
+    void setHeightGuess(int height);
+
+    // The rows, top to bottom, by key (a key given twice gives the second row
+    // a key of its own).
+    void setRows(const QList<QString>& keys);
+    int rowCount() const override { return int(keys_.size()); }
+    const QList<QString>& keys() const { return keys_; }
+
+    LazyRowList* column() const { return column_; }
+    // The widget of a row when it is made, else null.
+    QWidget* rowWidget(int row) const { return column_->rowWidget(row); }
+    // The rows made, top to bottom.
+    QList<int> madeRows() const;
+    void makeAllRows() { column_->makeAllRows(); }
+    // Scrolls so that the row is in view and makes it.
+    QWidget* showRow(int row);
+    // Whether the rows are still waiting for the column to take the view's
+    // width.
+    bool isMaking() const;
+
+protected:
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    QString rowKey(int row) const override { return keys_.at(row); }
+    QString rowSignature(int row) const override;
+    int estimatedRowHeight(int row, int width) const override;
+    QWidget* buildRow(int row, QWidget* parent) override;
+    bool updateRow(int row, QWidget* widget) override;
+
+    Make make_;
+    Update update_;
+    LazyRowList* column_;
+    int heightGuess_ = 100;
+    // Every setRows() brings the made rows up to date.
+    int generation_ = 0;
+    QList<QString> keys_;
 };
