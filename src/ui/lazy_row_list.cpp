@@ -36,6 +36,22 @@ void LazyRowList::setRecycling(bool on)
     }
 }
 
+void LazyRowList::setRowNavigation(bool on)
+{
+    navigation_ = on;
+    QList<QWidget*> rows = spare_;
+    for (const Built& b : std::as_const(built_))
+        rows.append(b.widget);
+    for (QWidget* row : std::as_const(rows)) {
+        for (QWidget* control : focusableControls(row)) {
+            if (on)
+                control->installEventFilter(this);
+            else
+                control->removeEventFilter(this);
+        }
+    }
+}
+
 void LazyRowList::setRowSpacing(int spacing)
 {
     spacing_ = std::max(0, spacing);

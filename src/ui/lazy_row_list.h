@@ -65,7 +65,7 @@ public:
     ~LazyRowList() override;
 
     void setRecycling(bool on);
-    void setRowNavigation(bool on) { navigation_ = on; }
+    void setRowNavigation(bool on);
     // Room around the rows, and between two rows.
     void setRowMargins(const QMargins& margins);
     void setRowSpacing(int spacing);
