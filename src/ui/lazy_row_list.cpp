@@ -2,6 +2,7 @@
 
 #include "ui/retire_widget.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QResizeEvent>
@@ -20,6 +21,9 @@ constexpr int kSpareRows = 64;
 
 LazyRowList::LazyRowList(Source* source, QWidget* parent) : QWidget(parent), source_(source)
 {
+    later_.setSingleShot(true);
+    later_.setInterval(0);
+    connect(&later_, &QTimer::timeout, this, &LazyRowList::fill);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(0);
 }
@@ -331,8 +335,14 @@ void LazyRowList::fill()
     if (!isVisible() && !makeAll_)
         return;  // made once shown
     filling_ = true;
+    later_.stop();
+    QElapsedTimer clock;
+    clock.start();
+    int madeNow = 0;
+    bool unfinished = false;
     const int width = rowWidth();
     for (int pass = 0; pass < 16; ++pass) {
+        unfinished = false;
         refillNeeded_ = false;
         const auto [top, bottom] = wantedRange();
         int first = rowAt(std::max(top, 0));
@@ -351,11 +361,28 @@ void LazyRowList::fill()
         for (const QString& key : std::as_const(away))
             retire(key);
 
+        // The rows in view first, then those around them.
+        QList<int> order;
+        for (int row = first; row <= last && row < keys_.size(); ++row)
+            order.append(row);
+        if (budgetMs_ > 0 && area_ && !makeAll_) {
+            const int viewTop = mapFrom(area_->viewport(), QPoint(0, 0)).y();
+            const int viewBottom = viewTop + area_->viewport()->height();
+            std::stable_partition(order.begin(), order.end(), [&](int row) {
+                return tops_.at(row) < viewBottom && tops_.at(row) + heights_.at(row) > viewTop;
+            });
+        }
         bool moved = false;
-        for (int row = first; row <= last && row < keys_.size(); ++row) {
+        for (int row : std::as_const(order)) {
             const QString& key = keys_.at(row);
             if (built_.contains(key))
                 continue;
+            // As the budget allows (one row at least); the rest in the next turns.
+            if (budgetMs_ > 0 && !makeAll_ && madeNow > 0 && clock.elapsed() >= budgetMs_) {
+                unfinished = true;
+                continue;
+            }
+            ++madeNow;
             QWidget* widget = makeRow(row);
             widget->setGeometry(contentsMargins().left(), tops_.at(row), width, heights_.at(row));
             widget->show();
@@ -379,6 +406,8 @@ void LazyRowList::fill()
     if (tabOrderStale_)
         chainTabOrder();
     filling_ = false;
+    if (unfinished)
+        later_.start();
 }
 
 QWidget* LazyRowList::makeRow(int row)
@@ -615,6 +644,7 @@ ScrollingRowList::ScrollingRowList(Make make, Update update, QWidget* parent)
     setWidgetResizable(false);
     // The column is the scrolled widget itself, as wide as the view.
     column_ = new LazyRowList(static_cast<LazyRowList::Source*>(this));
+    column_->setMakingBudget(12);
     setWidget(column_);
 }
 
@@ -670,7 +700,7 @@ QWidget* ScrollingRowList::showRow(int row)
 
 bool ScrollingRowList::isMaking() const
 {
-    return isVisible() && !keys_.isEmpty() && column_->width() != viewport()->width();
+    return column_->isMaking() || (isVisible() && !keys_.isEmpty() && column_->width() != viewport()->width());
 }
 
 QString ScrollingRowList::rowSignature(int) const

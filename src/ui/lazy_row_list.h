@@ -6,6 +6,7 @@
 #include <QString>
 #include <QMargins>
 #include <QScrollArea>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -66,6 +67,12 @@ public:
 
     void setRecycling(bool on);
     void setRowNavigation(bool on);
+    // With a budget, rows cost at most about that many milliseconds to make
+    // in one turn of the event loop (one row at least, those in view first);
+    // the others are made in the turns that follow.
+    void setMakingBudget(int ms) { budgetMs_ = ms; }
+    // Whether rows wanted are still waiting to be made.
+    bool isMaking() const { return later_.isActive(); }
     // Room around the rows, and between two rows.
     void setRowMargins(const QMargins& margins);
     void setRowSpacing(int spacing);
@@ -162,6 +169,8 @@ private:
     bool tabOrderStale_ = false;
     bool recycling_ = false;
     bool makeAll_ = false;
+    int budgetMs_ = 0;
+    QTimer later_;
     int spacing_ = 0;
     bool navigation_ = false;
     QList<QWidget*> spare_;  // hidden, ready for another row
