@@ -10,7 +10,7 @@
 #include "screens/playlist_editor_screen.h"
 #include "screens/programmes_tab.h"
 #include "services/local_store.h"
-#include "ui/lazy_row_scroll_area.h"
+#include "ui/lazy_row_list.h"
 #include "ui/page_stack.h"
 
 #include <QApplication>

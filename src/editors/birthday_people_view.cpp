@@ -8,10 +8,7 @@
 #include "ui/theme.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
 
 #include <algorithm>
 
@@ -79,66 +76,46 @@ public:
     IconButton* remove;
 };
 
-BirthdayPeopleView::BirthdayPeopleView(BirthdayPeopleModel* model, QScrollArea* scroller, QWidget* parent)
-    : QWidget(parent), model_(model), scroller_(scroller), photos_(kPhotoCacheEntries)
+BirthdayPeopleView::BirthdayPeopleView(BirthdayPeopleModel* model, QWidget* parent)
+    : LazyRowList(parent), model_(model), photos_(kPhotoCacheEntries)
 {
+    setSource(this);
+    setRecycling(true);
+    setRowNavigation(true);
     setAccessibleName(QStringLiteral("Personnes"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     placeholder_ = BirthdayAvatar::placeholder(kAvatarRadius);
 
     // Every row has the height of one made for a sample person.
-    PersonRow* sample = takeRow();
-    sample->name->setText(QStringLiteral("Ninon"));
-    sample->team->setText(QStringLiteral(" · Atelier"));
-    sample->date->setText(QStringLiteral("7 nov."));
-    rowHeight_ = std::max(sample->sizeHint().height(), sample->minimumHeight());
-    setAside(sample);
-    setFixedHeight(0);
-
-    connect(model_, &QAbstractItemModel::modelReset, this, &BirthdayPeopleView::onReset);
-    connect(model_, &QAbstractItemModel::layoutChanged, this, &BirthdayPeopleView::onReset);
-    connect(model_, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex&, int first, int last) { onInserted(first, last); });
-    connect(model_, &QAbstractItemModel::rowsRemoved, this,
-            [this](const QModelIndex&, int first, int last) { onRemoved(first, last); });
-    connect(model_, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& from, const QModelIndex& to) { onChanged(from.row(), to.row()); });
-    if (scroller_) {
-        connect(scroller_->verticalScrollBar(), &QScrollBar::valueChanged, this, &BirthdayPeopleView::fillWindow);
-        scroller_->viewport()->installEventFilter(this);
+    {
+        PersonRow sample(nullptr);
+        sample.name->setText(QStringLiteral("Ninon"));
+        sample.team->setText(QStringLiteral(" · Atelier"));
+        sample.date->setText(QStringLiteral("7 nov."));
+        rowHeight_ = std::max(sample.sizeHint().height(), sample.minimumHeight());
     }
-    onReset();
+
+    connect(model_, &QAbstractItemModel::modelReset, this, &LazyRowList::reset);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, &LazyRowList::reset);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &LazyRowList::reset);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &LazyRowList::reset);
+    connect(model_, &QAbstractItemModel::dataChanged, this, &LazyRowList::reset);
+    reset();
 }
 
 BirthdayPeopleView::~BirthdayPeopleView() = default;
 
-void BirthdayPeopleView::setFocusAnchor(QWidget* before)
-{
-    anchor_ = before;
-    chainFocus();
-}
-
 QList<ListRow*> BirthdayPeopleView::rows() const
 {
     QList<ListRow*> list;
-    list.reserve(shown_.size());
-    for (PersonRow* row : shown_)
-        list.append(row);
+    for (QWidget* row : builtRows())
+        list.append(static_cast<PersonRow*>(row));
     return list;
 }
 
-ListRow* BirthdayPeopleView::rowAt(qsizetype position) const
+ListRow* BirthdayPeopleView::personRow(qsizetype position) const
 {
-    return shown_.value(position, nullptr);
-}
-
-qsizetype BirthdayPeopleView::positionOf(const QWidget* row) const
-{
-    for (auto it = shown_.cbegin(); it != shown_.cend(); ++it) {
-        if (it.value() == row)
-            return it.key();
-    }
-    return -1;
+    return static_cast<PersonRow*>(rowWidget(int(position)));
 }
 
 IconButton* BirthdayPeopleView::removeButtonOf(ListRow* row)
@@ -148,198 +125,51 @@ IconButton* BirthdayPeopleView::removeButtonOf(ListRow* row)
 
 ListRow* BirthdayPeopleView::showRow(qsizetype position)
 {
-    if (position < 0 || position >= model_->size())
-        return nullptr;
-    if (scroller_ && scroller_->widget() && scroller_->widget()->isAncestorOf(this)) {
-        const QPoint top = mapTo(scroller_->widget(), QPoint(0, int(position) * rowHeight_));
-        scroller_->ensureVisible(top.x(), top.y() + rowHeight_ / 2, 0, rowHeight_ / 2 + 8);
-    }
-    fillWindow();
-    if (PersonRow* row = shown_.value(position, nullptr))
-        return row;
-    // Out of any view (the column is not shown): made all the same.
-    PersonRow* row = takeRow();
-    bind(row, position);
-    shown_.insert(position, row);
-    place(row);
-    row->show();
-    chainFocus();
-    return row;
+    ensureRowVisible(int(position));
+    return personRow(position);
 }
 
-bool BirthdayPeopleView::eventFilter(QObject* watched, QEvent* event)
+int BirthdayPeopleView::rowCount() const
 {
-    if (scroller_ && watched == scroller_->viewport()) {
-        if (event->type() == QEvent::Resize)
-            fillWindow();
-        return false;
-    }
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        for (PersonRow* row : std::as_const(shown_)) {
-            if (watched == row || watched == row->remove)
-                return moveFocus(row, watched == row->remove, key);
-        }
-    }
-    return false;
+    return int(model_->size());
 }
 
-void BirthdayPeopleView::resizeEvent(QResizeEvent* event)
+QString BirthdayPeopleView::rowKey(int row) const
 {
-    QWidget::resizeEvent(event);
-    for (PersonRow* row : std::as_const(shown_))
-        place(row);
-    fillWindow();
+    return QString::number(row);
 }
 
-void BirthdayPeopleView::moveEvent(QMoveEvent* event)
+QString BirthdayPeopleView::rowSignature(int row) const
 {
-    QWidget::moveEvent(event);
-    fillWindow();
+    const BirthdayEntry& person = model_->people()[row];
+    return BirthdayPeopleModel::describe(person) + QChar(0) + person.fullName() + QChar(0)
+        + person.photoPath.value_or(QString());
 }
 
-void BirthdayPeopleView::showEvent(QShowEvent* event)
+int BirthdayPeopleView::estimatedRowHeight(int, int) const
 {
-    QWidget::showEvent(event);
-    fillWindow();
+    return rowHeight_;
 }
 
-void BirthdayPeopleView::onReset()
+QWidget* BirthdayPeopleView::buildRow(int row, QWidget* parent)
 {
-    PersonRow* focused = focusedRow();
-    for (PersonRow* row : std::as_const(shown_)) {
-        if (row != focused)
-            setAside(row);
-    }
-    shown_.clear();
-    setFixedHeight(int(model_->size()) * rowHeight_);
-    if (focused)
-        keepFocus(focused, focused->position);
-    fillWindow();
+    PersonRow* widget = makePersonRow(parent);
+    bind(widget, row);
+    return widget;
 }
 
-void BirthdayPeopleView::onInserted(int first, int last)
+bool BirthdayPeopleView::updateRow(int row, QWidget* widget)
 {
-    const qsizetype count = last - first + 1;
-    QMap<qsizetype, PersonRow*> moved;
-    for (auto it = shown_.cbegin(); it != shown_.cend(); ++it) {
-        PersonRow* row = it.value();
-        if (it.key() >= first) {
-            row->position = it.key() + count;
-            place(row);
-        }
-        moved.insert(row->position, row);
-    }
-    shown_ = std::move(moved);
-    setFixedHeight(int(model_->size()) * rowHeight_);
-    fillWindow();
+    bind(static_cast<PersonRow*>(widget), row);
+    return true;
 }
 
-void BirthdayPeopleView::onRemoved(int first, int last)
+BirthdayPeopleView::PersonRow* BirthdayPeopleView::makePersonRow(QWidget* parent)
 {
-    const qsizetype count = last - first + 1;
-    PersonRow* focused = focusedRow();
-    bool focusedGone = false;
-    QMap<qsizetype, PersonRow*> kept;
-    for (auto it = shown_.cbegin(); it != shown_.cend(); ++it) {
-        PersonRow* row = it.value();
-        if (it.key() > last) {
-            row->position = it.key() - count;
-            place(row);
-        } else if (it.key() >= first) {
-            if (row == focused)
-                focusedGone = true;
-            else
-                setAside(row);
-            continue;
-        }
-        kept.insert(row->position, row);
-    }
-    shown_ = std::move(kept);
-    setFixedHeight(int(model_->size()) * rowHeight_);
-    if (focusedGone)
-        keepFocus(focused, first);
-    fillWindow();
-}
-
-void BirthdayPeopleView::onChanged(int first, int last)
-{
-    for (auto it = shown_.lowerBound(first); it != shown_.end() && it.key() <= last; ++it)
-        bind(it.value(), it.key());
-}
-
-void BirthdayPeopleView::keepFocus(PersonRow* focused, qsizetype position)
-{
-    if (model_->isEmpty()) {
-        // Nothing left to hold the focus: it moves on past the list.
-        setAside(focused);
-        return;
-    }
-    position = std::clamp<qsizetype>(position, 0, model_->size() - 1);
-    if (PersonRow* there = shown_.value(position, nullptr); there && there != focused)
-        setAside(there);
-    bind(focused, position);
-    shown_.insert(position, focused);
-    place(focused);
-}
-
-std::pair<qsizetype, qsizetype> BirthdayPeopleView::windowRange() const
-{
-    const qsizetype count = model_->size();
-    if (count == 0 || !isVisible())
-        return {0, -1};
-    QRect seen;
-    if (scroller_)
-        seen = QRect(mapFrom(scroller_->viewport(), QPoint(0, 0)), scroller_->viewport()->size());
-    else
-        seen = QRect(QPoint(0, 0), window()->size());
-    const int top = std::max(0, seen.top());
-    const int bottom = std::min(height() - 1, seen.bottom());
-    if (bottom < top)
-        return {0, -1};
-    const qsizetype first = std::max<qsizetype>(0, top / rowHeight_ - kOverscanRows);
-    const qsizetype lastRow = std::min<qsizetype>(count - 1, bottom / rowHeight_ + kOverscanRows);
-    return {first, lastRow};
-}
-
-void BirthdayPeopleView::fillWindow()
-{
-    const auto [first, last] = windowRange();
-    PersonRow* focused = focusedRow();
-    bool changed = false;
-    for (auto it = shown_.begin(); it != shown_.end();) {
-        if ((it.key() < first || it.key() > last) && it.value() != focused) {
-            setAside(it.value());
-            it = shown_.erase(it);
-            changed = true;
-        } else {
-            ++it;
-        }
-    }
-    for (qsizetype position = first; position <= last; ++position) {
-        if (shown_.contains(position))
-            continue;
-        PersonRow* row = takeRow();
-        bind(row, position);
-        shown_.insert(position, row);
-        place(row);
-        row->show();
-        changed = true;
-    }
-    if (changed)
-        chainFocus();
-    requestPhotos();
-}
-
-BirthdayPeopleView::PersonRow* BirthdayPeopleView::takeRow()
-{
-    if (!spare_.isEmpty())
-        return spare_.takeLast();
-    auto* row = new PersonRow(this);
+    auto* row = new PersonRow(parent);
     ++made_;
-    row->hide();
-    row->installEventFilter(this);
-    row->remove->installEventFilter(this);
+    row->setFixedHeight(rowHeight_);
+    row->remove->setProperty("focusKey", QStringLiteral("remove"));
     connect(row, &QAbstractButton::clicked, this, [this, row] {
         if (row->position >= 0)
             emit editRequested(row->position);
@@ -349,13 +179,6 @@ BirthdayPeopleView::PersonRow* BirthdayPeopleView::takeRow()
             emit removeRequested(row->position);
     });
     return row;
-}
-
-void BirthdayPeopleView::setAside(PersonRow* row)
-{
-    row->hide();
-    row->position = -1;
-    spare_.append(row);
 }
 
 void BirthdayPeopleView::bind(PersonRow* row, qsizetype position)
@@ -374,75 +197,14 @@ void BirthdayPeopleView::bind(PersonRow* row, qsizetype position)
     row->photoPath = person.photoPath;
     row->avatar->setPixmap(avatarFor(position));
     row->photoShown = !person.photoPath || photos_.contains(*person.photoPath);
-}
-
-void BirthdayPeopleView::place(PersonRow* row)
-{
-    row->setGeometry(0, int(row->position) * rowHeight_, width(), rowHeight_);
-}
-
-void BirthdayPeopleView::chainFocus()
-{
-    if (!anchor_)
-        return;
-    QWidget* previous = anchor_;
-    for (PersonRow* row : std::as_const(shown_)) {
-        setTabOrder(previous, row);
-        setTabOrder(row, row->remove);
-        previous = row->remove;
+    // Its photo is decoded now that the row comes into view, as loads allow
+    // (the others once a load ends).
+    if (!row->photoShown && loading_.size() < kPhotoLoads && !loading_.contains(*person.photoPath)) {
+        loading_.insert(*person.photoPath);
+        loadPhoto(*person.photoPath);
     }
 }
 
-BirthdayPeopleView::PersonRow* BirthdayPeopleView::focusedRow() const
-{
-    // The window's focus, whether the window is active or not.
-    const QWidget* focus = window()->focusWidget();
-    if (!focus || !isAncestorOf(focus))
-        return nullptr;
-    for (PersonRow* row : shown_) {
-        if (row == focus || row->isAncestorOf(focus))
-            return row;
-    }
-    return nullptr;
-}
-
-bool BirthdayPeopleView::moveFocus(PersonRow* from, bool onRemove, int key)
-{
-    const qsizetype count = model_->size();
-    const int page = std::max(1, (scroller_ ? scroller_->viewport()->height() : height()) / rowHeight_ - 1);
-    qsizetype target = from->position;
-    switch (key) {
-    case Qt::Key_Up:
-        target -= 1;
-        break;
-    case Qt::Key_Down:
-        target += 1;
-        break;
-    case Qt::Key_PageUp:
-        target -= page;
-        break;
-    case Qt::Key_PageDown:
-        target += page;
-        break;
-    case Qt::Key_Home:
-        target = 0;
-        break;
-    case Qt::Key_End:
-        target = count - 1;
-        break;
-    default:
-        return false;
-    }
-    target = std::clamp<qsizetype>(target, 0, count - 1);
-    if (target != from->position) {
-        auto* row = static_cast<PersonRow*>(showRow(target));
-        if (row) {
-            QWidget* control = onRemove ? static_cast<QWidget*>(row->remove) : row;
-            control->setFocus(Qt::OtherFocusReason);
-        }
-    }
-    return true;
-}
 
 QPixmap BirthdayPeopleView::avatarFor(qsizetype position)
 {
@@ -464,7 +226,8 @@ QPixmap BirthdayPeopleView::avatarFor(qsizetype position)
 
 void BirthdayPeopleView::requestPhotos()
 {
-    for (PersonRow* row : std::as_const(shown_)) {
+    for (QWidget* widget : builtRows()) {
+        auto* row = static_cast<PersonRow*>(widget);
         if (loading_.size() >= kPhotoLoads)
             return;
         if (row->photoShown || !row->photoPath || loading_.contains(*row->photoPath))
@@ -490,7 +253,8 @@ QCoro::Task<void> BirthdayPeopleView::loadPhoto(QString path)
     ++decoded_;
     // A photo that cannot be read shows the letter, as without a photo.
     QPixmap shown;
-    for (PersonRow* row : std::as_const(shown_)) {
+    for (QWidget* widget : builtRows()) {
+        auto* row = static_cast<PersonRow*>(widget);
         if (row->photoPath != path)
             continue;
         if (shown.isNull()) {

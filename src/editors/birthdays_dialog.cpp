@@ -134,8 +134,8 @@ BirthdaysDialog::BirthdaysDialog(std::optional<PlaylistItem> initial, bool round
     italic.setItalic(true);
     empty_->setFont(italic);
     form()->addWidget(empty_);
-    view_ = new BirthdayPeopleView(model_, scrollArea(), owner);
-    view_->setFocusAnchor(import_);
+    view_ = new BirthdayPeopleView(model_, owner);
+    view_->setTabAnchor(import_);
     connect(view_, &BirthdayPeopleView::editRequested, this, [this](qsizetype position) { edit(position); });
     connect(view_, &BirthdayPeopleView::removeRequested, this, [this](qsizetype position) { remove(position); });
     form()->addWidget(view_);

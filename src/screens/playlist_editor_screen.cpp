@@ -17,7 +17,7 @@
 #include "ui/elided_label.h"
 #include "ui/floating_action_button.h"
 #include "ui/icon_button.h"
-#include "ui/lazy_row_scroll_area.h"
+#include "ui/lazy_row_list.h"
 #include "ui/list_row.h"
 #include "ui/material_button.h"
 #include "ui/material_icons.h"
@@ -356,7 +356,7 @@ PlaylistEditorScreen::PlaylistEditorScreen(std::optional<SavedPlaylist> playlist
     emptyView_ = emptyScroll;
     body_->addWidget(emptyView_);
 
-    listView_ = new LazyRowScrollArea([this](int row) { return makeRow(row); },
+    listView_ = new ScrollingRowList([this](int row) { return makeRow(row); },
                                 [this](QWidget* widget, int row) { updateRow(static_cast<RowWidget*>(widget), row); },
                                 body_);
     listView_->setObjectName(QStringLiteral("itemList"));

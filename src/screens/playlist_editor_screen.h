@@ -26,7 +26,7 @@ class CircularProgress;
 class DeviceApi;
 class FloatingActionButton;
 class IconButton;
-class LazyRowScrollArea;
+class ScrollingRowList;
 class ListRow;
 class LocalStore;
 class MaterialButton;
@@ -101,7 +101,7 @@ public:
     ScreenTypeSchematic* formatSchematic() const { return formatSchematic_; }
     QLabel* roundNote() const { return roundNote_; }
     QWidget* emptyView() const { return emptyView_; }
-    LazyRowScrollArea* listView() const { return listView_; }
+    ScrollingRowList* listView() const { return listView_; }
     FloatingActionButton* addButton() const { return addButton_; }
     SendButton* sendButton() const { return sendButton_; }
     CircularProgress* sendSpinner() const { return sendSpinner_; }
@@ -182,7 +182,7 @@ private:
     QLabel* roundNote_ = nullptr;
     QStackedWidget* body_ = nullptr;
     QWidget* emptyView_ = nullptr;
-    LazyRowScrollArea* listView_ = nullptr;
+    ScrollingRowList* listView_ = nullptr;
     FloatingActionButton* addButton_ = nullptr;
     SendButton* sendButton_ = nullptr;
     CircularProgress* sendSpinner_ = nullptr;

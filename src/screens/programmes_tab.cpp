@@ -19,7 +19,7 @@
 #include "ui/elided_label.h"
 #include "ui/floating_action_button.h"
 #include "ui/icon_button.h"
-#include "ui/lazy_row_scroll_area.h"
+#include "ui/lazy_row_list.h"
 #include "ui/list_row.h"
 #include "ui/material_icons.h"
 #include "ui/page_stack.h"
@@ -279,7 +279,7 @@ ProgrammesTab::ProgrammesTab(QWidget* parent)
     emptyPage_ = emptyScroll;
     body_->addWidget(emptyPage_);
 
-    list_ = new LazyRowScrollArea(
+    list_ = new ScrollingRowList(
         [this](int row) {
             return new ProgrammeCard(
                 playlists_.at(row), [this](const SavedPlaylist& playlist) { openActions(playlist); },

@@ -24,7 +24,7 @@ class DeviceApi;
 class FloatingActionButton;
 class IconBadge;
 class IconButton;
-class LazyRowScrollArea;
+class ScrollingRowList;
 class LocalStore;
 class WaitingPane;
 
@@ -119,5 +119,5 @@ private:
     WaitingPane* loadingPage_;
     QWidget* emptyPage_;
     QScrollArea* listPage_;
-    LazyRowScrollArea* list_;
+    ScrollingRowList* list_;
 };

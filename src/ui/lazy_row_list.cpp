@@ -2,28 +2,87 @@
 
 #include "ui/retire_widget.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 
 #include <algorithm>
 
 namespace {
 
-// How far beyond the scroll area's view rows are made: the keyboard reaches
-// the next row before it comes into view, and a short scroll finds it made.
-constexpr int kMargin = 240;
+// Row widgets kept hidden for other rows: what a few screenfuls hold.
+constexpr int kSpareRows = 64;
 
 }  // namespace
 
 LazyRowList::LazyRowList(Source* source, QWidget* parent) : QWidget(parent), source_(source)
 {
+    later_.setSingleShot(true);
+    later_.setInterval(0);
+    connect(&later_, &QTimer::timeout, this, &LazyRowList::fill);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(0);
 }
 
 LazyRowList::~LazyRowList() = default;
+
+void LazyRowList::setRecycling(bool on)
+{
+    recycling_ = on;
+    if (!on) {
+        for (QWidget* widget : std::as_const(spare_))
+            retireWidget(widget);
+        spare_.clear();
+    }
+}
+
+void LazyRowList::setRowNavigation(bool on)
+{
+    navigation_ = on;
+    QList<QWidget*> rows = spare_;
+    for (const Built& b : std::as_const(built_))
+        rows.append(b.widget);
+    for (QWidget* row : std::as_const(rows)) {
+        for (QWidget* control : focusableControls(row)) {
+            if (on)
+                control->installEventFilter(this);
+            else
+                control->removeEventFilter(this);
+        }
+    }
+}
+
+void LazyRowList::setRowSpacing(int spacing)
+{
+    spacing_ = std::max(0, spacing);
+    relayout();
+    fill();
+}
+
+void LazyRowList::makeAllRows()
+{
+    makeAll_ = true;
+    fill();
+}
+
+void LazyRowList::setTabAnchor(QWidget* before)
+{
+    tabAnchor_ = before;
+    chainTabOrder();
+}
+
+int LazyRowList::rowOfWidget(const QWidget* widget) const
+{
+    for (const Built& b : built_) {
+        if (b.widget == widget)
+            return b.row;
+    }
+    return -1;
+}
 
 QSize LazyRowList::sizeHint() const
 {
@@ -39,7 +98,7 @@ QRect LazyRowList::rowRect(int row) const
 {
     if (row < 0 || row >= tops_.size())
         return {};
-    return {0, tops_.at(row), width(), heights_.at(row)};
+    return {contentsMargins().left(), tops_.at(row), rowWidth(), heights_.at(row)};
 }
 
 int LazyRowList::rowAt(int y) const
@@ -47,7 +106,7 @@ int LazyRowList::rowAt(int y) const
     if (tops_.isEmpty() || y < 0 || y >= total_)
         return -1;
     const auto after = std::upper_bound(tops_.cbegin(), tops_.cend(), y);
-    return int(after - tops_.cbegin()) - 1;
+    return std::max(0, int(after - tops_.cbegin()) - 1);
 }
 
 QWidget* LazyRowList::rowWidget(int row) const
@@ -87,6 +146,14 @@ void LazyRowList::reset()
 {
     QString focusKey;
     QWidget* focusRow = focusedRow(&focusKey);
+    QString focusOldKey;
+    int focusOldRow = -1;
+    for (auto it = built_.cbegin(); focusRow && it != built_.cend(); ++it) {
+        if (it->widget == focusRow) {
+            focusOldKey = it.key();
+            focusOldRow = it->row;
+        }
+    }
     captureAnchor();
 
     const int n = source_->rowCount();
@@ -99,13 +166,21 @@ void LazyRowList::reset()
         index_.insert(keys_.constLast(), row);
     }
 
+    if (recycling_ && focusRow && !focusOldKey.isEmpty() && !index_.contains(focusOldKey) && n > 0)
+        keepFocusedWidget(focusRow, focusOldKey, focusOldRow);
+
     QList<QString> stale;
     for (auto it = built_.begin(); it != built_.end(); ++it) {
         const int row = index_.value(it.key(), -1);
-        if (row >= 0 && source_->rowSignature(row) == it->signature)
+        if (row >= 0 && source_->rowSignature(row) == it->signature) {
             it->row = row;
-        else
+        } else if (row >= 0 && source_->updateRow(row, it->widget)) {
+            it->row = row;
+            it->signature = source_->rowSignature(row);
+            measured_.insert(it.key(), measure(it->widget));
+        } else {
             stale.append(it.key());
+        }
     }
     for (const QString& key : std::as_const(stale)) {
         if (built_.value(key).widget == focusRow && index_.contains(key) && !focusKey.isEmpty()) {
@@ -117,7 +192,7 @@ void LazyRowList::reset()
     }
     tabOrderStale_ = true;
 
-    const int width = this->width();
+    const int width = rowWidth();
     heights_.resize(n);
     for (int row = 0; row < n; ++row) {
         const auto found = measured_.constFind(keys_.at(row));
@@ -142,10 +217,24 @@ void LazyRowList::reset()
         }
         restoreRow_.clear();
         restoreKey_.clear();
-    } else if (focusRow && area_) {
+    } else if (focusRow && area_ && rowOfWidget(focusRow) >= 0) {
+        // The focused row stays: it stays in view. (When it went, the view
+        // does not follow wherever the focus went.)
         if (QWidget* focused = window()->focusWidget())
             area_->ensureWidgetVisible(focused, 0, 8);
     }
+}
+
+void LazyRowList::keepFocusedWidget(QWidget* focusRow, const QString& oldKey, int oldRow)
+{
+    const QString target = keys_.at(std::clamp(oldRow, 0, int(keys_.size()) - 1));
+    if (built_.contains(target))
+        retire(target);
+    Built kept = built_.take(oldKey);
+    kept.signature.clear();  // brought up to date below
+    built_.insert(target, kept);
+    measured_.remove(oldKey);
+    Q_UNUSED(focusRow)
 }
 
 void LazyRowList::captureAnchor()
@@ -185,34 +274,36 @@ void LazyRowList::relayout()
 {
     const int n = int(heights_.size());
     tops_.resize(n);
-    int y = 0;
+    const QMargins margins = contentsMargins();
+    int y = margins.top();
     for (int row = 0; row < n; ++row) {
         tops_[row] = y;
-        y += heights_.at(row);
+        y += heights_.at(row) + (row + 1 < n ? spacing_ : 0);
     }
+    y += margins.bottom();
     if (y != total_) {
         total_ = y;
         setFixedHeight(total_);
         updateGeometry();
     }
-    const int width = this->width();
+    const int width = rowWidth();
     for (const Built& b : std::as_const(built_))
-        b.widget->setGeometry(0, tops_.at(b.row), width, heights_.at(b.row));
+        b.widget->setGeometry(margins.left(), tops_.at(b.row), width, heights_.at(b.row));
     applyAnchor();
 }
 
 std::pair<int, int> LazyRowList::wantedRange() const
 {
-    if (!area_)
+    if (!area_ || makeAll_)
         return {0, total_};
     const QWidget* viewport = area_->viewport();
     const int top = mapFrom(viewport, QPoint(0, 0)).y();
-    return {top - kMargin, top + viewport->height() + kMargin};
+    return {top - kOverscan, top + viewport->height() + kOverscan};
 }
 
 int LazyRowList::measure(QWidget* row) const
 {
-    const int width = this->width();
+    const int width = rowWidth();
     const int hinted = row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
     return std::clamp(std::max(hinted, row->minimumSizeHint().height()), row->minimumHeight(), row->maximumHeight());
 }
@@ -222,7 +313,15 @@ void LazyRowList::retire(const QString& key)
     const auto found = built_.find(key);
     if (found == built_.end())
         return;
-    retireWidget(found->widget);
+    QWidget* widget = found->widget;
+    const QWidget* focus = window()->focusWidget();
+    const bool holdsFocus = focus && (focus == widget || widget->isAncestorOf(focus));
+    if (recycling_ && spare_.size() < kSpareRows && !holdsFocus) {
+        widget->hide();
+        spare_.append(widget);
+    } else {
+        retireWidget(widget);
+    }
     built_.erase(found);
     tabOrderStale_ = true;
 }
@@ -233,11 +332,17 @@ void LazyRowList::fill()
         refillNeeded_ = true;
         return;
     }
-    if (!isVisible())
+    if (!isVisible() && !makeAll_)
         return;  // made once shown
     filling_ = true;
-    const int width = this->width();
+    later_.stop();
+    QElapsedTimer clock;
+    clock.start();
+    int madeNow = 0;
+    bool unfinished = false;
+    const int width = rowWidth();
     for (int pass = 0; pass < 16; ++pass) {
+        unfinished = false;
         refillNeeded_ = false;
         const auto [top, bottom] = wantedRange();
         int first = rowAt(std::max(top, 0));
@@ -256,13 +361,30 @@ void LazyRowList::fill()
         for (const QString& key : std::as_const(away))
             retire(key);
 
+        // The rows in view first, then those around them.
+        QList<int> order;
+        for (int row = first; row <= last && row < keys_.size(); ++row)
+            order.append(row);
+        if (budgetMs_ > 0 && area_ && !makeAll_) {
+            const int viewTop = mapFrom(area_->viewport(), QPoint(0, 0)).y();
+            const int viewBottom = viewTop + area_->viewport()->height();
+            std::stable_partition(order.begin(), order.end(), [&](int row) {
+                return tops_.at(row) < viewBottom && tops_.at(row) + heights_.at(row) > viewTop;
+            });
+        }
         bool moved = false;
-        for (int row = first; row <= last && row < keys_.size(); ++row) {
+        for (int row : std::as_const(order)) {
             const QString& key = keys_.at(row);
             if (built_.contains(key))
                 continue;
-            QWidget* widget = source_->buildRow(row, this);
-            widget->setGeometry(0, tops_.at(row), width, heights_.at(row));
+            // As the budget allows (one row at least); the rest in the next turns.
+            if (budgetMs_ > 0 && !makeAll_ && madeNow > 0 && clock.elapsed() >= budgetMs_) {
+                unfinished = true;
+                continue;
+            }
+            ++madeNow;
+            QWidget* widget = makeRow(row);
+            widget->setGeometry(contentsMargins().left(), tops_.at(row), width, heights_.at(row));
             widget->show();
             built_.insert(key, Built{widget, source_->rowSignature(row), row});
             tabOrderStale_ = true;
@@ -284,14 +406,92 @@ void LazyRowList::fill()
     if (tabOrderStale_)
         chainTabOrder();
     filling_ = false;
+    if (unfinished)
+        later_.start();
+}
+
+QWidget* LazyRowList::makeRow(int row)
+{
+    while (!spare_.isEmpty()) {
+        QWidget* widget = spare_.takeLast();
+        if (source_->updateRow(row, widget))
+            return widget;
+        retireWidget(widget);
+    }
+    QWidget* widget = source_->buildRow(row, this);
+    if (navigation_) {
+        for (QWidget* control : focusableControls(widget))
+            control->installEventFilter(this);
+    }
+    return widget;
+}
+
+QList<QWidget*> LazyRowList::focusableControls(QWidget* row)
+{
+    QList<QWidget*> controls;
+    if (row->focusPolicy() & Qt::TabFocus)
+        controls.append(row);
+    for (QWidget* child : row->findChildren<QWidget*>()) {
+        if ((child->focusPolicy() & Qt::TabFocus) && child->window() == row->window())
+            controls.append(child);
+    }
+    return controls;
+}
+
+bool LazyRowList::navigate(QWidget* control, int key)
+{
+    QWidget* from = control;
+    while (from && from->parentWidget() != this)
+        from = from->parentWidget();
+    const int row = from ? rowOfWidget(from) : -1;
+    if (row < 0)
+        return false;
+    const int last = int(keys_.size()) - 1;
+    // A page: the view's height less the row's, one row at least.
+    const auto paged = [&](int direction) {
+        const int viewHeight = area_ ? area_->viewport()->height() : height();
+        const QRect rect = rowRect(row);
+        const int y = direction > 0 ? rect.top() + viewHeight - rect.height() : rect.bottom() - viewHeight + rect.height();
+        int target = rowAt(std::clamp(y, 0, std::max(0, total_ - 1)));
+        if (target < 0)
+            target = direction > 0 ? last : 0;
+        return direction > 0 ? std::max(target, row + 1) : std::min(target, row - 1);
+    };
+    int target = row;
+    switch (key) {
+    case Qt::Key_Up: target = row - 1; break;
+    case Qt::Key_Down: target = row + 1; break;
+    case Qt::Key_PageUp: target = paged(-1); break;
+    case Qt::Key_PageDown: target = paged(1); break;
+    case Qt::Key_Home: target = 0; break;
+    case Qt::Key_End: target = last; break;
+    default: return false;
+    }
+    target = std::clamp(target, 0, last);
+    if (target == row)
+        return true;
+    const QString focusKey = control->property("focusKey").toString();
+    const int place = int(focusableControls(from).indexOf(control));
+    ensureRowVisible(target);
+    QWidget* to = rowWidget(target);
+    if (!to)
+        return true;
+    const QList<QWidget*> controls = focusableControls(to);
+    QWidget* next = controls.value(std::max(place, 0), to);
+    for (QWidget* c : controls) {
+        if (!focusKey.isEmpty() && c->property("focusKey").toString() == focusKey)
+            next = c;
+    }
+    next->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void LazyRowList::chainTabOrder()
 {
     tabOrderStale_ = false;
     // The focusable widget before the column in the window's chain.
-    QWidget* previous = nullptr;
-    for (QWidget* w = previousInFocusChain(); w && w != this; w = w->previousInFocusChain()) {
+    QWidget* previous = tabAnchor_;
+    for (QWidget* w = previousInFocusChain(); !previous && w && w != this; w = w->previousInFocusChain()) {
         if (!isAncestorOf(w) && w->focusPolicy() != Qt::NoFocus) {
             previous = w;
             break;
@@ -301,7 +501,8 @@ void LazyRowList::chainTabOrder()
         QList<QWidget*> controls{row};
         controls += row->findChildren<QWidget*>();
         for (QWidget* control : std::as_const(controls)) {
-            if (!(control->focusPolicy() & Qt::TabFocus))
+            // Not the controls of a row's popups, which are windows of their own.
+            if (!(control->focusPolicy() & Qt::TabFocus) || control->window() != window())
                 continue;
             if (previous)
                 QWidget::setTabOrder(previous, control);
@@ -316,7 +517,7 @@ void LazyRowList::ensureRowVisible(int row)
         return;
     if (area_) {
         const QRect rect = rowRect(row);
-        if (QWidget* content = area_->widget(); content && content->isAncestorOf(this)) {
+        if (QWidget* content = area_->widget(); content && (content == this || content->isAncestorOf(this))) {
             const QPoint centre = mapTo(content, rect.center());
             area_->ensureVisible(centre.x(), centre.y(), 0, rect.height() / 2 + 4);
         }
@@ -354,6 +555,9 @@ bool LazyRowList::eventFilter(QObject* watched, QEvent* event)
 {
     if (area_ && watched == area_->viewport() && event->type() == QEvent::Resize)
         fill();
+    else if (navigation_ && event->type() == QEvent::KeyPress && watched->isWidgetType()
+             && isAncestorOf(static_cast<QWidget*>(watched)))
+        return navigate(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event)->key());
     return QWidget::eventFilter(watched, event);
 }
 
@@ -383,8 +587,26 @@ bool LazyRowList::event(QEvent* event)
 void LazyRowList::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (event->size().width() != measuredWidth_) {
-        measuredWidth_ = event->size().width();
+    remeasure();
+    fill();
+}
+
+void LazyRowList::setRowMargins(const QMargins& margins)
+{
+    setContentsMargins(margins);
+    remeasure();
+    fill();
+}
+
+int LazyRowList::rowWidth() const
+{
+    return std::max(1, width() - contentsMargins().left() - contentsMargins().right());
+}
+
+void LazyRowList::remeasure()
+{
+    if (rowWidth() != measuredWidth_) {
+        measuredWidth_ = rowWidth();
         measured_.clear();
         captureAnchor();
         for (int row = 0; row < keys_.size(); ++row) {
@@ -399,7 +621,6 @@ void LazyRowList::resizeEvent(QResizeEvent* event)
         }
         relayout();
     }
-    fill();
 }
 
 void LazyRowList::moveEvent(QMoveEvent* event)
@@ -413,4 +634,94 @@ void LazyRowList::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     attachToScrollArea();
     fill();
+}
+
+ScrollingRowList::ScrollingRowList(Make make, Update update, QWidget* parent)
+    : QScrollArea(parent), make_(std::move(make)), update_(std::move(update))
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(false);
+    // The column is the scrolled widget itself, as wide as the view.
+    column_ = new LazyRowList(static_cast<LazyRowList::Source*>(this));
+    column_->setMakingBudget(12);
+    setWidget(column_);
+}
+
+bool ScrollingRowList::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Resize)
+        column_->resize(viewport()->width(), column_->height());
+    return QScrollArea::viewportEvent(event);
+}
+
+ScrollingRowList::~ScrollingRowList() = default;
+
+void ScrollingRowList::setBottomBand(int height)
+{
+    setViewportMargins(0, 0, 0, std::max(0, height));
+}
+
+void ScrollingRowList::setHeightGuess(int height)
+{
+    heightGuess_ = std::max(1, height);
+}
+
+void ScrollingRowList::setRows(const QList<QString>& keys)
+{
+    keys_ = keys;
+    QSet<QString> seen;
+    seen.reserve(keys_.size());
+    for (int i = 0; i < keys_.size(); ++i) {
+        // A key met again still gets a row of its own.
+        if (seen.contains(keys_.at(i)))
+            keys_[i] += QLatin1Char('#') + QString::number(i);
+        seen.insert(keys_.at(i));
+    }
+    ++generation_;
+    column_->reset();
+}
+
+QList<int> ScrollingRowList::madeRows() const
+{
+    QList<int> rows;
+    for (QWidget* widget : column_->builtRows())
+        rows.append(column_->rowOfWidget(widget));
+    return rows;
+}
+
+QWidget* ScrollingRowList::showRow(int row)
+{
+    if (row < 0 || row >= keys_.size())
+        return nullptr;
+    column_->ensureRowVisible(row);
+    return rowWidget(row);
+}
+
+bool ScrollingRowList::isMaking() const
+{
+    return column_->isMaking() || (isVisible() && !keys_.isEmpty() && column_->width() != viewport()->width());
+}
+
+QString ScrollingRowList::rowSignature(int) const
+{
+    return QString::number(generation_);
+}
+
+int ScrollingRowList::estimatedRowHeight(int, int) const
+{
+    return heightGuess_;
+}
+
+QWidget* ScrollingRowList::buildRow(int row, QWidget* parent)
+{
+    QWidget* widget = make_(row);
+    widget->setParent(parent);
+    return widget;
+}
+
+bool ScrollingRowList::updateRow(int row, QWidget* widget)
+{
+    update_(widget, row);
+    return true;
 }

@@ -4,9 +4,12 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QMargins>
+#include <QScrollArea>
+#include <QTimer>
 #include <QWidget>
 
-class QScrollArea;
+#include <functional>
 
 // A column of rows of any widgets, for lists that may hold thousands of
 // entries: the rows are plain data in a source, and a row's widget is made
@@ -19,10 +22,23 @@ class QScrollArea;
 // when they are in view. The row that holds the keyboard focus is never
 // retired while it is still in the list, and a control with a "focusKey"
 // property gets the focus back when its row is made anew. The Tab key goes
-// through the made rows in their order, right after the column itself.
+// through the made rows in their order, right after the column itself (or
+// the control set with setTabAnchor()).
+//
+// With recycling, a row widget that leaves the view is kept hidden and given
+// to a row coming into view through the source's updateRow(), and a made row
+// whose signature changed is brought up to date in place, so that it keeps
+// the focus; when the focused row itself goes, its widget shows the row now
+// at its place. With row navigation, the arrow keys, Page Up/Down, Home and
+// End move the focus from a row's control to the same control of another row.
 class LazyRowList : public QWidget {
     Q_OBJECT
 public:
+    // How far beyond the scroll area's view rows are made: the keyboard
+    // reaches the next row before it comes into view, and a short scroll
+    // finds it made.
+    static constexpr int kOverscan = 240;
+
     class Source {
     public:
         virtual ~Source() = default;
@@ -37,10 +53,34 @@ public:
         virtual QWidget* buildRow(int row, QWidget* parent) = 0;
         // The height a made row takes, once measured (to estimate the others).
         virtual void rowMeasured(int row, int height) { Q_UNUSED(row) Q_UNUSED(height) }
+        // Brings a made row's widget up to date with the row it now shows;
+        // false when it cannot (the row is then made anew).
+        virtual bool updateRow(int row, QWidget* widget)
+        {
+            Q_UNUSED(row) Q_UNUSED(widget)
+            return false;
+        }
     };
 
     explicit LazyRowList(Source* source, QWidget* parent = nullptr);
     ~LazyRowList() override;
+
+    void setRecycling(bool on);
+    void setRowNavigation(bool on);
+    // With a budget, rows cost at most about that many milliseconds to make
+    // in one turn of the event loop (one row at least, those in view first);
+    // the others are made in the turns that follow.
+    void setMakingBudget(int ms) { budgetMs_ = ms; }
+    // Whether rows wanted are still waiting to be made.
+    bool isMaking() const { return later_.isActive(); }
+    // Room around the rows, and between two rows.
+    void setRowMargins(const QMargins& margins);
+    void setRowSpacing(int spacing);
+    // Makes every row at once and keeps them (for tests and pictures of short
+    // lists).
+    void makeAllRows();
+    // The control before the column in the keyboard order.
+    void setTabAnchor(QWidget* before);
 
     // The source's rows changed: takes their keys again and updates what is made.
     void reset();
@@ -55,6 +95,8 @@ public:
     QWidget* rowWidget(int row) const;
     // The made rows, in row order.
     QList<QWidget*> builtRows() const;
+    // The row a made row widget shows, or -1 for another widget.
+    int rowOfWidget(const QWidget* widget) const;
     // Scrolls the enclosing scroll area until the row is in view, and makes it.
     void ensureRowVisible(int row);
 
@@ -62,6 +104,10 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    // For a list that is its own source: setSource() before any reset().
+    explicit LazyRowList(QWidget* parent) : LazyRowList(nullptr, parent) {}
+    void setSource(Source* source) { source_ = source; }
+
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -89,7 +135,15 @@ private:
     // ones, and repeats while the measures move rows into or out of range.
     void fill();
     int measure(QWidget* row) const;
+    int rowWidth() const;
+    // Measures the made rows again, and estimates the others, at a new width.
+    void remeasure();
     void retire(const QString& key);
+    QWidget* makeRow(int row);
+    // The focused row gone, its widget shows the row now at its place.
+    void keepFocusedWidget(QWidget* focusRow, const QString& oldKey, int oldRow);
+    bool navigate(QWidget* control, int key);
+    static QList<QWidget*> focusableControls(QWidget* row);
     void chainTabOrder();
     QWidget* focusedRow(QString* focusKey) const;
 
@@ -113,4 +167,73 @@ private:
     bool filling_ = false;
     bool refillNeeded_ = false;
     bool tabOrderStale_ = false;
+    bool recycling_ = false;
+    bool makeAll_ = false;
+    int budgetMs_ = 0;
+    QTimer later_;
+    int spacing_ = 0;
+    bool navigation_ = false;
+    QList<QWidget*> spare_;  // hidden, ready for another row
+    QPointer<QWidget> tabAnchor_;
+};
+
+// A scroll area that is a lazy row list of its own: rows named by keys, their
+// widgets made by `make` and brought up to date by `update` (on every
+// setRows(), and when a kept widget is given to another row with recycling).
+class ScrollingRowList : public QScrollArea, private LazyRowList::Source {
+    Q_OBJECT
+public:
+    // Makes the widget of a row.
+    using Make = std::function<QWidget*(int row)>;
+    // Brings a made widget up to date with the row it now shows.
+    using Update = std::function<void(QWidget* widget, int row)>;
+
+    ScrollingRowList(Make make, Update update, QWidget* parent = nullptr);
+    ~ScrollingRowList() override;
+
+    // Room around the rows, and between two rows.
+    void setRowMargins(const QMargins& margins) { column_->setRowMargins(margins); }
+    void setRowSpacing(int spacing) { column_->setRowSpacing(spacing); }
+    // A band at the bottom of the list where no row is drawn (room for a
+    // floating button).
+    void setBottomBand(int height);
+    void setRecycling(bool on) { column_->setRecycling(on); }
+    // The height counted for a row not made yet.
+    void setHeightGuess(int height);
+
+    // The rows, top to bottom, by key (a key given twice gives the second row
+    // a key of its own).
+    void setRows(const QList<QString>& keys);
+    int rowCount() const override { return int(keys_.size()); }
+    const QList<QString>& keys() const { return keys_; }
+
+    LazyRowList* column() const { return column_; }
+    // The widget of a row when it is made, else null.
+    QWidget* rowWidget(int row) const { return column_->rowWidget(row); }
+    // The rows made, top to bottom.
+    QList<int> madeRows() const;
+    void makeAllRows() { column_->makeAllRows(); }
+    // Scrolls so that the row is in view and makes it.
+    QWidget* showRow(int row);
+    // Whether the rows are still waiting for the column to take the view's
+    // width.
+    bool isMaking() const;
+
+protected:
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    QString rowKey(int row) const override { return keys_.at(row); }
+    QString rowSignature(int row) const override;
+    int estimatedRowHeight(int row, int width) const override;
+    QWidget* buildRow(int row, QWidget* parent) override;
+    bool updateRow(int row, QWidget* widget) override;
+
+    Make make_;
+    Update update_;
+    LazyRowList* column_;
+    int heightGuess_ = 100;
+    // Every setRows() brings the made rows up to date.
+    int generation_ = 0;
+    QList<QString> keys_;
 };

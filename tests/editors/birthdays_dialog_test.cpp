@@ -733,13 +733,13 @@ TEST_F(BirthdaysDialogTest, ALongListMakesOnlyTheRowsInView)
 
     // Removing one far down moves only the rows after it.
     const BirthdayEntry next = d->people()[2999];
-    ListRow* before = view->rowAt(2998);
+    ListRow* before = view->personRow(2998);
     ASSERT_TRUE(before);
     click(BirthdayPeopleView::removeButtonOf(before));
     ASSERT_EQ(d->people().size(), 2999);
     EXPECT_EQ(d->people()[2998], next);
     EXPECT_EQ(view->height(), 2999 * view->rowHeight());
-    EXPECT_EQ(view->rowAt(2998)->accessibleName(), BirthdayPeopleModel::describe(next));
+    EXPECT_EQ(view->personRow(2998)->accessibleName(), BirthdayPeopleModel::describe(next));
     EXPECT_EQ(d->countLabel()->text(), "Personnes (2999)");
     EXPECT_LE(view->rowsMade(), 60);
 }
@@ -826,14 +826,14 @@ TEST_F(BirthdaysDialogTest, TheKeyboardReachesEveryRow)
     // next row.
     d->importButton()->setFocus();
     QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(d->focusWidget(), view->rowAt(0));
+    EXPECT_EQ(d->focusWidget(), view->personRow(0));
     QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(d->focusWidget(), BirthdayPeopleView::removeButtonOf(view->rowAt(0)));
+    EXPECT_EQ(d->focusWidget(), BirthdayPeopleView::removeButtonOf(view->personRow(0)));
     QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(d->focusWidget(), view->rowAt(1));
+    EXPECT_EQ(d->focusWidget(), view->personRow(1));
 
     const auto focusedPosition = [&] { return view->positionOf(d->focusWidget()); };
-    view->rowAt(0)->setFocus();
+    view->personRow(0)->setFocus();
     QTest::keyClick(d->focusWidget(), Qt::Key_Down);
     EXPECT_EQ(focusedPosition(), 1);
     QTest::keyClick(d->focusWidget(), Qt::Key_End);
@@ -853,9 +853,9 @@ TEST_F(BirthdaysDialogTest, TheKeyboardReachesEveryRow)
     EXPECT_EQ(p->nameField()->text(), person.name);
     click(uitest::buttonWithText<QAbstractButton>(p, "Annuler"));
     processEventsFor(20ms);
-    QTest::keyClick(view->rowAt(paged - 1), Qt::Key_Home);
+    QTest::keyClick(view->personRow(paged - 1), Qt::Key_Home);
     EXPECT_EQ(focusedPosition(), 0);
-    const QRect seen(view->rowAt(0)->mapTo(d->scrollArea()->viewport(), QPoint(0, 0)), view->rowAt(0)->size());
+    const QRect seen(view->personRow(0)->mapTo(d->scrollArea()->viewport(), QPoint(0, 0)), view->personRow(0)->size());
     EXPECT_TRUE(d->scrollArea()->viewport()->rect().contains(seen));
     EXPECT_LE(view->rowsMade(), 60);
 }
@@ -991,7 +991,7 @@ TEST_F(StoredBirthdaysTest, PhotosAreDecodedOnlyForTheRowsInViewAndKept)
     view->showRow(299);
     ASSERT_TRUE(waitUntil([&] { return !view->isLoadingPhotos(); }));
     const int decoded = view->photosDecoded();
-    EXPECT_LE(decoded, 2 * shown + 2 * BirthdayPeopleView::kOverscanRows);
+    EXPECT_LE(decoded, 2 * shown + 2 * (LazyRowList::kOverscan / view->rowHeight() + 1));
     d->scrollArea()->verticalScrollBar()->setValue(0);
     processEventsFor(100ms);
     EXPECT_EQ(view->positionOf(d->personRows()[0]), 0);

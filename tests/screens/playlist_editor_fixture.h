@@ -15,7 +15,7 @@
 #include "ui/bottom_sheet.h"
 #include "ui/circular_progress.h"
 #include "ui/floating_action_button.h"
-#include "ui/lazy_row_scroll_area.h"
+#include "ui/lazy_row_list.h"
 #include "ui/list_row.h"
 #include "ui/material_button.h"
 #include "ui/message_dialog.h"

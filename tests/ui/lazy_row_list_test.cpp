@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -36,8 +38,18 @@ public:
         button->setProperty("focusKey", QStringLiteral("button"));
         return button;
     }
+    bool updateRow(int row, QWidget* widget) override
+    {
+        if (!updates)
+            return false;
+        auto* button = static_cast<QPushButton*>(widget);
+        button->setText(texts.at(row));
+        button->setFixedHeight(20 + (row % 5) * 10);
+        return true;
+    }
     QStringList texts;
     int made = 0;
+    bool updates = false;
 };
 
 class LazyRowListTest : public ::testing::Test {
@@ -126,4 +138,62 @@ TEST_F(LazyRowListTest, AResetMakesAgainOnlyTheRowsThatChangedAndKeepsTheFocus)
     EXPECT_EQ(QApplication::focusWidget(), list->rowWidget(0));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), list->rowWidget(1));
+}
+
+TEST_F(LazyRowListTest, RecycledRowsShowTheirNewRowKeepTheFocusAndTheKeysGoFromRowToRow)
+{
+    rows.updates = true;
+    list->setRecycling(true);
+    list->setRowNavigation(true);
+    const int before = rows.made;
+    // Scrolling through the whole list reuses the widgets set aside.
+    QScrollBar* bar = area->verticalScrollBar();
+    for (int value = 0; value <= bar->maximum(); value += bar->maximum() / 20)
+        bar->setValue(value);
+    bar->setValue(0);
+    processEventsFor(20ms);
+    EXPECT_LT(rows.made - before, 40);
+    EXPECT_EQ(shown().first(), QStringLiteral("row 0"));
+
+    // A changed row is updated in place: same widget, same focus.
+    QWidget* second = list->rowWidget(1);
+    second->setFocus();
+    rows.texts[1] = QStringLiteral("row 1|changed");
+    list->reset();
+    EXPECT_EQ(list->rowWidget(1), second);
+    EXPECT_EQ(static_cast<QPushButton*>(second)->text(), QStringLiteral("row 1|changed"));
+    EXPECT_EQ(QApplication::focusWidget(), second);
+
+    // The focused row taken out: its widget shows the row now at its place.
+    rows.texts.removeAt(1);
+    list->reset();
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    EXPECT_EQ(list->rowOfWidget(second), 1);
+    EXPECT_EQ(static_cast<QPushButton*>(second)->text(), QStringLiteral("row 2"));
+
+    const int last = list->rowCount() - 1;
+    const struct {
+        Qt::Key key;
+        int from;
+        std::function<bool(int)> lands;
+    } cases[] = {
+        {Qt::Key_Down, 1, [](int row) { return row == 2; }},
+        {Qt::Key_Up, 1, [](int row) { return row == 0; }},
+        {Qt::Key_Up, 0, [](int row) { return row == 0; }},
+        {Qt::Key_End, 1, [&](int row) { return row == last; }},
+        {Qt::Key_Home, last, [](int row) { return row == 0; }},
+        {Qt::Key_PageDown, 0, [](int row) { return row > 1 && row < 20; }},
+        {Qt::Key_PageUp, 500, [](int row) { return row < 499 && row > 480; }},
+    };
+    for (const auto& c : cases) {
+        QWidget* from = nullptr;
+        list->ensureRowVisible(c.from);
+        from = list->rowWidget(c.from);
+        ASSERT_TRUE(from) << c.from;
+        from->setFocus();
+        QTest::keyClick(from, c.key);
+        const int row = list->rowOfWidget(QApplication::focusWidget());
+        EXPECT_TRUE(c.lands(row)) << "key " << c.key << " from " << c.from << " to " << row;
+    }
+    EXPECT_LT(rows.made - before, 60);
 }
