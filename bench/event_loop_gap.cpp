@@ -1,6 +1,5 @@
 #include "event_loop_gap.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 
 #include <algorithm>
@@ -45,22 +44,35 @@ void EventLoopGapMeter::tick()
     lastNs_ = now;
 }
 
+// Both run a real event loop rather than calling processEvents() from outside
+// one: widgets retired with deleteLater() are deleted only by an event loop,
+// and a flow that retires rows would otherwise pay for them all at the end.
 bool EventLoopGapMeter::spinUntil(const std::function<bool()>& done, int limitMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    bool reached = false;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) {
+            reached = true;
+            loop.quit();
+        }
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    poll.start();
+    limit.start(limitMs);
+    loop.exec();
+    return reached || done();
 }
 
 void EventLoopGapMeter::spinFor(int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }

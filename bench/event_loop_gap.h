@@ -21,10 +21,10 @@ public:
     // still open when it is read.
     double longestGapMs() const;
 
-    // Runs the event loop until `done` answers true or `limitMs` have passed;
+    // Runs an event loop until `done` answers true or `limitMs` have passed;
     // true when `done` answered true.
     static bool spinUntil(const std::function<bool()>& done, int limitMs = 60000);
-    // Runs the event loop for `ms` milliseconds.
+    // Runs an event loop for `ms` milliseconds.
     static void spinFor(int ms);
 
 private:
