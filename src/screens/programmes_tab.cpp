@@ -389,11 +389,6 @@ void ProgrammesTab::rebuildList()
     list_->setRows(keys);
 }
 
-void ProgrammesTab::buildAllCards()
-{
-    list_->makeAllRows();
-}
-
 // ---- Creating and editing -------------------------------------------------------
 
 QCoro::Task<void> ProgrammesTab::createNew()

@@ -71,8 +71,6 @@ public:
     };
     // The cards made, top to bottom: those in view and a screenful around them.
     QList<CardView> cardViews() const;
-    // Makes the cards of the whole list (for tests and screenshots).
-    void buildAllCards();
 
     // The card's first subtitle line.
     static QString summaryOf(const SavedPlaylist& playlist);
