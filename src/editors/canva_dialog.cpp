@@ -2,6 +2,7 @@
 
 #include "platform/secure_store.h"
 #include "services/canva_api.h"
+#include "ui/accessible_interfaces.h"
 #include "ui/busy_button.h"
 #include "ui/choice_chip.h"
 #include "ui/circular_progress.h"
@@ -253,6 +254,7 @@ CanvaDialog::CanvaDialog(std::optional<PlaylistItem> initial, QWidget* parent)
 
     error_ = textLabel(QString(), TextRole::Body, this);
     error_->setObjectName(QStringLiteral("errorBox"));
+    exposeAsAlert(error_);
     error_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 10px;")
                               .arg(Theme::scheme().errorContainer.name(), Theme::scheme().onErrorContainer.name()));
     layout->addWidget(error_);

@@ -38,6 +38,7 @@ QLabel* iconLabel(const QString& name, int size, QWidget* parent)
     auto* label = new QLabel(parent);
     label->setPixmap(MaterialIcons::pixmap(name, Theme::scheme().onSurfaceVariant, size, parent->devicePixelRatioF()));
     label->setAlignment(Qt::AlignCenter);
+    exposeAsDecoration(label);
     return label;
 }
 

@@ -1,6 +1,7 @@
 #include "screens/door_control_screen.h"
 
 #include "services/device_api.h"
+#include "ui/accessible_interfaces.h"
 #include "ui/app_bar.h"
 #include "ui/bottom_sheet.h"
 #include "ui/material_button.h"
@@ -188,6 +189,7 @@ DoorControlScreen::DoorControlScreen(Device device, QWidget* parent)
     errorText_->setTextFormat(Qt::PlainText);
     errorText_->setWordWrap(true);
     errorText_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(kErrorColor).name()));
+    exposeAsAlert(errorText_);
     columnLayout->addWidget(errorText_);
     columnLayout->addStretch(1);
     scroll->setWidget(column);

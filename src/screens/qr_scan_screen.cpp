@@ -3,6 +3,7 @@
 #include "platform/barcode_scanner.h"
 #include "platform/plugin_registry.h"
 #include "services/player_address.h"
+#include "ui/accessible_interfaces.h"
 #include "ui/app_bar.h"
 #include "ui/icon_button.h"
 #include "ui/page_stack.h"
@@ -77,6 +78,7 @@ QrScanScreen::QrScanScreen(QWidget* parent) : QWidget(parent)
     banner_->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 190); color: white; border-radius: 8px;"
                                           " padding: 10px 14px;"));
     banner_->hide();
+    exposeAsAlert(banner_);
 
     BarcodeScanSession* session = nullptr;
     try {

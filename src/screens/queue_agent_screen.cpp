@@ -3,6 +3,7 @@
 #include "platform/plugin_registry.h"
 #include "platform/preference_store.h"
 #include "services/device_api.h"
+#include "ui/accessible_interfaces.h"
 #include "ui/app_bar.h"
 #include "ui/card.h"
 #include "ui/chip_group.h"
@@ -571,6 +572,7 @@ QueueAgentScreen::QueueAgentScreen(Device device, bool standalone, QWidget* pare
     // 9. The failure of the last action.
     errorText_ = plainLabel(QString(), column);
     errorText_->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(kErrorColor).name()));
+    exposeAsAlert(errorText_);
     list->addWidget(errorText_);
 
     // 10. Waiting tickets.

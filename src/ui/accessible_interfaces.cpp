@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPicture>
 #include <QPointer>
 #include <QScrollBar>
 
@@ -303,6 +304,101 @@ public:
     }
 };
 
+// ---- decorations -------------------------------------------------------------------
+
+constexpr const char* kDecorationProperty = "accessibleDecoration";
+
+// An icon that only adorns: no name (never the icon font's name of its
+// glyph), no children, and not shown to assistive technology; given an
+// accessible name, it reads as a picture of that name.
+class DecorationAccessible : public QAccessibleWidget {
+public:
+    explicit DecorationAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Graphic) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        switch (t) {
+        case QAccessible::Name:
+            return widget()->accessibleName();
+        case QAccessible::Description:
+            return widget()->accessibleDescription();
+        default:
+            return {};
+        }
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (isValid() && widget()->accessibleName().isEmpty())
+            s.invisible = true;
+        return s;
+    }
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+};
+
+// ---- dialogs -----------------------------------------------------------------------
+
+// A label that shows nothing (hidden, or without text and picture: a title or
+// a message left empty), or a decoration without a name.
+bool showsNothing(QObject* object)
+{
+    if (object && object->property(kDecorationProperty).toBool())
+        return static_cast<QWidget*>(object)->accessibleName().isEmpty();
+    auto* label = qobject_cast<QLabel*>(object);
+    if (!label)
+        return false;
+    if (label->isHidden())
+        return true;
+    return label->text().isEmpty() && label->pixmap().isNull() && label->picture().isNull() && !label->movie();
+}
+
+// A dialog as Qt gives it, without the labels of its own that show nothing:
+// a dialog without a message reads as its title, then its content.
+class DialogAccessible : public QAccessibleWidget {
+public:
+    explicit DialogAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Dialog) {}
+
+    int childCount() const override { return int(children().size()); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QAccessibleInterface*> list = children();
+        return index >= 0 && index < list.size() ? list.at(index) : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const QList<QAccessibleInterface*> list = children();
+        for (int i = 0; i < list.size(); ++i) {
+            if (list.at(i) == child)
+                return i;
+        }
+        return -1;
+    }
+
+private:
+    QList<QAccessibleInterface*> children() const
+    {
+        QList<QAccessibleInterface*> list;
+        if (!isValid())
+            return list;
+        const int count = QAccessibleWidget::childCount();
+        for (int i = 0; i < count; ++i) {
+            QAccessibleInterface* iface = QAccessibleWidget::child(i);
+            if (iface && !showsNothing(iface->object()))
+                list.append(iface);
+        }
+        return list;
+    }
+};
+
 // ---- messages ----------------------------------------------------------------------
 
 constexpr const char* kAlertProperty = "accessibleAlert";
@@ -324,33 +420,68 @@ public:
     }
 };
 
-// Sends the Alert event when the message appears: shown with a text, or
-// painted with another text than the one last announced.
+// Sends the Alert event when the message appears (shown with a text) and each
+// time its text changes while it is shown, whether or not it is painted
+// again: a label's new text asks its parent for a new layout (a posted
+// LayoutRequest), which is watched here together with the message's own
+// show and paint events. The same text set again is not announced again.
 class AlertAnnouncer : public QObject {
 public:
-    explicit AlertAnnouncer(QWidget* widget) : QObject(widget) { widget->installEventFilter(this); }
+    explicit AlertAnnouncer(QWidget* widget) : QObject(widget), widget_(widget)
+    {
+        widget->installEventFilter(this);
+        watchParent();
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        auto* widget = static_cast<QWidget*>(watched);
-        if (!QAccessible::isActive())
-            return false;
-        if (event->type() == QEvent::Hide) {
-            announced_.clear();
-        } else if ((event->type() == QEvent::Show || event->type() == QEvent::Paint) && widget->isVisible()) {
-            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
-            const QString text = iface ? iface->text(QAccessible::Name) : QString();
-            if (!text.trimmed().isEmpty() && text != announced_) {
-                announced_ = text;
-                QAccessibleEvent alert(widget, QAccessible::Alert);
-                QAccessible::updateAccessibility(&alert);
+        if (watched == widget_) {
+            switch (event->type()) {
+            case QEvent::Hide:
+                announced_.clear();
+                break;
+            case QEvent::ParentChange:
+                watchParent();
+                break;
+            case QEvent::Show:
+            case QEvent::Paint:
+                announceNewText();
+                break;
+            default:
+                break;
             }
+        } else if (watched == parent_ && event->type() == QEvent::LayoutRequest) {
+            announceNewText();
         }
         return false;
     }
 
 private:
+    void watchParent()
+    {
+        if (parent_)
+            parent_->removeEventFilter(this);
+        parent_ = widget_->parentWidget();
+        if (parent_)
+            parent_->installEventFilter(this);
+    }
+
+    void announceNewText()
+    {
+        if (!QAccessible::isActive() || !widget_->isVisible())
+            return;
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget_);
+        const QString text = iface ? iface->text(QAccessible::Name) : QString();
+        if (text.trimmed().isEmpty() || text == announced_)
+            return;
+        announced_ = text;
+        QAccessibleEvent alert(widget_, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
+
+    QWidget* widget_;
+    QPointer<QWidget> parent_;
     QString announced_;
 };
 
@@ -361,11 +492,15 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
     auto* widget = static_cast<QWidget*>(object);
     if (widget->property(kAlertProperty).toBool())
         return new AlertAccessible(widget);
+    if (widget->property(kDecorationProperty).toBool())
+        return new DecorationAccessible(widget);
     // Qt asks for each class of the object's chain in turn, the most derived
     // first: a class Qt serves with an interface of its own (item views, text
     // edits...) is answered by Qt before its QAbstractScrollArea base is asked.
     if (className == QLatin1String("QScrollArea") || className == QLatin1String("QAbstractScrollArea"))
         return new ScrollAreaAccessible(widget);
+    if (className == QLatin1String("QDialog"))
+        return new DialogAccessible(widget);
     if (className == QLatin1String("QMenu"))
         return new MenuAccessible(widget, QAccessible::PopupMenu);
     if (className == QLatin1String("QMenuBar"))
@@ -395,5 +530,16 @@ void exposeAsAlert(QWidget* widget)
     // next one asked for is the alert's.
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
     if (iface && iface->role() != QAccessible::AlertMessage)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
+
+void exposeAsDecoration(QWidget* widget)
+{
+    if (widget->property(kDecorationProperty).toBool())
+        return;
+    widget->setProperty(kDecorationProperty, true);
+    // As for an alert: an interface made before is dropped.
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    if (iface && !dynamic_cast<DecorationAccessible*>(iface))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }

@@ -1,5 +1,6 @@
 #include "ui/list_row.h"
 
+#include "ui/accessible_interfaces.h"
 #include "ui/material_icons.h"
 #include "ui/theme.h"
 
@@ -31,6 +32,8 @@ ListRow::ListRow(const QString& iconName, const QString& title, const QString& s
     leading_->setVisible(!iconName.isEmpty());
     if (!iconName.isEmpty())
         leading_->setPixmap(MaterialIcons::pixmap(iconName, s.onSurfaceVariant, 24, devicePixelRatioF()));
+    // The row's title says what the icon shows.
+    exposeAsDecoration(leading_);
     row_->addWidget(leading_, 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;

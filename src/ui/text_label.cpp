@@ -56,6 +56,6 @@ QLabel* iconLabel(const QString& name, int size, const QColor& color, QWidget* p
     const qreal ratio = parent ? parent->devicePixelRatioF() : 1.0;
     label->setPixmap(MaterialIcons::pixmap(name, color, size, ratio));
     label->setFixedSize(size, size);
-    label->setAccessibleName(name);
+    exposeAsDecoration(label);
     return label;
 }

@@ -21,5 +21,7 @@ QLabel* textLabel(const QString& text, TextRole role, QWidget* parent = nullptr)
 // Gives `label` the look of `role` (an invalid colour keeps the role's own).
 void applyTextRole(QLabel* label, TextRole role, const QColor& color = {});
 
-// A label that shows one Material icon.
+// A label that shows one Material icon, as a decoration that assistive
+// technology does not read (see exposeAsDecoration): give it a French
+// accessible name where the icon alone shows a state or an action.
 QLabel* iconLabel(const QString& name, int size, const QColor& color, QWidget* parent = nullptr);

@@ -1,9 +1,12 @@
 #include "support/accessibility_probe.h"
 
+#include "ui/material_icons.h"
+
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QApplication>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSet>
 #include <QWidget>
 
@@ -64,6 +67,24 @@ void walkFrom(QAccessibleInterface* iface, int depth, int* nodes)
     const int count = iface->childCount();
     for (int i = 0; i < count; ++i)
         walkFrom(iface->child(i), depth + 1, nodes);
+}
+
+// The valid nodes under `root` (root included), breadth first; with
+// `visibleOnly`, the invisible ones and what is under them are left out.
+QList<QAccessibleInterface*> nodesUnder(QAccessibleInterface* root, bool visibleOnly)
+{
+    QList<QAccessibleInterface*> result;
+    QList<QAccessibleInterface*> todo{root};
+    while (!todo.isEmpty() && result.size() < kMaxNodes) {
+        QAccessibleInterface* iface = todo.takeFirst();
+        if (!iface || !iface->isValid() || (visibleOnly && iface->state().invisible))
+            continue;
+        result.append(iface);
+        const int count = iface->childCount();
+        for (int i = 0; i < count; ++i)
+            todo.append(iface->child(i));
+    }
+    return result;
 }
 
 } // namespace
@@ -150,18 +171,7 @@ QAccessibleInterface* of(QObject* object)
 
 QList<QAccessibleInterface*> visibleNodes(QAccessibleInterface* root)
 {
-    QList<QAccessibleInterface*> result;
-    QList<QAccessibleInterface*> todo{root};
-    while (!todo.isEmpty() && result.size() < kMaxNodes) {
-        QAccessibleInterface* iface = todo.takeFirst();
-        if (!iface || !iface->isValid() || iface->state().invisible)
-            continue;
-        result.append(iface);
-        const int count = iface->childCount();
-        for (int i = 0; i < count; ++i)
-            todo.append(iface->child(i));
-    }
-    return result;
+    return nodesUnder(root, true);
 }
 
 bool isInteractive(QAccessibleInterface* iface)
@@ -397,6 +407,92 @@ QStringList probedClasses()
     QStringList classes = crashesByClass().keys();
     classes.sort();
     return classes;
+}
+
+namespace {
+
+// Whether `text` is, or holds as a word, the name of an icon of the font:
+// the whole text, or a word of letters, digits and underscores that holds an
+// underscore ("expand_more"; a plain word such as "image" is also French).
+bool holdsIconName(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    if (MaterialIcons::contains(text))
+        return true;
+    static const QRegularExpression word(QStringLiteral("[a-z0-9]+(?:_[a-z0-9]+)+"));
+    for (auto it = word.globalMatch(text); it.hasNext();) {
+        if (MaterialIcons::contains(it.next().captured()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+namespace {
+
+QStringList recordedAlerts;
+QAccessible::UpdateHandler handlerBeforeRecorder = nullptr;
+
+void recordAlert(QAccessibleEvent* event)
+{
+    if (event->type() == QAccessible::Alert) {
+        QAccessibleInterface* iface = event->accessibleInterface();
+        recordedAlerts.append(iface ? iface->text(QAccessible::Name) : QString());
+    }
+    if (handlerBeforeRecorder)
+        handlerBeforeRecorder(event);
+}
+
+} // namespace
+
+AlertRecorder::AlertRecorder()
+{
+    recordedAlerts.clear();
+    handlerBeforeRecorder = QAccessible::installUpdateHandler(&recordAlert);
+}
+
+AlertRecorder::~AlertRecorder()
+{
+    QAccessible::installUpdateHandler(handlerBeforeRecorder);
+    handlerBeforeRecorder = nullptr;
+}
+
+const QStringList& AlertRecorder::alerts() const
+{
+    return recordedAlerts;
+}
+
+void AlertRecorder::clear()
+{
+    recordedAlerts.clear();
+}
+
+QStringList iconNames(QObject* root)
+{
+    QStringList result;
+    for (QAccessibleInterface* iface : nodesUnder(of(root), false)) {
+        if (holdsIconName(iface->text(QAccessible::Name)) || holdsIconName(iface->text(QAccessible::Description)))
+            result.append(describe(iface) + QStringLiteral(", description \"%1\"").arg(iface->text(QAccessible::Description)));
+    }
+    return result;
+}
+
+QStringList emptyDialogLabels(QObject* root)
+{
+    QStringList result;
+    for (QAccessibleInterface* iface : nodesUnder(of(root), false)) {
+        if (iface->role() != QAccessible::Dialog)
+            continue;
+        const int count = iface->childCount();
+        for (int i = 0; i < count; ++i) {
+            QAccessibleInterface* child = iface->child(i);
+            if (child && child->role() == QAccessible::StaticText && child->text(QAccessible::Name).trimmed().isEmpty())
+                result.append(describe(iface) + QStringLiteral(" > ") + describe(child));
+        }
+    }
+    return result;
 }
 
 } // namespace a11y

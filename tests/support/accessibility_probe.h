@@ -38,6 +38,20 @@ public:
 
 namespace a11y {
 
+// Records the names of the Alert events sent while it lives, in order; every
+// event still goes on to the handler installed before it (an
+// AccessibilityProbe's, for one).
+class AlertRecorder {
+public:
+    AlertRecorder();
+    ~AlertRecorder();
+    AlertRecorder(const AlertRecorder&) = delete;
+    AlertRecorder& operator=(const AlertRecorder&) = delete;
+
+    const QStringList& alerts() const;
+    void clear();
+};
+
 // The interface of a widget or other object (nullptr when it has none).
 QAccessibleInterface* of(QObject* object);
 
@@ -79,5 +93,15 @@ QStringList outOfRangeFaults(QObject* root, QList<QAccessible::Id>* ids = nullpt
 QStringList probeIds(const QList<QAccessible::Id>& ids);
 // The widget classes probed so far, with their interface's class.
 QStringList probedClasses();
+
+// The nodes under `root` (root and hidden ones included) whose name or
+// description holds the icon font's name of a glyph ("expand_more",
+// "picture_as_pdf"): what a screen reader would read of an icon instead of a
+// word. One line each, naming the node.
+QStringList iconNames(QObject* root);
+
+// The labels that a dialog under `root` (root included) hands out among its
+// own children and that read as nothing: a title or a message left empty.
+QStringList emptyDialogLabels(QObject* root);
 
 } // namespace a11y

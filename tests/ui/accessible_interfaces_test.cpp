@@ -1,16 +1,23 @@
 // The application's own accessible interfaces for scroll areas and menus:
 // an index out of range gets no child, the count matches the children handed
 // out, and what a screen reader reads (roles, names, the scrolled content,
-// the menu's actions) stays as Qt gives it.
+// the menu's actions) stays as Qt gives it. Messages are announced as alerts
+// when they appear and at each new text, painted or not; icons read as
+// nothing unless named in French; dialogs leave out their empty labels.
 
 #include "ui/accessible_interfaces.h"
 
 #include "support/accessibility_probe.h"
+#include "support/coro_test_helpers.h"
+#include "ui/material_icons.h"
+#include "ui/message_dialog.h"
 #include "ui/snack_bar.h"
 #include "ui/text_label.h"
+#include "ui/ui_test_helpers.h"
 
 #include <QAccessible>
 #include <QAction>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
@@ -20,6 +27,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -122,30 +131,9 @@ TEST_F(AccessibleInterfacesTest, AMenuHandsOutItsActionsAsNamedItemsPressedByThe
     EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
 }
 
-// The Alert events sent while it lives, by object.
-class AlertListener {
-public:
-    AlertListener() { previous_ = QAccessible::installUpdateHandler(&AlertListener::record); }
-    ~AlertListener() { QAccessible::installUpdateHandler(previous_); }
-    static QStringList& alerts()
-    {
-        static QStringList list;
-        return list;
-    }
-
-private:
-    static void record(QAccessibleEvent* event)
-    {
-        if (event->type() == QAccessible::Alert)
-            alerts().append(event->accessibleInterface()->text(QAccessible::Name));
-    }
-    QAccessible::UpdateHandler previous_ = nullptr;
-};
-
 TEST_F(AccessibleInterfacesTest, ASnackBarIsAnAlertAnnouncedAsItAppears)
 {
-    AlertListener listener;
-    AlertListener::alerts().clear();
+    a11y::AlertRecorder alerts;
     QWidget window;
     window.resize(400, 300);
     window.show();
@@ -154,39 +142,190 @@ TEST_F(AccessibleInterfacesTest, ASnackBarIsAnAlertAnnouncedAsItAppears)
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(bar);
     EXPECT_EQ(iface->role(), QAccessible::AlertMessage);
     EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Planning envoyé à l'écran."));
-    QTest::qWait(20);
-    EXPECT_EQ(AlertListener::alerts(), QStringList{QStringLiteral("Planning envoyé à l'écran.")});
+    ASSERT_TRUE(waitUntil([&] { return !alerts.alerts().isEmpty(); }, 10s));
+    uitest::flushPosted();
+    EXPECT_EQ(alerts.alerts(), QStringList{QStringLiteral("Planning envoyé à l'écran.")});
 }
 
-TEST_F(AccessibleInterfacesTest, AnErrorLineIsAnAlertAnnouncedForEachNewText)
-{
-    AlertListener listener;
-    AlertListener::alerts().clear();
+// An error line in a window: hidden, with no text, as screens make them.
+class ErrorLineTest : public AccessibleInterfacesTest {
+protected:
+    ErrorLineTest()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(new QLabel(QStringLiteral("Adresse IP")));
+        error = textLabel(QString(), TextRole::Error, &window);
+        error->hide();
+        layout->addWidget(error);
+        window.resize(400, 300);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    // Sets the text, then waits until it is announced.
+    bool announced(const QString& text)
+    {
+        error->setText(text);
+        return waitUntil([&] { return alerts().endsWith(text); }, 10s);
+    }
+
+    const QStringList& alerts() const { return recorder.alerts(); }
+
+    a11y::AlertRecorder recorder;
     QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    QLabel* error = textLabel(QString(), TextRole::Error, &window);
-    error->hide();
-    layout->addWidget(error);
-    window.resize(400, 300);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QLabel* error = nullptr;
+};
+
+TEST_F(ErrorLineTest, IsAnAlertAnnouncedWhenShownAndForEachNewText)
+{
     EXPECT_EQ(QAccessible::queryAccessibleInterface(error)->role(), QAccessible::AlertMessage);
 
     error->setText(QStringLiteral("Adresse IP invalide."));
     error->show();
-    QTest::qWait(20);
+    ASSERT_TRUE(waitUntil([&] { return !alerts().isEmpty(); }, 10s));
+    ASSERT_TRUE(announced(QStringLiteral("Port invalide.")));
+    // The same text set or painted again is not announced again.
     error->setText(QStringLiteral("Port invalide."));
-    QTest::qWait(20);
-    // The same text painted again is not announced again.
-    error->update();
-    QTest::qWait(20);
+    error->repaint();
+    uitest::flushPosted();
     // Hidden, then shown again with the same text: announced again.
     error->hide();
     error->show();
-    QTest::qWait(20);
-    EXPECT_EQ(AlertListener::alerts(), (QStringList{QStringLiteral("Adresse IP invalide."), QStringLiteral("Port invalide."),
+    ASSERT_TRUE(waitUntil([&] { return alerts().size() == 3; }, 10s));
+    uitest::flushPosted();
+    EXPECT_EQ(alerts(), (QStringList{QStringLiteral("Adresse IP invalide."), QStringLiteral("Port invalide."),
                                                     QStringLiteral("Port invalide.")}));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(error)->text(QAccessible::Name), QStringLiteral("Port invalide."));
+}
+
+TEST_F(ErrorLineTest, ANewTextIsAnnouncedEvenWhenTheLineIsNotPaintedAgain)
+{
+    error->setText(QStringLiteral("L'adresse IP est requise"));
+    error->show();
+    ASSERT_TRUE(waitUntil([&] { return alerts().size() == 1; }, 10s));
+    // Nothing of the window is painted any more (covered, or drawn off
+    // screen): each new text is announced all the same, once.
+    window.setUpdatesEnabled(false);
+    const QStringList texts{QStringLiteral("Adresse IP invalide (ex. 192.168.1.42)"),
+                            QStringLiteral("Port invalide (1-65535)"), QStringLiteral("L'adresse IP est requise")};
+    for (const QString& text : texts) {
+        ASSERT_TRUE(announced(text)) << text.toStdString();
+        error->setText(text);
+        uitest::flushPosted();
+    }
+    EXPECT_EQ(alerts(), QStringList{QStringLiteral("L'adresse IP est requise")} + texts);
+
+    // A line whose parent lays it out by hand, and one moved to another
+    // parent, are announced the same.
+    auto* holder = new QWidget(&window);
+    error->setParent(holder);
+    error->move(4, 4);
+    error->show();
+    holder->show();
+    ASSERT_TRUE(waitUntil([&] { return alerts().size() == 5; }, 10s));
+    ASSERT_TRUE(announced(QStringLiteral("Écran injoignable")));
+    uitest::flushPosted();
+    EXPECT_EQ(alerts().size(), 6);
+}
+
+// ---- decorations and dialogs ------------------------------------------------------
+
+TEST_F(AccessibleInterfacesTest, AnIconLabelReadsAsNothingUntilItIsNamed)
+{
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    QLabel* icon = iconLabel(QStringLiteral("expand_more"), 24, QColor(0x5F, 0x71, 0x80), &window);
+    layout->addWidget(icon);
+    layout->addWidget(new QLabel(QStringLiteral("Urbanisme")));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(icon);
+    ASSERT_TRUE(iface);
+    EXPECT_EQ(iface->text(QAccessible::Name), QString());
+    EXPECT_EQ(iface->text(QAccessible::Description), QString());
+    EXPECT_TRUE(iface->state().invisible);
+    EXPECT_EQ(iface->childCount(), 0);
+    EXPECT_EQ(a11y::iconNames(&window), QStringList());
+    // A screen reader going through what is shown meets the text only.
+    QStringList shown;
+    for (QAccessibleInterface* node : a11y::visibleNodes(a11y::of(&window)))
+        shown << node->text(QAccessible::Name);
+    EXPECT_EQ(shown, (QStringList{QString(), QStringLiteral("Urbanisme")}));
+
+    // Where the icon alone says something, its French name is read.
+    icon->setAccessibleName(QStringLiteral("Document PDF"));
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Document PDF"));
+    EXPECT_EQ(iface->role(), QAccessible::Graphic);
+    EXPECT_FALSE(iface->state().invisible);
+}
+
+TEST_F(AccessibleInterfacesTest, TheCheckFindsTheIconFontsNames)
+{
+    ASSERT_TRUE(MaterialIcons::contains(QStringLiteral("expand_more")));
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* named = new QLabel(&window);
+    named->setAccessibleName(QStringLiteral("expand_more"));
+    layout->addWidget(named);
+    auto* described = new QLabel(QStringLiteral("Arrêté"), &window);
+    described->setAccessibleDescription(QStringLiteral("icône picture_as_pdf"));
+    layout->addWidget(described);
+    // French words that are also icon names are not taken for them.
+    layout->addWidget(new QLabel(QStringLiteral("Choisir une image"), &window));
+    EXPECT_EQ(a11y::iconNames(&window).size(), 2) << a11y::iconNames(&window).join(QLatin1Char('\n')).toStdString();
+}
+
+// The names of a dialog's children, in order.
+QStringList childNames(QWidget* dialog)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(dialog);
+    QStringList names;
+    for (int i = 0; i < iface->childCount(); ++i)
+        names << iface->child(i)->text(QAccessible::Name);
+    return names;
+}
+
+TEST_F(AccessibleInterfacesTest, ADialogLeavesOutItsLabelsThatShowNothing)
+{
+    struct Case {
+        QString title;
+        QString text;
+        QStringList children;
+    };
+    const QString title = QStringLiteral("Supprimer cet écran ?");
+    const QString text = QStringLiteral("« Accueil » sera retiré de la liste.");
+    const QList<Case> cases{
+        {title, text, {title, text, QStringLiteral("Annuler"), QStringLiteral("Supprimer")}},
+        {title, QString(), {title, QStringLiteral("Annuler"), QStringLiteral("Supprimer")}},
+        {QString(), text, {text, QStringLiteral("Annuler"), QStringLiteral("Supprimer")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        MessageDialog dialog(nullptr, c.title, c.text);
+        dialog.addButton(QStringLiteral("Annuler"), QDialog::Rejected);
+        dialog.addButton(QStringLiteral("Supprimer"), QDialog::Accepted, true);
+        dialog.open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&dialog);
+        EXPECT_EQ(iface->role(), QAccessible::Dialog);
+        EXPECT_EQ(childNames(&dialog), c.children);
+        expectChildrenInRange(iface);
+        EXPECT_EQ(a11y::emptyDialogLabels(&dialog), QStringList());
+        dialog.reject();
+    }
+
+    // A title given afterwards comes back among the children.
+    MessageDialog dialog(nullptr, QString());
+    dialog.addButton(QStringLiteral("Fermer"), QDialog::Accepted, true);
+    dialog.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(childNames(&dialog), QStringList{QStringLiteral("Fermer")});
+    dialog.titleLabel()->setText(QStringLiteral("Nouvelle rubrique"));
+    dialog.titleLabel()->show();
+    EXPECT_EQ(childNames(&dialog), (QStringList{QStringLiteral("Nouvelle rubrique"), QStringLiteral("Fermer")}));
+    expectChildrenInRange(QAccessible::queryAccessibleInterface(&dialog));
+    dialog.reject();
 }
 
 } // namespace

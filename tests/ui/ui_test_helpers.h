@@ -59,6 +59,14 @@ inline bool showsText(const QWidget* root, const QString& text)
     return false;
 }
 
+// Delivers the events posted so far (layout requests included), and those
+// they post in turn.
+inline void flushPosted()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
 inline void flushDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
