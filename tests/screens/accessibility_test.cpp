@@ -1,4 +1,6 @@
 #include "app_main.h"
+#include "editors/legal_board/legal_board_editor_screen.h"
+#include "editors/legal_board/legal_documents_tab.h"
 #include "screens/add_device_screen.h"
 #include "screens/device_detail_screen.h"
 #include "screens/devices_tab.h"
@@ -16,8 +18,10 @@
 #include "support/app_window.h"
 #include "support/coro_test_helpers.h"
 #include "support/fake_player.h"
+#include "support/legal_sample_board.h"
 #include "support/test_platform.h"
 #include "ui/bottom_sheet.h"
+#include "ui/card.h"
 #include "ui/date_time_pickers.h"
 #include "widgets/add_item_sheet.h"
 #include "widgets/overlay_settings_sheet.h"
@@ -251,14 +255,31 @@ TEST_F(AccessibilityTeardownTest, AddPlayerScreenClosedByItsManualTabWhileTheTre
 
 // ---- every control usable by assistive technology ---------------------------
 
+std::string lines(const QStringList& faults)
+{
+    return faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// Checks that a screen reader reads words under `root`: no icon font's name
+// of a glyph ("expand_more"), and no empty label under a dialog's title.
+void expectReadsWords(QObject* root)
+{
+    const QStringList icons = a11y::iconNames(root);
+    EXPECT_TRUE(icons.isEmpty()) << lines(icons);
+    const QStringList empty = a11y::emptyDialogLabels(root);
+    EXPECT_TRUE(empty.isEmpty()) << lines(empty);
+}
+
 // Checks the screen under `root` as a screen reader user meets it: every
-// control has a name, and every checkable one can be ticked by its action.
+// control has a name, every checkable one can be ticked by its action, and
+// it reads words (expectReadsWords).
 void expectUsable(QWidget* root, const char* what)
 {
     SCOPED_TRACE(what);
     processEventsFor(20ms);
     EXPECT_EQ(a11y::unnamedControls(root), QStringList());
     EXPECT_EQ(a11y::togglesIgnored(root), QStringList());
+    expectReadsWords(root);
 }
 
 // Opens `page` on the stack and waits until `ready` holds.
@@ -334,11 +355,6 @@ TEST_F(AccessibilityTeardownTest, EveryMainScreenNamesItsControlsAndTicksByTheTo
 // and menus) with child indexes out of range, then covers the page with
 // another one, as opening a page does, and probes the same objects again: a
 // screen reader asks them for indexes from the counts it read before.
-std::string lines(const QStringList& faults)
-{
-    return faults.join(QLatin1Char('\n')).toStdString();
-}
-
 void expectNoChildOutOfRange(PageStack* stack, QWidget* window, const char* what)
 {
     SCOPED_TRACE(what);
@@ -515,6 +531,7 @@ TEST_F(AccessibilityTeardownTest, EveryItemEditorNamesItsControlsAndAnswersIndex
                          QWidget* editor = shownEditor();
                          processEventsFor(30ms);
                          EXPECT_EQ(a11y::unnamedControls(editor), QStringList()) << name;
+                         expectReadsWords(editor);
                          const QStringList faults = a11y::outOfRangeFaults(editor);
                          EXPECT_TRUE(faults.isEmpty()) << name << ": " << lines(faults);
                          seen = true;
@@ -587,6 +604,134 @@ TEST_F(AccessibilityTeardownTest, SheetsAndPickersNameTheirControls)
     });
     runTask(pickDate(app, QDate(2026, 5, 14), QDate(2025, 1, 1), QDate(2031, 1, 1)));
     EXPECT_TRUE(seen);
+}
+
+// ---- words, not icon names; messages announced ------------------------------
+
+// The names of the children of `widget`'s accessible node, in order.
+QStringList childNames(QWidget* widget)
+{
+    QAccessibleInterface* iface = a11y::of(widget);
+    QStringList names;
+    for (int i = 0; iface && i < iface->childCount(); ++i)
+        names << iface->child(i)->text(QAccessible::Name);
+    return names;
+}
+
+// Reads the next modal dialog's children as a screen reader does (checking
+// that it reads words), then closes it.
+std::shared_ptr<QStringList> readNextDialog()
+{
+    auto read = std::make_shared<QStringList>();
+    uitest::whenModal([read](QWidget* modal) {
+        expectReadsWords(modal);
+        *read = childNames(modal);
+        static_cast<QDialog*>(modal)->reject();
+    });
+    return read;
+}
+
+TEST_F(AccessibilityTeardownTest, ADialogReadsItsTitleThenItsTextContentAndButtons)
+{
+    std::shared_ptr<QStringList> read = readNextDialog();
+    runTask(askText(app, QStringLiteral("Renommer le programme"), QStringLiteral("Matinée"), QStringLiteral("Annuler"),
+                    QStringLiteral("Renommer")));
+    EXPECT_EQ(*read, (QStringList{QStringLiteral("Renommer le programme"), QStringLiteral("Renommer le programme"),
+                                  QStringLiteral("Annuler"), QStringLiteral("Renommer")}));
+
+    read = readNextDialog();
+    runTask(confirm(app, QStringLiteral("Supprimer cet écran ?"), QStringLiteral("« Accueil »"), QStringLiteral("Annuler"),
+                    QStringLiteral("Supprimer")));
+    EXPECT_EQ(*read, (QStringList{QStringLiteral("Supprimer cet écran ?"), QStringLiteral("« Accueil »"),
+                                  QStringLiteral("Annuler"), QStringLiteral("Supprimer")}));
+}
+
+// The folder headers of the documents tab shown under `root`.
+QList<Card*> shownFolders(QWidget* root)
+{
+    QList<Card*> shown;
+    for (Card* card : root->findChildren<Card*>(QStringLiteral("folderHeader"))) {
+        if (card->isVisible())
+            shown << card;
+    }
+    return shown;
+}
+
+TEST_F(AccessibilityTeardownTest, TheLegalBoardsDocumentFoldersReadAsWordsShutAndOpen)
+{
+    LegalBoardEditorScreen screen(std::nullopt, legalSampleBoard(3, 2));
+    screen.resize(800, 900);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    screen.tabs()->setCurrentIndex(1);
+    LegalDocumentsTab* documents = screen.documentsTab();
+    ASSERT_TRUE(waitUntil([&] { return !shownFolders(documents).isEmpty(); }, 10s));
+    {
+        SCOPED_TRACE("as first shown");
+        expectReadsWords(&screen);
+    }
+
+    // Every folder opened: the documents (a PDF icon each) are shown too.
+    if (documents->toggleAllButton()->text() != QStringLiteral("Tout fermer"))
+        a11y::doAction(documents->toggleAllButton(), QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (Card* row : documents->findChildren<Card*>(QStringLiteral("documentRow"))) {
+                if (row->isVisible())
+                    return true;
+            }
+            return false;
+        },
+        10s));
+    SCOPED_TRACE("folders open");
+    expectReadsWords(&screen);
+}
+
+TEST_F(AccessibilityTeardownTest, AShownErrorLineIsAnnouncedAgainAtEachNewTextEvenUnpainted)
+{
+    a11y::AlertRecorder alerts;
+    auto* page = ScreenFactory::addDevice();
+    pushAndWait(stack(), page, [&] { return page->isVisible(); });
+    static_cast<AddDeviceScreen*>(page)->tabs()->setCurrentIndex(2);
+    QLineEdit* ip = nullptr;
+    for (QLineEdit* field : page->findChildren<QLineEdit*>()) {
+        if (field->accessibleName() == QStringLiteral("Adresse IP"))
+            ip = field;
+        else if (field->accessibleName() == QStringLiteral("Port"))
+            field->setText(QStringLiteral("8090"));
+    }
+    ASSERT_TRUE(ip);
+    ASSERT_TRUE(waitUntil([&] { return visibleButton(page, QStringLiteral("Continuer")); }, 10s));
+    QAbstractButton* next = visibleButton(page, QStringLiteral("Continuer"));
+    // Nothing is painted meanwhile, as when the window is covered.
+    window->setUpdatesEnabled(false);
+
+    struct Step {
+        QString typed;
+        QString message;
+    };
+    const QList<Step> steps{
+        {QString(), QStringLiteral("L'adresse IP est requise")},
+        {QStringLiteral("192.168.1"), QStringLiteral("Adresse IP invalide (ex. 192.168.1.42)")},
+        // The same message again: not announced again.
+        {QStringLiteral("192.168"), QStringLiteral("Adresse IP invalide (ex. 192.168.1.42)")},
+        {QStringLiteral("  "), QStringLiteral("L'adresse IP est requise")},
+    };
+    QStringList expected;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.typed.toStdString());
+        ip->setText(step.typed);
+        a11y::doAction(next, QAccessibleActionInterface::pressAction());
+        if (expected.isEmpty() || expected.last() != step.message) {
+            expected << step.message;
+            ASSERT_TRUE(waitUntil([&] { return alerts.alerts().size() == expected.size(); }, 10s));
+        }
+        uitest::flushPosted();
+        EXPECT_EQ(alerts.alerts(), expected);
+        EXPECT_EQ(ip->accessibleDescription(), step.message);
+    }
+    window->setUpdatesEnabled(true);
+    stack()->back();
 }
 
 } // namespace
