@@ -26,14 +26,15 @@ qsizetype BirthdayPeopleModel::put(std::optional<qsizetype> position, const Birt
 {
     if (position && (*position < 0 || *position >= people_.size()))
         position.reset();
-    if (position)
-        removeAt(*position);
-    // The others stay in order: the person goes among those equal to it on
-    // the keys, where it was (or last when new).
+    // The place among the others, the changed person left out: among those
+    // equal to it on the keys, where it was (or last when new).
+    const qsizetype others = position ? people_.size() - 1 : people_.size();
+    const auto keyAt = [&](qsizetype i) {
+        return people_[position && i >= *position ? i + 1 : i].sortKey();
+    };
     const BirthdayEntry::SortKey key = person.sortKey();
-    const auto keyAt = [this](qsizetype i) { return people_[i].sortKey(); };
     qsizetype low = 0;
-    qsizetype high = people_.size();
+    qsizetype high = others;
     while (low < high) {  // the first one not before the person
         const qsizetype mid = (low + high) / 2;
         if (keyAt(mid) < key)
@@ -42,7 +43,7 @@ qsizetype BirthdayPeopleModel::put(std::optional<qsizetype> position, const Birt
             high = mid;
     }
     const qsizetype first = low;
-    high = people_.size();
+    high = others;
     while (low < high) {  // the first one after the person
         const qsizetype mid = (low + high) / 2;
         if (key < keyAt(mid))
@@ -51,9 +52,22 @@ qsizetype BirthdayPeopleModel::put(std::optional<qsizetype> position, const Birt
             low = mid + 1;
     }
     const qsizetype at = position ? std::clamp(*position, first, low) : low;
-    beginInsertRows({}, int(at), int(at));
-    people_.insert(at, person);
-    endInsertRows();
+    if (!position) {
+        beginInsertRows({}, int(at), int(at));
+        people_.insert(at, person);
+        endInsertRows();
+        return at;
+    }
+    // A changed person: its row moves to its new place (the rows between
+    // shift by one), then shows the change.
+    if (at != *position) {
+        beginMoveRows({}, int(*position), int(*position), {}, int(at > *position ? at + 1 : at));
+        people_.move(*position, at);
+        endMoveRows();
+    }
+    people_[at] = person;
+    const QModelIndex changed = index(int(at));
+    emit dataChanged(changed, changed);
     return at;
 }
 

@@ -35,6 +35,8 @@ public:
     // position is given, then keeps the list in order as a stable sort of
     // the whole list would: among people equal on the three keys, a changed
     // person keeps its place and a new one comes last. Gives its position.
+    // A changed person's row is moved (when its place changes) and changed;
+    // a new one is inserted: no other row is touched.
     qsizetype put(std::optional<qsizetype> position, const BirthdayEntry& person);
 
     // The row's text for assistive technology: "Ninon De La Côte · Atelier ·
