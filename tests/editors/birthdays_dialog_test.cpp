@@ -1114,33 +1114,44 @@ TEST_F(BirthdaysDialogTest, AChangeFillsOnlyTheRowsItTouches)
     const QList<ListRow*> made = d->personRows();
     ASSERT_GT(made.size(), 10);
 
+    // A row in the middle of the view.
+    const auto middle = [&] {
+        const QList<qsizetype> shown = rowsInView(d);
+        return shown.value(shown.size() / 2, 0);
+    };
+    const auto changed = [&](qsizetype at, int day, int month, const QString& team) {
+        BirthdayEntry person = d->people()[at];
+        person.day = day;
+        person.month = month;
+        person.team = team;
+        d->peopleModel()->put(at, person);
+    };
     struct Step {
         const char* name;
         std::function<void()> run;
-        int most;  // rows filled anew at most
+        int most;  // rows filled anew at most (a row at each end of the view may come or go)
     };
     const Step steps[] = {
-        {"a removal in view", [&] { click(BirthdayPeopleView::removeButtonOf(view->personRow(1505))); }, 2},
+        {"a removal in view", [&] { click(BirthdayPeopleView::removeButtonOf(view->personRow(middle()))); }, 2},
         {"a removal above the view", [&] { d->remove(10); }, 2},
         {"an insertion above the view", [&] { addPerson(d, "Aaron", 1, 1); }, 2},
-        {"an edit that moves a row away", [&] { editBirthday(d, 1503, 31, 12); }, 3},
-        {"an edit in place", [&] {
-             ListRow* row = view->personRow(1504);
-             click(row);
-             BirthdayPersonDialog* p = openDialog<BirthdayPersonDialog>(d);
-             ASSERT_TRUE(p);
-             type(p->teamField(), "Accueil");
-             click(p->okButton());
-             ASSERT_TRUE(waitUntil([&] { return !p->isVisible(); }));
+        {"a change that moves a row away", [&] { changed(middle(), 31, 12, "Accueil"); }, 1},
+        {"a change that moves a row into view", [&] { changed(d->people().size() - 1, d->people()[middle()].day,
+                                                              d->people()[middle()].month, "Atelier"); }, 2},
+        {"a change in place", [&] {
+             const qsizetype at = middle();
+             changed(at, d->people()[at].day, d->people()[at].month, "Accueil");
          }, 1},
     };
     for (const Step& step : steps) {
         const int before = view->rowsBound();
+        const QList<qsizetype> shownBefore = rowsInView(d);
         const QList<BirthdayEntry> people = d->people();
         step.run();
         ASSERT_TRUE(waitUntil([&] { return !view->isMaking(); })) << step.name;
-        EXPECT_NE(d->people(), people) << step.name;
+        EXPECT_TRUE(d->people() != people) << step.name;
         EXPECT_LE(view->rowsBound() - before, step.most) << step.name;
+        EXPECT_EQ(rowsInView(d).size(), shownBefore.size()) << step.name;
         // Every made row shows its person.
         for (ListRow* row : d->personRows()) {
             const qsizetype at = view->positionOf(row);
