@@ -2,15 +2,39 @@
 
 #include "utils/french_date.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
+#include <utility>
+
+namespace {
+
+// From this many people on, a list let go is freed on a worker thread:
+// freeing 50,000 records takes the window's thread some 20 ms.
+constexpr qsizetype kFreedInBackground = 2000;
+
+void letGo(QList<BirthdayEntry>&& people)
+{
+    if (people.size() < kFreedInBackground)
+        return;  // freed here, by the caller
+    (void)QtConcurrent::run([people = std::move(people)]() mutable { people = {}; });
+}
+
+}  // namespace
 
 BirthdayPeopleModel::BirthdayPeopleModel(QObject* parent) : QAbstractListModel(parent) {}
+
+BirthdayPeopleModel::~BirthdayPeopleModel()
+{
+    letGo(std::move(people_));
+}
 
 void BirthdayPeopleModel::setPeople(QList<BirthdayEntry> people)
 {
     beginResetModel();
-    people_ = std::move(people);
+    QList<BirthdayEntry> old = std::exchange(people_, std::move(people));
     endResetModel();
+    letGo(std::move(old));
 }
 
 void BirthdayPeopleModel::removeAt(qsizetype position)

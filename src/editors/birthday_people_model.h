@@ -23,12 +23,15 @@ public:
     };
 
     explicit BirthdayPeopleModel(QObject* parent = nullptr);
+    // A long list goes on a worker thread (see setPeople()).
+    ~BirthdayPeopleModel() override;
 
     const QList<BirthdayEntry>& people() const { return people_; }
     qsizetype size() const { return people_.size(); }
     bool isEmpty() const { return people_.isEmpty(); }
 
-    // Replaces the whole list (already in the list's order).
+    // Replaces the whole list (already in the list's order). A long list
+    // replaced is freed on a worker thread, away from the window's.
     void setPeople(QList<BirthdayEntry> people);
     void removeAt(qsizetype position);
     // Puts `person` in place of the one at `position`, or adds it when no
