@@ -1,15 +1,22 @@
 // The birthdays editor with long lists, each flow measured by the longest gap
-// between two turns of the window's event loop (target: under 50 ms):
-// opening on 5,000 and 50,000 people (a tenth with a photo), removing one of
-// them, scrolling through the list, saving it,
-// importing 2,000 or 5,000 pasted people over a list as long with each answer
-// of the merge question, and importing a 50,000-row CSV file into an empty
-// editor (time from the file's choice to the list shown, next to reading the
-// file into a table alone, and the process's peak memory; targets: under 2 s
+// between two turns of the window's event loop (target: under 50 ms).
+//
+// At 50,000 people (a tenth with a photo), next to the same flow on a short
+// list of 50 and the ratio of the two: opening the editor, removing one
+// person, the sort after a person's month is changed, importing a file of
+// 50,000 rows over the list (half of them new, "Ajouter"; with the process's
+// peak memory, target under 250 MB), and closing the editor.
+//
+// Also: scrolling through 5,000 people, saving 5,000 and 50,000, importing
+// 2,000 or 5,000 pasted people over a list as long with each answer of the
+// merge question, and importing a 50,000-row CSV file into an empty editor
+// (time from the file's choice to the list shown, next to reading the file
+// into a table alone, and the process's peak memory; targets: under 2 s
 // after the file is read, and 250 MB).
 
 #include "editors/birthday_import_dialog.h"
 #include "editors/birthday_people_view.h"
+#include "editors/birthday_person_dialog.h"
 #include "editors/birthdays_dialog.h"
 #include "models/module_items.h"
 #include "ui/icon_button.h"
@@ -21,6 +28,7 @@
 #include "support/test_platform.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -33,6 +41,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <malloc.h>
 #include <memory>
 
@@ -75,7 +84,7 @@ void resetPeakMemory()
 }
 
 // A stored birthdays item of `count` people; every tenth has a photo in the
-// media folder.
+// media folder (64 pictures, each shared by many photo names).
 PlaylistItem storedItem(TestPlatform& platform, int count)
 {
     QDir().mkpath(platform.mediaDir());
@@ -88,7 +97,7 @@ PlaylistItem storedItem(TestPlatform& platform, int count)
             person["team"] = kTeams[i % 5];
         if (i % 10 == 0) {
             const QString name = QStringLiteral("person_%1.jpg").arg(i);
-            const QString path = QDir(platform.mediaDir()).filePath(name);
+            const QString path = QDir(platform.mediaDir()).filePath(QStringLiteral("photo_%1.jpg").arg(i / 10 % 64));
             if (!QFile::exists(path)) {
                 image.fill(QColor::fromHsv(i % 360, 200, 200));
                 image.save(path, "JPG", 85);
@@ -104,6 +113,29 @@ PlaylistItem storedItem(TestPlatform& platform, int count)
         extra["_legalFiles"] = files;
     return PlaylistItem(PlaylistItem::Fields{.id = "b", .type = PlaylistItemType::unknown,
                                              .rawType = QString("birthdays"), .durationSec = 15, .extra = extra});
+}
+
+// The person storedItem() gives at `n` (past `count`: a new one).
+QByteArray csvRow(int n)
+{
+    return firstName(n).toUtf8() + ';' + QByteArray::number(1 + n % 28).rightJustified(2, '0') + '/'
+        + QByteArray::number(1 + (n / 28) % 12).rightJustified(2, '0') + ';' + kTeams[n % 5] + "\r\n";
+}
+
+// A CSV file of `count` people, every other one from storedItem()'s list of
+// `count`, the others new.
+QString overlappingCsv(TestPlatform& platform, int count)
+{
+    const QString path = platform.documentsDir() + QStringLiteral("/liste-%1.csv").arg(count);
+    if (QFile::exists(path))
+        return path;
+    QByteArray bytes = "\xEF\xBB\xBF" "Prénom;Date;Service\r\n";
+    for (int i = 0; i < count; ++i)
+        bytes += csvRow(i % 2 == 0 ? i : 100000 + i);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
 }
 
 // Pasted lines of `count` people, half of them from storedItem()'s list.
@@ -176,60 +208,152 @@ std::unique_ptr<Editor> openOn(TestPlatform& platform, int count)
     return editor;
 }
 
-void BM_BirthdaysOpen(benchmark::State& state)
-{
-    ensureBenchApplication();
-    TestPlatform platform;
-    const PlaylistItem item = storedItem(platform, int(state.range(0)));
-    {
-        Editor empty(std::nullopt);
-        EventLoopGapMeter::spinFor(100);
-    }
-    double gap = 0;
-    double emptyMb = 0;
-    double listMb = 0;
-    for (auto _ : state) {
-        auto empty = std::make_unique<Editor>(std::nullopt);
-        EventLoopGapMeter::spinFor(100);
-        emptyMb = memoryMb("VmRSS:");
-        empty.reset();
-        std::unique_ptr<Editor> editor;
-        gap = std::max(gap, openGap(item, &editor));
-        listMb = memoryMb("VmRSS:");
-        state.counters["rows_made"] = editor->dialog->peopleView()->rowsMade();
-        editor.reset();
-        EventLoopGapMeter::spinFor(50);
-    }
-    state.counters["gap_ms"] = gap;
-    state.counters["over_empty_MB"] = listMb - emptyMb;
-    std::printf("open %lld people: longest gap %.1f ms, %.1f MB over the empty editor\n",
-                static_cast<long long>(state.range(0)), gap, listMb - emptyMb);
-}
+// ---- Each flow at 50,000 people next to a short list ------------------------
 
-void BM_BirthdaysRemoveOne(benchmark::State& state)
+constexpr int kLargeList = 50000;
+constexpr int kShortList = 50;
+
+// One flow on an editor opened on `count` stored people (its first screen
+// whole): the longest gap it caused, or -1 when it did not end as expected.
+using Flow = std::function<double(Editor& editor, TestPlatform& platform, int count)>;
+
+// Runs `flow` on the long list then on the short one, each iteration; prints
+// both worst gaps and their ratio. Without a flow, the opening itself is
+// measured.
+void runPaired(benchmark::State& state, const char* name, const Flow& flow)
 {
     ensureBenchApplication();
     TestPlatform platform;
-    const std::unique_ptr<Editor> editor = openOn(platform, int(state.range(0)));
-    double gap = 0;
+    const PlaylistItem large = storedItem(platform, kLargeList);
+    const PlaylistItem small = storedItem(platform, kShortList);
+    {
+        // The first editor of the process loads fonts and styles: not measured.
+        Editor warm(small);
+        EventLoopGapMeter::spinFor(100);
+    }
+    const auto once = [&](const PlaylistItem& item, int count) {
+        std::unique_ptr<Editor> editor;
+        const double opening = openGap(item, &editor);
+        if (!flow)
+            return opening;
+        return flow(*editor, platform, count);
+    };
+    double worst = 0, worstSmall = 0;
     for (auto _ : state) {
-        const qsizetype before = editor->dialog->people().size();
-        IconButton* remove = BirthdayPeopleView::removeButtonOf(editor->dialog->personRows().value(0));
-        if (!remove) {
-            state.SkipWithError("no row shown");
+        const double gap = once(large, kLargeList);
+        const double gapSmall = once(small, kShortList);
+        if (gap < 0 || gapSmall < 0) {
+            state.SkipWithError("the flow did not end as expected");
             return;
         }
-        EventLoopGapMeter meter;
-        meter.start();
-        remove->click();
-        EventLoopGapMeter::spinUntil([&] { return editor->dialog->people().size() == before - 1; });
-        EventLoopGapMeter::spinFor(100);
-        meter.stop();
-        gap = std::max(gap, meter.longestGapMs());
+        worst = std::max(worst, gap);
+        worstSmall = std::max(worstSmall, gapSmall);
+        state.SetIterationTime(gap / 1000.0);
     }
-    state.counters["gap_ms"] = gap;
-    std::printf("remove one of %lld people: longest gap %.1f ms\n", static_cast<long long>(state.range(0)), gap);
+    state.counters["gap_ms"] = worst;  // target: under 50
+    state.counters["short_gap_ms"] = worstSmall;
+    state.counters["vs_short"] = worstSmall > 0 ? worst / worstSmall : 0;
+    std::printf("%s: longest gap %.1f ms with %d people, %.1f ms with %d (ratio %.1f)\n", name, worst, kLargeList,
+                worstSmall, kShortList, worstSmall > 0 ? worst / worstSmall : 0.0);
 }
+
+#define BIRTHDAYS_FLOW(name, label, ...) \
+    void name(benchmark::State& state) { runPaired(state, label, __VA_ARGS__); }
+
+BIRTHDAYS_FLOW(BM_BirthdaysOpen, "open", {})
+
+// "Retirer" on the first row shown.
+BIRTHDAYS_FLOW(BM_BirthdaysRemoveOne, "remove one", [](Editor& editor, TestPlatform&, int) {
+    BirthdaysDialog* d = editor.dialog;
+    const qsizetype before = d->people().size();
+    IconButton* remove = BirthdayPeopleView::removeButtonOf(d->personRows().value(0));
+    if (!remove)
+        return -1.0;
+    EventLoopGapMeter meter;
+    meter.start();
+    remove->click();
+    const bool done = EventLoopGapMeter::spinUntil([&] { return d->people().size() == before - 1; });
+    EventLoopGapMeter::spinFor(100);
+    meter.stop();
+    return done ? meter.longestGapMs() : -1.0;
+})
+
+// The first person's birthday moved to 28 December in the person editor: its
+// row goes to the end of the list. Measured from "OK".
+BIRTHDAYS_FLOW(BM_BirthdaysSortAfterEdit, "sort after an edit", [](Editor& editor, TestPlatform&, int) {
+    BirthdaysDialog* d = editor.dialog;
+    ListRow* row = d->personRows().value(0);
+    if (!row)
+        return -1.0;
+    const BirthdayEntry first = d->people().front();
+    row->click();
+    BirthdayPersonDialog* person = nullptr;
+    EventLoopGapMeter::spinUntil([&] { return (person = visibleChild<BirthdayPersonDialog>(d)) != nullptr; });
+    if (!person)
+        return -1.0;
+    person->monthBox()->setCurrentIndex(11);
+    person->dayBox()->setCurrentIndex(27);
+    EventLoopGapMeter::spinFor(50);
+    EventLoopGapMeter meter;
+    meter.start();
+    person->okButton()->click();
+    const bool done = EventLoopGapMeter::spinUntil([&] {
+        return d->people().front() != first && !visibleChild<BirthdayPersonDialog>(d);
+    });
+    EventLoopGapMeter::spinFor(100);
+    meter.stop();
+    BirthdayEntry moved = first;
+    moved.day = 28;
+    moved.month = 12;
+    return done && d->people().contains(moved) ? meter.longestGapMs() : -1.0;
+})
+
+// A file of as many rows as the list, half of them new, imported with
+// "Ajouter"; with 50,000 people, the process's peak memory is printed too.
+BIRTHDAYS_FLOW(BM_BirthdaysImportOverList, "import over the list", [](Editor& editor, TestPlatform& platform, int count) {
+    BirthdaysDialog* d = editor.dialog;
+    const QString path = overlappingCsv(platform, count);
+    if (path.isEmpty())
+        return -1.0;
+    const qsizetype expected = d->people().size() + count / 2;
+    resetPeakMemory();
+    const double startMb = memoryMb("VmRSS:");
+    EventLoopGapMeter meter;
+    meter.start();
+    d->importButton()->click();
+    BirthdayImportDialog* import = nullptr;
+    EventLoopGapMeter::spinUntil([&] { return (import = visibleChild<BirthdayImportDialog>(d)) != nullptr; });
+    if (!import)
+        return -1.0;
+    platform.filePicker().enqueuePaths({path});
+    import->fileButton()->click();
+    const QString title = QString::number(count) + QStringLiteral(" personne(s) trouvée(s)");
+    MessageDialog* question = nullptr;
+    EventLoopGapMeter::spinUntil([&] { return (question = visibleChild<MessageDialog>(d, title)) != nullptr; });
+    if (!question)
+        return -1.0;
+    question->button(QStringLiteral("Ajouter"))->click();
+    const bool done = EventLoopGapMeter::spinUntil([&] { return d->people().size() == expected && !d->isMerging(); });
+    EventLoopGapMeter::spinFor(150);
+    meter.stop();
+    if (count == kLargeList)
+        std::printf("import %d rows over %d people: peak %.0f MB (%.0f MB at the start)\n", count, count,
+                    memoryMb("VmHWM:"), startMb);
+    return done ? meter.longestGapMs() : -1.0;
+})
+
+// "Annuler": the editor closes and its list goes.
+BIRTHDAYS_FLOW(BM_BirthdaysClose, "close", [](Editor& editor, TestPlatform&, int) {
+    EventLoopGapMeter meter;
+    meter.start();
+    editor.dialog->cancelButton()->click();
+    const bool done = EventLoopGapMeter::spinUntil([&] { return editor.task->isReady() && !editor.dialog; });
+    EventLoopGapMeter::spinFor(100);
+    meter.stop();
+    return done ? meter.longestGapMs() : -1.0;
+})
+
+// ---- Other flows ---------------------------------------------------------------
 
 // Scrolls the whole list a page at a time, as fast as the event loop goes.
 void BM_BirthdaysScroll(benchmark::State& state)
@@ -311,7 +435,7 @@ double importGap(TestPlatform& platform, int count, const QString& answer)
     return done ? meter.longestGapMs() : -1;
 }
 
-void BM_BirthdaysImportOverList(benchmark::State& state)
+void BM_BirthdaysImportPastedOverList(benchmark::State& state)
 {
     ensureBenchApplication();
     TestPlatform platform;
@@ -331,7 +455,7 @@ void BM_BirthdaysImportOverList(benchmark::State& state)
     state.counters["cancel_gap_ms"] = gaps[0];
     state.counters["add_gap_ms"] = gaps[1];
     state.counters["replace_gap_ms"] = gaps[2];
-    std::printf("import %d over %d: longest gap %.1f ms (Annuler), %.1f ms (Ajouter), %.1f ms (Remplacer)\n", count,
+    std::printf("import %d pasted over %d: longest gap %.1f ms (Annuler), %.1f ms (Ajouter), %.1f ms (Remplacer)\n", count,
                 count, gaps[0], gaps[1], gaps[2]);
 }
 
@@ -408,8 +532,11 @@ void BM_BirthdaysImportCsvFile(benchmark::State& state)
 
 // The file import first: its peak memory is the process's own.
 BENCHMARK(BM_BirthdaysImportCsvFile)->Arg(50000)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BirthdaysOpen)->Arg(5000)->Arg(50000)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BirthdaysRemoveOne)->Arg(1000)->Arg(5000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BirthdaysOpen)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BirthdaysRemoveOne)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BirthdaysSortAfterEdit)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BirthdaysImportOverList)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BirthdaysClose)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BirthdaysScroll)->Arg(5000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BirthdaysSave)->Arg(5000)->Arg(50000)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BirthdaysImportOverList)->Arg(2000)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BirthdaysImportPastedOverList)->Arg(2000)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);

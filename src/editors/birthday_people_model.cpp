@@ -2,15 +2,39 @@
 
 #include "utils/french_date.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
+#include <utility>
+
+namespace {
+
+// From this many people on, a list let go is freed on a worker thread:
+// freeing 50,000 records takes the window's thread some 20 ms.
+constexpr qsizetype kFreedInBackground = 2000;
+
+void letGo(QList<BirthdayEntry>&& people)
+{
+    if (people.size() < kFreedInBackground)
+        return;  // freed here, by the caller
+    (void)QtConcurrent::run([people = std::move(people)]() mutable { people = {}; });
+}
+
+}  // namespace
 
 BirthdayPeopleModel::BirthdayPeopleModel(QObject* parent) : QAbstractListModel(parent) {}
+
+BirthdayPeopleModel::~BirthdayPeopleModel()
+{
+    letGo(std::move(people_));
+}
 
 void BirthdayPeopleModel::setPeople(QList<BirthdayEntry> people)
 {
     beginResetModel();
-    people_ = std::move(people);
+    QList<BirthdayEntry> old = std::exchange(people_, std::move(people));
     endResetModel();
+    letGo(std::move(old));
 }
 
 void BirthdayPeopleModel::removeAt(qsizetype position)
@@ -26,14 +50,15 @@ qsizetype BirthdayPeopleModel::put(std::optional<qsizetype> position, const Birt
 {
     if (position && (*position < 0 || *position >= people_.size()))
         position.reset();
-    if (position)
-        removeAt(*position);
-    // The others stay in order: the person goes among those equal to it on
-    // the keys, where it was (or last when new).
+    // The place among the others, the changed person left out: among those
+    // equal to it on the keys, where it was (or last when new).
+    const qsizetype others = position ? people_.size() - 1 : people_.size();
+    const auto keyAt = [&](qsizetype i) {
+        return people_[position && i >= *position ? i + 1 : i].sortKey();
+    };
     const BirthdayEntry::SortKey key = person.sortKey();
-    const auto keyAt = [this](qsizetype i) { return people_[i].sortKey(); };
     qsizetype low = 0;
-    qsizetype high = people_.size();
+    qsizetype high = others;
     while (low < high) {  // the first one not before the person
         const qsizetype mid = (low + high) / 2;
         if (keyAt(mid) < key)
@@ -42,7 +67,7 @@ qsizetype BirthdayPeopleModel::put(std::optional<qsizetype> position, const Birt
             high = mid;
     }
     const qsizetype first = low;
-    high = people_.size();
+    high = others;
     while (low < high) {  // the first one after the person
         const qsizetype mid = (low + high) / 2;
         if (key < keyAt(mid))
@@ -51,9 +76,22 @@ qsizetype BirthdayPeopleModel::put(std::optional<qsizetype> position, const Birt
             low = mid + 1;
     }
     const qsizetype at = position ? std::clamp(*position, first, low) : low;
-    beginInsertRows({}, int(at), int(at));
-    people_.insert(at, person);
-    endInsertRows();
+    if (!position) {
+        beginInsertRows({}, int(at), int(at));
+        people_.insert(at, person);
+        endInsertRows();
+        return at;
+    }
+    // A changed person: its row moves to its new place (the rows between
+    // shift by one), then shows the change.
+    if (at != *position) {
+        beginMoveRows({}, int(*position), int(*position), {}, int(at > *position ? at + 1 : at));
+        people_.move(*position, at);
+        endMoveRows();
+    }
+    people_[at] = person;
+    const QModelIndex changed = index(int(at));
+    emit dataChanged(changed, changed);
     return at;
 }
 

@@ -9,8 +9,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QSpacerItem>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -28,18 +31,21 @@ QLabel* singleLine(QWidget* parent, const QColor& color = {})
 
 // One person: avatar, name in bold, department, year in a lighter grey, then
 // the date and the remove button. Made once and bound to a person at a time.
+// The avatar is painted by the row itself: a picture that only decorates, it
+// is not exposed to assistive technology (the row's name says who it is).
 class BirthdayPeopleView::PersonRow : public ListRow {
 public:
     explicit PersonRow(QWidget* parent) : ListRow(QString(), QString(), QString(), parent)
     {
         const ColorScheme& s = Theme::scheme();
+        // The names, department and year take the title's place.
+        titleLabel()->hide();
         auto* leading = new QWidget(this);
         auto* layout = new QHBoxLayout(leading);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        avatar = new QLabel(leading);
-        avatar->setFixedSize(2 * kAvatarRadius, 2 * kAvatarRadius);
-        layout->addWidget(avatar);
+        avatarSlot = new QSpacerItem(2 * kAvatarRadius, 2 * kAvatarRadius, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        layout->addItem(avatarSlot);
         layout->addSpacing(6);
         name = singleLine(leading);
         QFont bold = name->font();
@@ -50,7 +56,10 @@ public:
         layout->addWidget(team);
         year = singleLine(leading, s.outline);
         layout->addWidget(year);
+        layout->addStretch(1);
         setLeadingWidget(leading);
+        static_cast<QBoxLayout*>(QWidget::layout())->setStretchFactor(leading, 1);
+        this->leading = leading;
 
         auto* trailing = new QWidget(this);
         auto* end = new QHBoxLayout(trailing);
@@ -65,15 +74,39 @@ public:
         QWidget::layout()->setContentsMargins(0, 6, 0, 6);
     }
 
-    qsizetype position = -1;
+    void setAvatar(const QPixmap& pixmap)
+    {
+        avatar = pixmap;
+        update(avatarRect());
+    }
+
+    QRect avatarRect() const
+    {
+        return avatarSlot->geometry().translated(leading->pos());
+    }
+
+    bool bound = false;
     std::optional<QString> photoPath;
     bool photoShown = false;
-    QLabel* avatar;
+    QPixmap avatar;
+    QSpacerItem* avatarSlot;
+    QWidget* leading;
     QLabel* name;
     QLabel* team;
     QLabel* year;
     QLabel* date;
     IconButton* remove;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        ListRow::paintEvent(event);
+        if (avatar.isNull())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(avatarRect(), avatar);
+    }
 };
 
 BirthdayPeopleView::BirthdayPeopleView(BirthdayPeopleModel* model, QWidget* parent)
@@ -95,15 +128,71 @@ BirthdayPeopleView::BirthdayPeopleView(BirthdayPeopleModel* model, QWidget* pare
         rowHeight_ = std::max(sample.sizeHint().height(), sample.minimumHeight());
     }
 
-    connect(model_, &QAbstractItemModel::modelReset, this, &LazyRowList::reset);
-    connect(model_, &QAbstractItemModel::layoutChanged, this, &LazyRowList::reset);
-    connect(model_, &QAbstractItemModel::rowsInserted, this, &LazyRowList::reset);
-    connect(model_, &QAbstractItemModel::rowsRemoved, this, &LazyRowList::reset);
-    connect(model_, &QAbstractItemModel::dataChanged, this, &LazyRowList::reset);
-    reset();
+    connect(model_, &QAbstractItemModel::modelReset, this, &BirthdayPeopleView::renumber);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, &BirthdayPeopleView::renumber);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &BirthdayPeopleView::onRowsInserted);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &BirthdayPeopleView::onRowsRemoved);
+    connect(model_, &QAbstractItemModel::rowsMoved, this, &BirthdayPeopleView::onRowsMoved);
+    connect(model_, &QAbstractItemModel::dataChanged, this, &BirthdayPeopleView::onDataChanged);
+    renumber();
 }
 
 BirthdayPeopleView::~BirthdayPeopleView() = default;
+
+void BirthdayPeopleView::renumber()
+{
+    // A new list: every person gets a key of its own.
+    const int n = model_->rowCount();
+    ids_.resize(n);
+    for (int row = 0; row < n; ++row)
+        ids_[row] = nextId_++;
+    reset();
+}
+
+void BirthdayPeopleView::onRowsInserted(const QModelIndex& parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    const int count = last - first + 1;
+    ids_.insert(first, count, 0);
+    for (int row = first; row <= last; ++row)
+        ids_[row] = nextId_++;
+    insertRows(first, count);
+}
+
+void BirthdayPeopleView::onRowsRemoved(const QModelIndex& parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    ids_.remove(first, last - first + 1);
+    removeRows(first, last - first + 1);
+}
+
+void BirthdayPeopleView::onRowsMoved(const QModelIndex& parent, int start, int end, const QModelIndex& destination,
+                                     int row)
+{
+    if (parent.isValid() || destination.isValid())
+        return;
+    const int count = end - start + 1;
+    // `row` counts the rows before the move; `to` after it.
+    const int to = row > start ? row - count : row;
+    if (count == 1) {
+        ids_.move(start, to);
+    } else {
+        const QList<quint64> moved = ids_.mid(start, count);
+        ids_.remove(start, count);
+        ids_.insert(to, count, 0);
+        std::copy(moved.cbegin(), moved.cend(), ids_.begin() + to);
+    }
+    moveRows(start, count, to);
+}
+
+void BirthdayPeopleView::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    if (topLeft.parent().isValid())
+        return;
+    changeRows(topLeft.row(), bottomRight.row() - topLeft.row() + 1);
+}
 
 QList<ListRow*> BirthdayPeopleView::rows() const
 {
@@ -123,6 +212,11 @@ IconButton* BirthdayPeopleView::removeButtonOf(ListRow* row)
     return row ? static_cast<PersonRow*>(row)->remove : nullptr;
 }
 
+QPixmap BirthdayPeopleView::avatarOf(ListRow* row)
+{
+    return row ? static_cast<PersonRow*>(row)->avatar : QPixmap();
+}
+
 ListRow* BirthdayPeopleView::showRow(qsizetype position)
 {
     ensureRowVisible(int(position));
@@ -131,19 +225,19 @@ ListRow* BirthdayPeopleView::showRow(qsizetype position)
 
 int BirthdayPeopleView::rowCount() const
 {
-    return int(model_->size());
+    return int(ids_.size());
 }
 
 QString BirthdayPeopleView::rowKey(int row) const
 {
-    return QString::number(row);
+    return QString::number(ids_.at(row), 36);
 }
 
 QString BirthdayPeopleView::rowSignature(int row) const
 {
-    const BirthdayEntry& person = model_->people()[row];
-    return BirthdayPeopleModel::describe(person) + QChar(0) + person.fullName() + QChar(0)
-        + person.photoPath.value_or(QString());
+    const QModelIndex index = model_->index(row);
+    return index.data(Qt::DisplayRole).toString() + QChar(0)
+        + index.data(BirthdayPeopleModel::PhotoPathRole).toString();
 }
 
 int BirthdayPeopleView::estimatedRowHeight(int, int) const
@@ -164,62 +258,87 @@ bool BirthdayPeopleView::updateRow(int row, QWidget* widget)
     return true;
 }
 
+void BirthdayPeopleView::releaseRow(QWidget* widget)
+{
+    // Kept for another person, or about to go: it shows nobody.
+    auto* row = static_cast<PersonRow*>(widget);
+    row->bound = false;
+    row->photoPath.reset();
+    row->photoShown = true;
+    row->setAvatar(QPixmap());
+    for (QLabel* label : {row->name, row->team, row->year, row->date})
+        label->clear();
+    row->setAccessibleName(QString());
+    row->remove->setAccessibleDescription(QString());
+}
+
+int BirthdayPeopleView::boundPosition(const PersonRow* row) const
+{
+    return row->bound ? rowOfWidget(row) : -1;
+}
+
 BirthdayPeopleView::PersonRow* BirthdayPeopleView::makePersonRow(QWidget* parent)
 {
     auto* row = new PersonRow(parent);
     ++made_;
     row->setFixedHeight(rowHeight_);
     row->remove->setProperty("focusKey", QStringLiteral("remove"));
+    // The row's person is looked up when the button acts: rows above it may
+    // have come or gone since it was bound.
     connect(row, &QAbstractButton::clicked, this, [this, row] {
-        if (row->position >= 0)
-            emit editRequested(row->position);
+        if (const int position = boundPosition(row); position >= 0)
+            emit editRequested(position);
     });
     connect(row->remove, &QAbstractButton::clicked, this, [this, row] {
-        if (row->position >= 0)
-            emit removeRequested(row->position);
+        if (const int position = boundPosition(row); position >= 0)
+            emit removeRequested(position);
     });
     return row;
 }
 
-void BirthdayPeopleView::bind(PersonRow* row, qsizetype position)
+void BirthdayPeopleView::bind(PersonRow* row, int position)
 {
-    const BirthdayEntry& person = model_->people()[position];
-    row->position = position;
-    row->name->setText(person.fullName());
-    row->team->setText(person.team.isEmpty() ? QString() : QStringLiteral(" · ") + person.team);
-    row->team->setVisible(!person.team.isEmpty());
-    row->year->setText(person.year ? QStringLiteral(" · ") + QString::number(*person.year) : QString());
-    row->year->setVisible(person.year.has_value());
-    const QString date = model_->data(model_->index(int(position)), BirthdayPeopleModel::DateRole).toString();
-    row->date->setText(date);
-    row->setAccessibleName(BirthdayPeopleModel::describe(person));
-    row->remove->setAccessibleDescription(person.fullName());
-    row->photoPath = person.photoPath;
-    row->avatar->setPixmap(avatarFor(position));
-    row->photoShown = !person.photoPath || photos_.contains(*person.photoPath);
+    const QModelIndex index = model_->index(position);
+    const QString name = index.data(BirthdayPeopleModel::NameRole).toString();
+    const QString fullName = index.data(BirthdayPeopleModel::FullNameRole).toString();
+    const QString team = index.data(BirthdayPeopleModel::TeamRole).toString();
+    const QVariant year = index.data(BirthdayPeopleModel::YearRole);
+    const QVariant photoPath = index.data(BirthdayPeopleModel::PhotoPathRole);
+    row->bound = true;
+    ++bound_;
+    row->name->setText(fullName);
+    row->team->setText(team.isEmpty() ? QString() : QStringLiteral(" · ") + team);
+    row->team->setVisible(!team.isEmpty());
+    row->year->setText(year.isValid() ? QStringLiteral(" · ") + QString::number(year.toInt()) : QString());
+    row->year->setVisible(year.isValid());
+    row->date->setText(index.data(BirthdayPeopleModel::DateRole).toString());
+    row->setAccessibleName(index.data(Qt::AccessibleTextRole).toString());
+    // "Retirer" says whom it removes.
+    row->remove->setAccessibleDescription(fullName);
+    row->photoPath = photoPath.isValid() ? std::optional(photoPath.toString()) : std::nullopt;
+    row->setAvatar(avatarFor(name, row->photoPath));
+    row->photoShown = !row->photoPath || photos_.contains(*row->photoPath);
     // Its photo is decoded now that the row comes into view, as loads allow
     // (the others once a load ends).
-    if (!row->photoShown && loading_.size() < kPhotoLoads && !loading_.contains(*person.photoPath)) {
-        loading_.insert(*person.photoPath);
-        loadPhoto(*person.photoPath);
+    if (!row->photoShown && loading_.size() < kPhotoLoads && !loading_.contains(*row->photoPath)) {
+        loading_.insert(*row->photoPath);
+        loadPhoto(*row->photoPath);
     }
 }
 
-
-QPixmap BirthdayPeopleView::avatarFor(qsizetype position)
+QPixmap BirthdayPeopleView::avatarFor(const QString& name, const std::optional<QString>& photoPath)
 {
-    const BirthdayEntry& person = model_->people()[position];
-    if (person.photoPath) {
-        if (const QPixmap* photo = photos_.object(*person.photoPath))
+    if (photoPath) {
+        if (const QPixmap* photo = photos_.object(*photoPath))
             return *photo;
         return placeholder_;
     }
-    const QString letter = BirthdayAvatar::letterOf(person.name);
+    const QString letter = BirthdayAvatar::letterOf(name);
     auto found = letters_.constFind(letter);
     if (found == letters_.cend()) {
         if (letters_.size() >= 256)  // first names in many scripts: kept bounded
             letters_.clear();
-        found = letters_.insert(letter, BirthdayAvatar::pixmap(std::nullopt, person.name, kAvatarRadius));
+        found = letters_.insert(letter, BirthdayAvatar::pixmap(std::nullopt, name, kAvatarRadius));
     }
     return *found;
 }
@@ -233,7 +352,7 @@ void BirthdayPeopleView::requestPhotos()
         if (row->photoShown || !row->photoPath || loading_.contains(*row->photoPath))
             continue;
         if (photos_.contains(*row->photoPath)) {
-            row->avatar->setPixmap(*photos_.object(*row->photoPath));
+            row->setAvatar(*photos_.object(*row->photoPath));
             row->photoShown = true;
             continue;
         }
@@ -261,7 +380,7 @@ QCoro::Task<void> BirthdayPeopleView::loadPhoto(QString path)
             shown = picture.isNull() ? BirthdayAvatar::pixmap(std::nullopt, row->name->text(), kAvatarRadius)
                                      : QPixmap::fromImage(picture);
         }
-        row->avatar->setPixmap(shown);
+        row->setAvatar(shown);
         row->photoShown = true;
     }
     if (!shown.isNull())

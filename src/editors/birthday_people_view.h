@@ -23,6 +23,12 @@ class ListRow;
 // the list and with the arrow keys, Page Up/Down, Home and End from row to
 // row. Photos are decoded off the window's thread when their row comes into
 // view, and kept in a bounded cache.
+//
+// Each person of the model has a key of its own for as long as it stays in
+// the list, so that a change reaches the list as the rows it touches: a
+// person inserted, removed, moved or changed costs that row, whatever the
+// length of the list. A row widget kept for reuse is bound to nobody: its
+// buttons act on no one.
 class BirthdayPeopleView : public LazyRowList, private LazyRowList::Source {
     Q_OBJECT
 public:
@@ -46,8 +52,15 @@ public:
     qsizetype positionOf(const QWidget* row) const { return rowOfWidget(row); }
     // The "Retirer" button of a made row.
     static IconButton* removeButtonOf(ListRow* row);
+    // The round picture a row shows (the photo, the letter or the
+    // placeholder while the photo loads); painted by the row, it is no
+    // control of its own for assistive technology.
+    static QPixmap avatarOf(ListRow* row);
     // Row widgets made so far (shown or kept for reuse).
     int rowsMade() const { return made_; }
+    // Times a row widget was filled with a person so far (a measure of what
+    // a change costs).
+    int rowsBound() const { return bound_; }
     // Photos decoded so far (a measure of the lazy loading).
     int photosDecoded() const { return decoded_; }
     bool isLoadingPhotos() const { return !loading_.isEmpty(); }
@@ -65,17 +78,32 @@ private:
     int estimatedRowHeight(int row, int width) const override;
     QWidget* buildRow(int row, QWidget* parent) override;
     bool updateRow(int row, QWidget* widget) override;
+    void releaseRow(QWidget* widget) override;
+
+    // The model's changes, as the rows they touch.
+    void renumber();
+    void onRowsInserted(const QModelIndex& parent, int first, int last);
+    void onRowsRemoved(const QModelIndex& parent, int first, int last);
+    void onRowsMoved(const QModelIndex& parent, int start, int end, const QModelIndex& destination, int row);
+    void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
 
     PersonRow* makePersonRow(QWidget* parent);
-    void bind(PersonRow* row, qsizetype position);
+    void bind(PersonRow* row, int position);
+    // The position of the person a row widget shows now; -1 for a row kept
+    // for reuse.
+    int boundPosition(const PersonRow* row) const;
 
-    QPixmap avatarFor(qsizetype position);
+    QPixmap avatarFor(const QString& name, const std::optional<QString>& photoPath);
     void requestPhotos();
     QCoro::Task<void> loadPhoto(QString path);
 
     BirthdayPeopleModel* model_;
+    // The key of each person of the model, in the model's order.
+    QList<quint64> ids_;
+    quint64 nextId_ = 0;
     int rowHeight_ = 56;
     int made_ = 0;
+    int bound_ = 0;
 
     QPixmap placeholder_;
     QHash<QString, QPixmap> letters_;

@@ -67,6 +67,10 @@ BirthdaysDialog::Stored BirthdaysDialog::readStored(const std::optional<Playlist
     stored.cfg = initial ? initial->moduleConfig() : Json::object();
     stored.settings = BirthdaysSettings::read(
         stored.cfg, initial ? BirthdayPhotos::usable(BirthdaysSettings::storedFiles(*initial)) : QHash<QString, QString>());
+    // The people are held once, as records: a save writes the list anew, in
+    // the place the stored map gave it.
+    if (stored.cfg.is_object() && stored.cfg.contains("people"))
+        stored.cfg["people"] = nullptr;
     return stored;
 }
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -124,19 +126,32 @@ BirthdayEntry::SortKey BirthdayEntry::sortKey() const
 
 void BirthdayEntry::sort(QList<BirthdayEntry>& people)
 {
-    struct Keyed {
-        SortKey key;
-        BirthdayEntry entry;
-    };
-    QList<Keyed> keyed;
-    keyed.reserve(people.size());
-    for (BirthdayEntry& person : people) {
-        SortKey key = person.sortKey();
-        keyed.append({std::move(key), std::move(person)});
+    // Each key once, the order sorted as positions, then each record moved
+    // once to its place: no second list of records, so that a long list
+    // takes little more memory to sort than it holds.
+    const qsizetype n = people.size();
+    std::vector<SortKey> keys;
+    keys.reserve(std::size_t(n));
+    for (const BirthdayEntry& person : std::as_const(people))
+        keys.push_back(person.sortKey());
+    std::vector<qsizetype> order(static_cast<std::size_t>(n));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return keys[a] < keys[b]; });
+    keys = {};
+    // Position i takes the record at order[i], cycle by cycle.
+    BirthdayEntry* data = people.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (order[i] == i)
+            continue;
+        BirthdayEntry held = std::move(data[i]);
+        qsizetype j = i;
+        while (order[j] != i) {
+            const qsizetype next = order[j];
+            data[j] = std::move(data[next]);
+            order[j] = j;
+            j = next;
+        }
+        data[j] = std::move(held);
+        order[j] = j;
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-    people.clear();
-    people.reserve(keyed.size());
-    for (Keyed& k : keyed)
-        people.append(std::move(k.entry));
 }

@@ -7,6 +7,9 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
+
+#include <vector>
 
 namespace {
 
@@ -187,7 +190,11 @@ std::optional<BirthDate> parseBirthDate(const QString& cell)
     return parseBirthDate(cell, currentYear());
 }
 
-QList<BirthdayEntry> parseBirthdayRows(const QList<QStringList>& table, int current)
+namespace {
+
+// The people of `table`; with `release`, each row is emptied once read, so
+// that a long table gives its memory back as the people are made.
+QList<BirthdayEntry> readRows(QList<QStringList>& table, int current, bool release)
 {
     qsizetype firstData = 0;
     std::optional<Columns> columns;
@@ -200,9 +207,14 @@ QList<BirthdayEntry> parseBirthdayRows(const QList<QStringList>& table, int curr
     }
 
     QList<BirthdayEntry> people;
+    people.reserve(table.size() - firstData);
     const bool byColumn = columns && columns->name && columns->date;
     for (qsizetype r = firstData; r < table.size(); ++r) {
-        const QStringList& row = table[r];
+        const QStringList& row = std::as_const(table)[r];
+        const auto done = qScopeGuard([&] {
+            if (release)
+                table[r] = QStringList();
+        });
         if (byColumn) {
             const QString name = cellAt(row, columns->name);
             const std::optional<BirthDate> date = parseBirthDate(cellAt(row, columns->date), current);
@@ -225,7 +237,24 @@ QList<BirthdayEntry> parseBirthdayRows(const QList<QStringList>& table, int curr
         if (date && !texts.isEmpty())
             people.append(person(texts[0], QString(), texts.value(1), *date));
     }
+    // Rows that gave nobody leave no room behind.
+    if (people.size() < people.capacity() * 3 / 4)
+        people.squeeze();
     return people;
+}
+
+}  // namespace
+
+QList<BirthdayEntry> parseBirthdayRows(const QList<QStringList>& table, int current)
+{
+    QList<QStringList> shared = table;
+    return readRows(shared, current, false);
+}
+
+QList<BirthdayEntry> parseBirthdayRows(QList<QStringList>&& table, int current)
+{
+    QList<QStringList> owned = std::move(table);
+    return readRows(owned, current, true);
 }
 
 QList<BirthdayEntry> parseBirthdayRows(const QList<QStringList>& table)
@@ -245,35 +274,54 @@ QList<BirthdayEntry> parseBirthdayList(const QString& text)
 
 BirthdayMerge mergeBirthdays(const QList<BirthdayEntry>& current, const QList<BirthdayEntry>& imported, bool replace)
 {
-    QList<BirthdayEntry> base = replace ? QList<BirthdayEntry>() : current;
-    QHash<QString, const BirthdayEntry*> photos;
-    for (const BirthdayEntry& person : current) {
-        if (person.photo && person.photoPath)
-            photos.insert(person.identityKey(), &person);
-    }
-    QHash<QString, qsizetype> index;
-    for (qsizetype i = 0; i < base.size(); ++i)
-        index.insert(base[i].identityKey(), i);
-
-    const qsizetype baseSize = base.size();
-    QList<BirthdayEntry> added;
-    for (BirthdayEntry person : imported) {
-        const QString key = person.identityKey();
-        if (const auto withPhoto = photos.constFind(key); withPhoto != photos.cend()) {
-            person.photo = (*withPhoto)->photo;
-            person.photoPath = (*withPhoto)->photoPath;
+    // What becomes of each imported person is decided by identity key first,
+    // as positions; the merged list is then made in one piece, each record
+    // copied once.
+    const qsizetype baseSize = replace ? 0 : current.size();
+    std::vector<qsizetype> replacing(std::size_t(baseSize), -1);  // base position -> imported person in its place
+    std::vector<qsizetype> appended;                              // imported people appended, in order
+    std::vector<qsizetype> photoFrom(std::size_t(imported.size()), -1);  // current person whose photo it takes
+    {
+        QHash<QString, qsizetype> photos;
+        for (qsizetype i = 0; i < current.size(); ++i) {
+            if (current[i].photo && current[i].photoPath)
+                photos.insert(current[i].identityKey(), i);
         }
-        const auto at = index.constFind(key);
-        if (at == index.cend()) {
-            index.insert(key, baseSize + added.size());
-            added.append(std::move(person));
-        } else if (*at < baseSize && !base[*at].year && person.year) {
-            base[*at] = std::move(person);
+        QHash<QString, qsizetype> index;
+        index.reserve(baseSize + imported.size());
+        for (qsizetype i = 0; i < baseSize; ++i)
+            index.insert(current[i].identityKey(), i);
+        for (qsizetype i = 0; i < imported.size(); ++i) {
+            const BirthdayEntry& person = imported[i];
+            const QString key = person.identityKey();
+            photoFrom[std::size_t(i)] = photos.value(key, -1);
+            const auto at = index.constFind(key);
+            if (at == index.cend()) {
+                index.insert(key, baseSize + qsizetype(appended.size()));
+                appended.push_back(i);
+            } else if (*at < baseSize && replacing[std::size_t(*at)] < 0 && !current[*at].year && person.year) {
+                // (A person put in its place has a year: it stays.)
+                replacing[std::size_t(*at)] = i;
+            }
         }
     }
+    const auto importedPerson = [&](qsizetype i) {
+        BirthdayEntry person = imported[i];
+        if (const qsizetype from = photoFrom[std::size_t(i)]; from >= 0) {
+            person.photo = current[from].photo;
+            person.photoPath = current[from].photoPath;
+        }
+        return person;
+    };
     BirthdayMerge merge;
-    merge.added = int(added.size());
-    merge.people = std::move(base) + std::move(added);
+    merge.added = int(appended.size());
+    merge.people.reserve(baseSize + qsizetype(appended.size()));
+    for (qsizetype i = 0; i < baseSize; ++i) {
+        const qsizetype by = replacing[std::size_t(i)];
+        merge.people.append(by >= 0 ? importedPerson(by) : current[i]);
+    }
+    for (const qsizetype i : appended)
+        merge.people.append(importedPerson(i));
     BirthdayEntry::sort(merge.people);
     return merge;
 }

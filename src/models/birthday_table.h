@@ -37,6 +37,8 @@ std::optional<BirthDate> parseBirthDate(const QString& cell);  // this year of t
 // its own: its first date cell is the date, the other cells the first name
 // and the department. Rows that give no person are skipped.
 QList<BirthdayEntry> parseBirthdayRows(const QList<QStringList>& table, int currentYear);
+// The same, each row of the table given up once read.
+QList<BirthdayEntry> parseBirthdayRows(QList<QStringList>&& table, int currentYear);
 QList<BirthdayEntry> parseBirthdayRows(const QList<QStringList>& table);
 
 // parseBirthdayRows() of the table of a separated text (pasted lines, a

@@ -31,17 +31,24 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -702,9 +709,36 @@ TEST(BirthdayPeopleModelTest, APersonTakesThePlaceASortOfTheWholeListGivesIt)
 
             BirthdayPeopleModel model;
             model.setPeople(list);
+            QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+            QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+            QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+            QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+            QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
             const qsizetype at = model.put(position < 0 ? std::nullopt : std::optional<qsizetype>(position), change);
-            EXPECT_EQ(model.people(), expected) << change.name.toStdString() << " at " << position;
+            const std::string label = change.name.toStdString() + " at " + std::to_string(position);
+            EXPECT_EQ(model.people(), expected) << label;
             EXPECT_EQ(model.people().value(at), change);
+            // Views hear of the one row: a new person is inserted; a changed
+            // one moves (when its place changes) and then changes.
+            EXPECT_EQ(removed.size(), 0) << label;
+            EXPECT_EQ(reset.size(), 0) << label;
+            if (position < 0) {
+                ASSERT_EQ(inserted.size(), 1) << label;
+                EXPECT_EQ(inserted[0][1].toInt(), at);
+                EXPECT_EQ(inserted[0][2].toInt(), at);
+                EXPECT_EQ(moved.size() + changed.size(), 0) << label;
+                continue;
+            }
+            EXPECT_EQ(inserted.size(), 0) << label;
+            ASSERT_EQ(moved.size(), at == position ? 0 : 1) << label;
+            if (at != position) {
+                EXPECT_EQ(moved[0][1].toInt(), position) << label;
+                // Qt counts the destination before the move.
+                EXPECT_EQ(moved[0][4].toInt(), at > position ? at + 1 : at) << label;
+            }
+            ASSERT_EQ(changed.size(), 1) << label;
+            EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), at) << label;
+            EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), at) << label;
         }
     }
 }
@@ -860,6 +894,275 @@ TEST_F(BirthdaysDialogTest, TheKeyboardReachesEveryRow)
     EXPECT_LE(view->rowsMade(), 60);
 }
 
+// The rows drawn at least in part within the scroll area's view, top to
+// bottom, from the list's geometry alone.
+QList<qsizetype> rowsInView(BirthdaysDialog* d)
+{
+    BirthdayPeopleView* view = d->peopleView();
+    QWidget* viewport = d->scrollArea()->viewport();
+    const QRect seen(view->mapFrom(viewport, QPoint(0, 0)), viewport->size());
+    QList<qsizetype> rows;
+    for (int row = std::max(0, view->rowAt(std::max(0, seen.top()))); row < d->people().size(); ++row) {
+        const QRect rect = view->rowRect(row);
+        if (rect.top() >= seen.bottom() + 1)
+            break;
+        if (rect.intersects(seen))
+            rows.append(row);
+    }
+    return rows;
+}
+
+// The people a made row widget shows, as assistive technology reads the
+// list: its children that show (neither invisible nor off screen), in the
+// order it reads them.
+struct ListReading {
+    QList<qsizetype> positions;
+    QList<int> tops;  // where each is drawn, on the screen
+    QStringList names;
+};
+
+ListReading readList(BirthdayPeopleView* view)
+{
+    ListReading reading;
+    QAccessibleInterface* list = a11y::of(view);
+    for (int i = 0; list && i < list->childCount(); ++i) {
+        QAccessibleInterface* child = list->child(i);
+        if (!child || child->state().invisible || child->state().offscreen)
+            continue;
+        auto* widget = qobject_cast<QWidget*>(child->object());
+        reading.positions.append(widget ? view->positionOf(widget) : -1);
+        reading.tops.append(child->rect().top());
+        reading.names.append(child->text(QAccessible::Name));
+    }
+    return reading;
+}
+
+// Assistive technology reads the rows in view, and only those, in the order
+// they are drawn, each named for its person.
+void expectReadAsDrawn(BirthdaysDialog* d, const std::string& where)
+{
+    const ListReading reading = readList(d->peopleView());
+    EXPECT_EQ(reading.positions, rowsInView(d)) << where;
+    EXPECT_TRUE(std::is_sorted(reading.tops.cbegin(), reading.tops.cend(), std::less_equal<int>()))
+        << where << ": read out of the drawn order";
+    EXPECT_EQ(std::adjacent_find(reading.tops.cbegin(), reading.tops.cend()), reading.tops.cend()) << where;
+    for (int i = 0; i < reading.positions.size(); ++i) {
+        if (reading.positions[i] >= 0)
+            EXPECT_EQ(reading.names[i], BirthdayPeopleModel::describe(d->people()[reading.positions[i]])) << where;
+    }
+}
+
+// Presses, as assistive technology would, the row and its "Retirer" of every
+// row widget that shows nobody (kept for reuse, or hidden): the list stays as
+// it was, no person editor opens, and none of them is among the list's
+// children. Gives how many were pressed.
+int pressSpareRows(BirthdaysDialog* d, const std::string& where)
+{
+    BirthdayPeopleView* view = d->peopleView();
+    const QList<BirthdayEntry> before = d->people();
+    QSet<QObject*> exposed;
+    QAccessibleInterface* list = a11y::of(view);
+    for (int i = 0; list && i < list->childCount(); ++i) {
+        if (QAccessibleInterface* child = list->child(i))
+            exposed.insert(child->object());
+    }
+    QList<QPointer<ListRow>> pressed;
+    for (ListRow* row : view->findChildren<ListRow*>()) {
+        if (row->isVisible() && view->positionOf(row) >= 0)
+            continue;
+        EXPECT_FALSE(exposed.contains(row)) << where << ": a spare row is exposed";
+        a11y::doAction(row, QAccessibleActionInterface::pressAction());
+        a11y::doAction(BirthdayPeopleView::removeButtonOf(row), QAccessibleActionInterface::pressAction());
+        pressed.append(row);
+    }
+    // A row's press is an animated click: it ends when the row is up again.
+    EXPECT_TRUE(waitUntil([&] {
+        return std::none_of(pressed.cbegin(), pressed.cend(), [](const QPointer<ListRow>& r) { return r && r->isDown(); });
+    })) << where;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(d->people(), before) << where;
+    for (BirthdayPersonDialog* p : d->findChildren<BirthdayPersonDialog*>())
+        EXPECT_FALSE(p->isVisible()) << where << ": a spare row opened the person editor";
+    return int(pressed.size());
+}
+
+// Opens the person editor on the row of `position` and gives the person
+// the birthday `day`/`month`.
+void editBirthday(BirthdaysDialog* d, qsizetype position, int day, int month)
+{
+    ListRow* row = d->peopleView()->showRow(position);
+    ASSERT_TRUE(row);
+    click(row);
+    BirthdayPersonDialog* person = openDialog<BirthdayPersonDialog>(d);
+    ASSERT_TRUE(person);
+    person->monthBox()->setCurrentIndex(month - 1);
+    person->dayBox()->setCurrentIndex(day - 1);
+    click(person->okButton());
+    ASSERT_TRUE(waitUntil([&] { return !person->isVisible(); }));
+    uitest::flushDeletes();
+}
+
+TEST_F(BirthdaysDialogTest, AssistiveTechnologyReadsTheRowsInViewInTheirOrderAndSpareRowsDoNothing)
+{
+    AccessibilityProbe probe;  // accessibility on, as with a screen reader listening
+    window.resize(900, 700);   // a short window: the list scrolls a lot
+    BirthdaysDialog* d = open(longList(300));
+    BirthdayPeopleView* view = d->peopleView();
+    QScrollBar* bar = d->scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    int spares = 0;
+    const auto check = [&](const std::string& where) {
+        ASSERT_TRUE(waitUntil([&] { return !view->isMaking(); })) << where;
+        ASSERT_FALSE(rowsInView(d).isEmpty()) << where;
+        expectReadAsDrawn(d, where);
+        spares += pressSpareRows(d, where);
+    };
+
+    for (const double at : {0.0, 0.5, 0.37, 1.0, 0.12, 0.81, 0.5}) {
+        bar->setValue(int(bar->maximum() * at));
+        check("scrolled to " + std::to_string(int(at * 100)) + " %");
+    }
+    EXPECT_GT(spares, 0) << "no row was ever kept for reuse";
+
+    // From the middle of the list: a person added at the top, one in view
+    // removed, and one in view whose new birthday sorts it to the end.
+    bar->setValue(bar->maximum() / 2);
+    const int value = bar->value();
+    addPerson(d, "Aaron", 1, 1);
+    ASSERT_EQ(d->people().front().name, "Aaron");
+    EXPECT_EQ(bar->value(), value + view->rowHeight()) << "the rows in view did not stay in view";
+    check("after an insertion at the top");
+
+    QList<qsizetype> shown = rowsInView(d);
+    const BirthdayEntry gone = d->people()[shown[shown.size() / 2]];
+    click(BirthdayPeopleView::removeButtonOf(view->personRow(shown[shown.size() / 2])));
+    ASSERT_EQ(d->people().size(), 300);
+    EXPECT_FALSE(d->people().contains(gone));
+    check("after a removal");
+
+    shown = rowsInView(d);
+    const QString moved = d->people()[shown[1]].name;
+    editBirthday(d, shown[1], 31, 12);
+    ASSERT_EQ(d->people().back().name, moved);
+    check("after a sort");
+
+    bar->setValue(bar->maximum());
+    check("at the end, after the changes");
+    EXPECT_EQ(readList(view).positions.constLast(), 299);
+}
+
+// Up, Down, Page Up, Page Down, Home and End move the focus from a row (or
+// its "Retirer") to the same control of another row, which comes into view.
+TEST_F(BirthdaysDialogTest, TheKeysMoveTheFocusToTheRowTheyNameAndShowIt)
+{
+    BirthdaysDialog* d = open(longList(500));
+    BirthdayPeopleView* view = d->peopleView();
+    // A page: the rows a view holds, less the one kept in sight.
+    const int page = std::max(1, d->scrollArea()->viewport()->height() / view->rowHeight() - 1);
+    ASSERT_GT(page, 2);
+    struct Case {
+        int from;
+        Qt::Key key;
+        int to;
+        bool onRemove;  // from the row's "Retirer" rather than the row
+    };
+    const Case cases[] = {
+        {0, Qt::Key_Down, 1, false},
+        {1, Qt::Key_Up, 0, true},
+        {0, Qt::Key_Up, 0, false},
+        {499, Qt::Key_Down, 499, true},
+        {250, Qt::Key_Down, 251, true},
+        {250, Qt::Key_Up, 249, false},
+        {250, Qt::Key_PageDown, 250 + page, false},
+        {250, Qt::Key_PageUp, 250 - page, true},
+        {498, Qt::Key_PageDown, 499, false},
+        {1, Qt::Key_PageUp, 0, false},
+        {250, Qt::Key_Home, 0, true},
+        {250, Qt::Key_End, 499, false},
+        {0, Qt::Key_End, 499, true},
+        {499, Qt::Key_Home, 0, false},
+    };
+    for (const Case& c : cases) {
+        const std::string label = std::to_string(c.from) + " " + QKeySequence(c.key).toString().toStdString();
+        ListRow* row = view->showRow(c.from);
+        ASSERT_TRUE(row) << label;
+        QWidget* control = c.onRemove ? static_cast<QWidget*>(BirthdayPeopleView::removeButtonOf(row)) : row;
+        control->setFocus();
+        ASSERT_TRUE(waitUntil([&] { return control->hasFocus(); })) << label;
+        QTest::keyClick(control, c.key);
+
+        QWidget* focused = d->focusWidget();
+        ASSERT_TRUE(focused) << label;
+        ListRow* target = view->personRow(c.to);
+        ASSERT_TRUE(target) << label;
+        EXPECT_EQ(focused, c.onRemove ? static_cast<QWidget*>(BirthdayPeopleView::removeButtonOf(target)) : target)
+            << label << ": focus on " << view->positionOf(focused->parentWidget()->parentWidget());
+        EXPECT_TRUE(rowsInView(d).contains(c.to)) << label << ": the focused row is out of view";
+        EXPECT_TRUE(view->isRowInView(c.to)) << label;
+        EXPECT_TRUE(focused->isVisible()) << label;
+    }
+}
+
+// A change costs the rows it touches: the made rows that only shift keep
+// their widgets and what they show.
+TEST_F(BirthdaysDialogTest, AChangeFillsOnlyTheRowsItTouches)
+{
+    BirthdaysDialog* d = open(longList(3000));
+    BirthdayPeopleView* view = d->peopleView();
+    view->showRow(1500);
+    ASSERT_TRUE(waitUntil([&] { return !view->isMaking(); }));
+    const QList<ListRow*> made = d->personRows();
+    ASSERT_GT(made.size(), 10);
+
+    // A row in the middle of the view.
+    const auto middle = [&] {
+        const QList<qsizetype> shown = rowsInView(d);
+        return shown.value(shown.size() / 2, 0);
+    };
+    const auto changed = [&](qsizetype at, int day, int month, const QString& team) {
+        BirthdayEntry person = d->people()[at];
+        person.day = day;
+        person.month = month;
+        person.team = team;
+        d->peopleModel()->put(at, person);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        int most;  // rows filled anew at most (a row at each end of the view may come or go)
+    };
+    const Step steps[] = {
+        {"a removal in view", [&] { click(BirthdayPeopleView::removeButtonOf(view->personRow(middle()))); }, 2},
+        {"a removal above the view", [&] { d->remove(10); }, 2},
+        {"an insertion above the view", [&] { addPerson(d, "Aaron", 1, 1); }, 2},
+        {"a change that moves a row away", [&] { changed(middle(), 31, 12, "Accueil"); }, 1},
+        {"a change that moves a row into view", [&] { changed(d->people().size() - 1, d->people()[middle()].day,
+                                                              d->people()[middle()].month, "Atelier"); }, 2},
+        {"a change in place", [&] {
+             const qsizetype at = middle();
+             changed(at, d->people()[at].day, d->people()[at].month, "Accueil");
+         }, 1},
+    };
+    for (const Step& step : steps) {
+        const int before = view->rowsBound();
+        const QList<qsizetype> shownBefore = rowsInView(d);
+        const QList<BirthdayEntry> people = d->people();
+        step.run();
+        ASSERT_TRUE(waitUntil([&] { return !view->isMaking(); })) << step.name;
+        EXPECT_TRUE(d->people() != people) << step.name;
+        EXPECT_LE(view->rowsBound() - before, step.most) << step.name;
+        EXPECT_EQ(rowsInView(d).size(), shownBefore.size()) << step.name;
+        // Every made row shows its person.
+        for (ListRow* row : d->personRows()) {
+            const qsizetype at = view->positionOf(row);
+            ASSERT_GE(at, 0) << step.name;
+            EXPECT_EQ(row->accessibleName(), BirthdayPeopleModel::describe(d->people()[at])) << step.name;
+            EXPECT_EQ(BirthdayPeopleView::removeButtonOf(row)->accessibleDescription(), d->people()[at].fullName())
+                << step.name;
+        }
+    }
+}
+
 class StoredSettingsTest : public BirthdaysDialogTest {
 protected:
     static Json fixture()
@@ -976,16 +1279,14 @@ TEST_F(StoredBirthdaysTest, PhotosAreDecodedOnlyForTheRowsInViewAndKept)
     const int shown = int(d->personRows().size());
     EXPECT_LE(view->photosDecoded(), shown);
     // The avatar shows the photo (red), not the round placeholder.
-    const QList<QLabel*> labels = d->personRows()[0]->findChildren<QLabel*>();
-    bool red = false;
-    for (QLabel* label : labels) {
-        const QImage image = label->pixmap().toImage();
-        if (image.size() == QSize(32, 32)) {
-            const QColor center = image.pixelColor(16, 16);
-            red = center.red() > 200 && center.green() < 60 && center.blue() < 60;
-        }
-    }
-    EXPECT_TRUE(red);
+    const QImage avatar = BirthdayPeopleView::avatarOf(d->personRows()[0]).toImage();
+    ASSERT_EQ(avatar.size(), QSize(32, 32));
+    const QColor center = avatar.pixelColor(16, 16);
+    EXPECT_TRUE(center.red() > 200 && center.green() < 60 && center.blue() < 60) << center.name().toStdString();
+    // The row draws it where the avatar goes.
+    ListRow* first = d->personRows()[0];
+    const QColor drawn = first->grab().toImage().pixelColor(BirthdayPeopleView::kAvatarRadius, first->height() / 2);
+    EXPECT_TRUE(drawn.red() > 200 && drawn.green() < 60 && drawn.blue() < 60) << drawn.name().toStdString();
 
     // Coming back to rows already seen decodes nothing again.
     view->showRow(299);
