@@ -1,23 +1,34 @@
 // How long the window's thread stays away from its event loop (the longest
-// gap between two turns, bench/event_loop_gap.h) in the programme screens:
-// the programme editor opened on 500 photos (each its own row, each with its
-// picture on disk) and left, next to the same flows on 5 photos; the
-// programmes tab switched to and scrolled fast with 2,000 stored programmes,
-// next to the same flows with 20. Target: no gap of 50 ms or more; the ratios
-// show how the gaps grow with the lists.
+// gap between two turns, bench/event_loop_gap.h) in the programme screens,
+// each flow beside the same flow on a short list:
+// - the programme editor on 500 photos (each its own row, each with its
+//   picture on disk): opened, scrolled fast to the end and back, left; beside
+//   5 photos;
+// - the programmes tab with 2,000 stored programmes: switched to and scrolled
+//   fast; back to the list from the editor after a save; a programme removed
+//   through its actions and the confirmation; beside 20 programmes.
+// Target: no gap of 50 ms or more; the ratios show how the gaps grow with the
+// lists.
 
 #include "models/saved_playlist.h"
 #include "screens/playlist_editor_screen.h"
 #include "screens/programmes_tab.h"
 #include "services/local_store.h"
+#include "ui/bottom_sheet.h"
+#include "ui/card.h"
 #include "ui/lazy_row_list.h"
+#include "ui/list_row.h"
+#include "ui/material_button.h"
+#include "ui/message_dialog.h"
 #include "ui/page_stack.h"
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
@@ -116,9 +127,27 @@ SavedPlaylist photoProgramme(const BenchStore& bench, int count)
                           .items = items});
 }
 
-// Pushes the editor on a page stack, waits until its rows in view are made
-// and drawn, then pops it and waits until it is deleted: the gaps of opening
-// and of leaving.
+// Scrolls the list to its end and back, a screenful and a half per turn of
+// about a frame, as a flick of the wheel does.
+void scrollFast(QScrollArea* area)
+{
+    QScrollBar* bar = area->verticalScrollBar();
+    const int step = std::max(1, bar->pageStep() * 3 / 2);
+    for (int value = 0; value < bar->maximum(); value += step) {
+        bar->setValue(value);
+        runLoop(16);
+    }
+    for (int value = bar->maximum(); value > 0; value -= step) {
+        bar->setValue(value);
+        runLoop(16);
+    }
+    bar->setValue(0);
+    runLoop(200);
+}
+
+// Pushes the editor on a page stack and waits until its rows in view are
+// made and drawn, scrolls it fast, then pops it and waits until it is
+// deleted: the gaps of opening, scrolling and leaving.
 Gaps editorGaps(const SavedPlaylist& programme)
 {
     auto* stack = new PageStack;
@@ -135,15 +164,20 @@ Gaps editorGaps(const SavedPlaylist& programme)
     const double open = meter.longestGapMs();
 
     meter.start();
+    scrollFast(editor->listView());
+    runLoop(10000, [&] { return !editor->listView()->isMaking(); });
+    const double scroll = meter.longestGapMs();
+
+    meter.start();
     stack->popPage(editor);
     runLoop(10000, [&] { return editor.isNull(); });
     runLoop(100);
     const double leave = meter.longestGapMs();
     meter.stop();
-    return {open, leave};
+    return {open, scroll, leave};
 }
 
-void BM_ProgrammeEditorOpenAndLeave(benchmark::State& state)
+void BM_ProgrammeEditorOpenScrollAndLeave(benchmark::State& state)
 {
     BenchStore bench;
     const SavedPlaylist large = photoProgramme(bench, 500);
@@ -155,11 +189,11 @@ void BM_ProgrammeEditorOpenAndLeave(benchmark::State& state)
         const Gaps s = editorGaps(small);
         const Gaps l = editorGaps(large);
         worst.add(l, s);
-        state.SetIterationTime((l.at(0) + l.at(1)) / 1000.0);
+        state.SetIterationTime((l.at(0) + l.at(1) + l.at(2)) / 1000.0);
     }
-    worst.report(state, {"open", "leave"}, "500", "5");
+    worst.report(state, {"open", "scroll", "leave"}, "500", "5");
 }
-BENCHMARK(BM_ProgrammeEditorOpenAndLeave)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgrammeEditorOpenScrollAndLeave)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The programmes tab beside another page, its list read; then the switch to
 // it, and a fast scroll to the end and back (a screenful and a half per turn):
@@ -183,18 +217,7 @@ Gaps tabGaps()
     const double switchTo = meter.longestGapMs();
 
     meter.start();
-    QScrollBar* bar = tab->listPage()->verticalScrollBar();
-    const int step = std::max(1, bar->pageStep() * 3 / 2);
-    for (int value = 0; value < bar->maximum(); value += step) {
-        bar->setValue(value);
-        runLoop(16);
-    }
-    for (int value = bar->maximum(); value > 0; value -= step) {
-        bar->setValue(value);
-        runLoop(16);
-    }
-    bar->setValue(0);
-    runLoop(200);
+    scrollFast(tab->listPage());
     const double scroll = meter.longestGapMs();
     meter.stop();
     return {switchTo, scroll};
@@ -229,5 +252,121 @@ void BM_ProgrammesTabSwitchAndScroll(benchmark::State& state)
     worst.report(state, {"switch", "scroll"}, "2000", "20");
 }
 BENCHMARK(BM_ProgrammesTabSwitchAndScroll)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+
+// The visible sheet or dialog of that class, or null.
+template<class Dialog>
+Dialog* shown()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<Dialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// Taps the first card and chooses `action` in its sheet; false when the
+// sheet or the row did not come.
+bool actOnFirstCard(ProgrammesTab* tab, const QString& action)
+{
+    auto* list = static_cast<ScrollingRowList*>(tab->listPage());
+    auto* card = qobject_cast<Card*>(list->rowWidget(0));
+    if (!card)
+        return false;
+    card->click();
+    if (!EventLoopGapMeter::spinUntil([] { return shown<BottomSheet>() != nullptr; }, 10000))
+        return false;
+    for (ListRow* row : shown<BottomSheet>()->findChildren<ListRow*>()) {
+        if (row->title() == action) {
+            row->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+// The programmes tab as the root of a page stack, its list read: the editor
+// opened on the first programme, saved, and left (the gap of going back to
+// the list); then the first programme removed through its actions and the
+// confirmation (the gap of the whole flow).
+Gaps tabChangeGaps()
+{
+    auto* stack = new PageStack;
+    auto* tab = new ProgrammesTab;
+    stack->setRoot(tab);
+    const auto window = windowWith(stack);
+    runLoop(120000, [&] { return !tab->isLoading(); });
+    if (tab->isLoading())
+        return {};
+    auto* list = static_cast<ScrollingRowList*>(tab->listPage());
+    runLoop(10000, [&] { return !list->isMaking(); });
+    runLoop(200);
+
+    if (!actOnFirstCard(tab, QStringLiteral("Modifier")))
+        return {};
+    QPointer<PlaylistEditorScreen> editor;
+    EventLoopGapMeter::spinUntil([&] {
+        editor = qobject_cast<PlaylistEditorScreen*>(stack->top());
+        return editor && !editor->listView()->isMaking();
+    }, 10000);
+    if (!editor)
+        return {};
+    editor->nameField()->setText(editor->nameField()->text() + QStringLiteral(" bis"));
+    editor->saveButton()->click();
+    runLoop(60000, [&] { return editor && !editor->isSaving(); });
+    runLoop(200);
+
+    EventLoopGapMeter meter;
+    meter.start();
+    stack->back();
+    runLoop(10000, [&] { return stack->depth() == 1 && editor.isNull() && !list->isMaking(); });
+    runLoop(300);
+    const double back = meter.longestGapMs();
+
+    const qsizetype before = tab->playlists().size();
+    meter.start();
+    if (!actOnFirstCard(tab, QStringLiteral("Supprimer")))
+        return {};
+    if (!EventLoopGapMeter::spinUntil([] { return shown<MessageDialog>() != nullptr; }, 10000))
+        return {};
+    shown<MessageDialog>()->button(QStringLiteral("Supprimer"))->click();
+    runLoop(60000, [&] { return tab->playlists().size() < before && !list->isMaking(); });
+    runLoop(300);
+    const double removal = meter.longestGapMs();
+    meter.stop();
+    if (tab->playlists().size() >= before)
+        return {};
+    return {back, removal};
+}
+
+void BM_ProgrammesTabBackToTheListAndRemoval(benchmark::State& state)
+{
+    BenchStore bench;
+    const QList<SavedPlaylist> large = samplePlaylists(2000, 50);
+    const QList<SavedPlaylist> small = samplePlaylists(20, 50);
+    const auto measure = [&state](const QList<SavedPlaylist>& list, Gaps& gaps) {
+        if (const auto stored = waitForOutcome(LocalStore().savePlaylists(list)); !stored.ok()) {
+            state.SkipWithError(stored.failure.c_str());
+            return false;
+        }
+        gaps = tabChangeGaps();
+        if (gaps.isEmpty())
+            state.SkipWithError("a flow did not end in time");
+        return !gaps.isEmpty();
+    };
+    Gaps warm;
+    if (!measure(small, warm))
+        return;
+    Worst worst;
+    for (auto _ : state) {
+        Gaps s, l;
+        if (!measure(small, s) || !measure(large, l))
+            return;
+        worst.add(l, s);
+        state.SetIterationTime((l.at(0) + l.at(1)) / 1000.0);
+    }
+    worst.report(state, {"back", "remove"}, "2000", "20");
+}
+BENCHMARK(BM_ProgrammesTabBackToTheListAndRemoval)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

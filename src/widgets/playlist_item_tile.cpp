@@ -669,6 +669,42 @@ QHBoxLayout* rowLayout(QWidget* row)
     return layout;
 }
 
+// Gives a control the keys it uses itself (a list of choices its arrows, a
+// text field its Home and End) when the list holding the tile uses the same
+// keys to go from row to row: each time the control takes the focus, the
+// filter puts itself first on it and hands it those keys directly.
+class OwnKeys : public QObject {
+public:
+    OwnKeys(QWidget* control, QList<int> keys) : QObject(control), keys_(std::move(keys))
+    {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            watched->installEventFilter(this);
+        } else if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->modifiers() == Qt::NoModifier && keys_.contains(key->key()))
+                return watched->event(event);
+        }
+        return false;
+    }
+
+private:
+    QList<int> keys_;
+};
+
+// Shows or hides a part of the tile. A hidden part is disabled as well:
+// assistive technology can still press a control that is not shown.
+void showPart(QWidget* part, bool shown)
+{
+    part->setVisible(shown);
+    part->setEnabled(shown);
+}
+
 void setCheckedQuietly(QCheckBox* box, bool checked)
 {
     const QSignalBlocker blocker(box);
@@ -699,6 +735,28 @@ void PlaylistItemTile::setItem(const PlaylistItem& item, int index, bool roundSc
         build();
     else
         refresh();
+}
+
+void PlaylistItemTile::release()
+{
+    index_ = -1;
+    describeControls(QString());
+}
+
+QString PlaylistItemTile::rowDescription(int index, const QString& title)
+{
+    return QStringLiteral("Élément ") + QString::number(index + 1) + QStringLiteral(" : ") + title;
+}
+
+void PlaylistItemTile::describeControls(const QString& description)
+{
+    // The name says what a control does, the description which item it does
+    // it to.
+    const QList<QWidget*> controls{edit_, delete_, fold_, trimBox_, keepAspectBox_, transitionBox_, durationField_};
+    for (QWidget* control : controls) {
+        if (control && control->accessibleDescription() != description)
+            control->setAccessibleDescription(description);
+    }
 }
 
 bool PlaylistItemTile::isEditable(const PlaylistItem& item)
@@ -749,7 +807,9 @@ QString PlaylistItemTile::videoSummary(const PlaylistItem& item, bool trimVideo)
 void PlaylistItemTile::build()
 {
     if (content_) {
-        // The old parts may be in the middle of a signal: they go once it is over.
+        // The old parts may be in the middle of a signal: they go once it is
+        // over, and act on nothing meanwhile.
+        content_->setEnabled(false);
         content_->hide();
         content_->deleteLater();
     }
@@ -901,6 +961,7 @@ QVBoxLayout* PlaylistItemTile::buildRows(QWidget* owner)
         });
         durationField_ = new DurationField(item_.durationSec().value_or(10), reportDuration, durationRow_);
         durationField_->setFixedWidth(70);
+        new OwnKeys(durationField_, {Qt::Key_Home, Qt::Key_End});
         secondsLabel_ = plainLabel(QStringLiteral(" s"), durationRow_);
         wholeLabel_ = plainLabel(QStringLiteral("  (lue en entier)"), durationRow_);
         makeGrey(wholeLabel_);
@@ -912,6 +973,7 @@ QVBoxLayout* PlaylistItemTile::buildRows(QWidget* owner)
     } else {
         durationField_ = new DurationField(item_.durationSec().value_or(5), reportDuration, durationRow_);
         durationField_->setFixedWidth(60);
+        new OwnKeys(durationField_, {Qt::Key_Home, Qt::Key_End});
         duration->addWidget(plainLabel(QStringLiteral("Durée : "), durationRow_));
         duration->addWidget(durationField_);
         duration->addWidget(plainLabel(QStringLiteral(" s"), durationRow_));
@@ -936,6 +998,7 @@ QVBoxLayout* PlaylistItemTile::buildRows(QWidget* owner)
     transitionRow_->setObjectName(QStringLiteral("transitionRow"));
     transitionBox_ = new QComboBox(transitionRow_);
     transitionBox_->setAccessibleName(QStringLiteral("Effet"));
+    new OwnKeys(transitionBox_, {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End});
     setPixelSize(transitionBox_, 12);
     for (const ItemTransition& transition : itemTransitions())
         transitionBox_->addItem(transition.label, transition.value);
@@ -961,14 +1024,15 @@ void PlaylistItemTile::refresh()
         title_->parentWidget()->setAccessibleName(title_->text());
         fold_->setIconName(unfolded_ ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("keyboard_arrow_down"));
         fold_->setTip(unfolded_ ? QStringLiteral("Replier les réglages") : QStringLiteral("Déplier les réglages"));
-        rows_->setVisible(unfolded_);
+        showPart(rows_, unfolded_);
     } else {
         title_->setText(titleOf(item_));
         subtitle_->setText(subtitleLine(item_));
         subtitle_->setVisible(!subtitle_->text().isEmpty());
-        edit_->setVisible(isEditable(item_));
+        showPart(edit_, isEditable(item_));
         unfitNote_->setVisible(roundScreen_ && !fitsRoundScreen(item_));
     }
+    describeControls(index_ >= 0 ? rowDescription(index_, title_->text()) : QString());
     refreshRows();
 }
 
@@ -977,7 +1041,7 @@ void PlaylistItemTile::refreshRows()
     const bool picture = item_.type() == PlaylistItemType::image || video_;
     if (video_) {
         setCheckedQuietly(trimBox_, trimVideo_);
-        durationField_->setVisible(trimVideo_);
+        showPart(durationField_, trimVideo_);
         secondsLabel_->setVisible(trimVideo_);
         wholeLabel_->setVisible(!trimVideo_);
         durationField_->setValue(item_.durationSec().value_or(10));
@@ -985,10 +1049,10 @@ void PlaylistItemTile::refreshRows()
         durationField_->setValue(item_.durationSec().value_or(5));
     }
 
-    fitRow_->setVisible(picture && !roundScreen_);
+    showPart(fitRow_, picture && !roundScreen_);
     setCheckedQuietly(keepAspectBox_, item_.fit() == QStringLiteral("contain"));
 
-    transitionRow_->setVisible(picture || item_.isRoundModule() || item_.isInfoModule());
+    showPart(transitionRow_, picture || item_.isRoundModule() || item_.isInfoModule());
     const QSignalBlocker blocker(transitionBox_);
     transitionBox_->setCurrentIndex(itemTransitionIndex(item_.transition()));
 }
