@@ -16,6 +16,7 @@
 #include "services/local_store.h"
 #include "ui/bottom_sheet.h"
 #include "ui/card.h"
+#include "ui/icon_button.h"
 #include "ui/lazy_row_list.h"
 #include "ui/list_row.h"
 #include "ui/material_button.h"
@@ -258,9 +259,13 @@ BENCHMARK(BM_ProgrammesTabSwitchAndScroll)->Iterations(3)->UseManualTime()->Unit
 template<class Dialog>
 Dialog* shown()
 {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<Dialog*>(widget); dialog && dialog->isVisible())
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<Dialog*>(window); dialog && dialog->isVisible())
             return dialog;
+        for (Dialog* dialog : window->findChildren<Dialog*>()) {
+            if (dialog->isVisible())
+                return dialog;
+        }
     }
     return nullptr;
 }
@@ -289,28 +294,32 @@ bool actOnFirstCard(ProgrammesTab* tab, const QString& action)
 // opened on the first programme, saved, and left (the gap of going back to
 // the list); then the first programme removed through its actions and the
 // confirmation (the gap of the whole flow).
-Gaps tabChangeGaps()
+Gaps tabChangeGaps(std::string& failure)
 {
+    const auto fail = [&failure](const char* what) {
+        failure = what;
+        return Gaps();
+    };
     auto* stack = new PageStack;
     auto* tab = new ProgrammesTab;
     stack->setRoot(tab);
     const auto window = windowWith(stack);
     runLoop(120000, [&] { return !tab->isLoading(); });
     if (tab->isLoading())
-        return {};
+        return fail("the list was not read in time");
     auto* list = static_cast<ScrollingRowList*>(tab->listPage());
     runLoop(10000, [&] { return !list->isMaking(); });
     runLoop(200);
 
     if (!actOnFirstCard(tab, QStringLiteral("Modifier")))
-        return {};
+        return fail("no \"Modifier\" in the actions");
     QPointer<PlaylistEditorScreen> editor;
     EventLoopGapMeter::spinUntil([&] {
         editor = qobject_cast<PlaylistEditorScreen*>(stack->top());
         return editor && !editor->listView()->isMaking();
     }, 10000);
     if (!editor)
-        return {};
+        return fail("the editor did not open");
     editor->nameField()->setText(editor->nameField()->text() + QStringLiteral(" bis"));
     editor->saveButton()->click();
     runLoop(60000, [&] { return editor && !editor->isSaving(); });
@@ -322,20 +331,22 @@ Gaps tabChangeGaps()
     runLoop(10000, [&] { return stack->depth() == 1 && editor.isNull() && !list->isMaking(); });
     runLoop(300);
     const double back = meter.longestGapMs();
+    if (stack->depth() != 1)
+        return fail("the editor did not close");
 
     const qsizetype before = tab->playlists().size();
     meter.start();
     if (!actOnFirstCard(tab, QStringLiteral("Supprimer")))
-        return {};
+        return fail("no \"Supprimer\" in the actions");
     if (!EventLoopGapMeter::spinUntil([] { return shown<MessageDialog>() != nullptr; }, 10000))
-        return {};
+        return fail("no confirmation");
     shown<MessageDialog>()->button(QStringLiteral("Supprimer"))->click();
     runLoop(60000, [&] { return tab->playlists().size() < before && !list->isMaking(); });
     runLoop(300);
     const double removal = meter.longestGapMs();
     meter.stop();
     if (tab->playlists().size() >= before)
-        return {};
+        return fail("the programme was not removed");
     return {back, removal};
 }
 
@@ -349,9 +360,10 @@ void BM_ProgrammesTabBackToTheListAndRemoval(benchmark::State& state)
             state.SkipWithError(stored.failure.c_str());
             return false;
         }
-        gaps = tabChangeGaps();
+        std::string failure;
+        gaps = tabChangeGaps(failure);
         if (gaps.isEmpty())
-            state.SkipWithError("a flow did not end in time");
+            state.SkipWithError(failure.c_str());
         return !gaps.isEmpty();
     };
     Gaps warm;

@@ -669,34 +669,6 @@ QHBoxLayout* rowLayout(QWidget* row)
     return layout;
 }
 
-// Gives a control the keys it uses itself (a list of choices its arrows, a
-// text field its Home and End) when the list holding the tile uses the same
-// keys to go from row to row: each time the control takes the focus, the
-// filter puts itself first on it and hands it those keys directly.
-class OwnKeys : public QObject {
-public:
-    OwnKeys(QWidget* control, QList<int> keys) : QObject(control), keys_(std::move(keys))
-    {
-        control->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusIn) {
-            watched->installEventFilter(this);
-        } else if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->modifiers() == Qt::NoModifier && keys_.contains(key->key()))
-                return watched->event(event);
-        }
-        return false;
-    }
-
-private:
-    QList<int> keys_;
-};
-
 // Shows or hides a part of the tile. A hidden part is disabled as well:
 // assistive technology can still press a control that is not shown.
 void showPart(QWidget* part, bool shown)
@@ -961,7 +933,6 @@ QVBoxLayout* PlaylistItemTile::buildRows(QWidget* owner)
         });
         durationField_ = new DurationField(item_.durationSec().value_or(10), reportDuration, durationRow_);
         durationField_->setFixedWidth(70);
-        new OwnKeys(durationField_, {Qt::Key_Home, Qt::Key_End});
         secondsLabel_ = plainLabel(QStringLiteral(" s"), durationRow_);
         wholeLabel_ = plainLabel(QStringLiteral("  (lue en entier)"), durationRow_);
         makeGrey(wholeLabel_);
@@ -973,7 +944,6 @@ QVBoxLayout* PlaylistItemTile::buildRows(QWidget* owner)
     } else {
         durationField_ = new DurationField(item_.durationSec().value_or(5), reportDuration, durationRow_);
         durationField_->setFixedWidth(60);
-        new OwnKeys(durationField_, {Qt::Key_Home, Qt::Key_End});
         duration->addWidget(plainLabel(QStringLiteral("Durée : "), durationRow_));
         duration->addWidget(durationField_);
         duration->addWidget(plainLabel(QStringLiteral(" s"), durationRow_));
@@ -998,7 +968,6 @@ QVBoxLayout* PlaylistItemTile::buildRows(QWidget* owner)
     transitionRow_->setObjectName(QStringLiteral("transitionRow"));
     transitionBox_ = new QComboBox(transitionRow_);
     transitionBox_->setAccessibleName(QStringLiteral("Effet"));
-    new OwnKeys(transitionBox_, {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End});
     setPixelSize(transitionBox_, 12);
     for (const ItemTransition& transition : itemTransitions())
         transitionBox_->addItem(transition.label, transition.value);

@@ -155,8 +155,9 @@ TEST_F(LongListTest, AChangeTouchesTheTilesItConcernsAndKeepsTheOthers)
     ASSERT_TRUE(far);
     const auto before = editor->rowViews();
     // A deletion keeps every other tile made, and each shows its item at its
-    // new place.
-    QTest::mouseClick(far->deleteButton(), Qt::LeftButton);
+    // new place (pressed without the focus, which would keep the deleted
+    // row's widget for the row now at its place).
+    far->deleteButton()->click();
     EXPECT_EQ(editor->items().size(), kItems - 1);
     const auto after = editor->rowViews();
     for (const auto& view : after) {

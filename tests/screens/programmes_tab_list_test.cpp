@@ -369,7 +369,9 @@ TEST_F(ProgrammesListTest, TheKeysGoFromCardToCardAndKeepTheFocusedCardInView)
             settle();
             const int row = listcheck::focusedRow(column());
             EXPECT_TRUE(c.lands(row)) << "landed on " << row;
-            EXPECT_TRUE(listcheck::wholeInView(column(), area(), row));
+            EXPECT_TRUE(listcheck::wholeInView(column(), area(), row))
+                << "row " << row << " at " << column()->rowRect(row).top() << "+" << column()->rowRect(row).height()
+                << ", view " << listcheck::view(column(), area()).top() << "+" << listcheck::view(column(), area()).height();
             QWidget* focused = QApplication::focusWidget();
             ASSERT_TRUE(focused);
             EXPECT_EQ(qobject_cast<IconButton*>(focused) != nullptr, onMore);
