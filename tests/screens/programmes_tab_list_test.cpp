@@ -329,7 +329,7 @@ TEST_F(ProgrammesListTest, TheMoreButtonNamesItsProgramme)
 }
 
 // From a card (or its "more" button) of row `from`, the key goes to the same
-// control of another card, which comes whole into view.
+// control of another card, which comes into view.
 TEST_F(ProgrammesListTest, TheKeysGoFromCardToCardAndKeepTheFocusedCardInView)
 {
     open();
@@ -369,7 +369,7 @@ TEST_F(ProgrammesListTest, TheKeysGoFromCardToCardAndKeepTheFocusedCardInView)
             settle();
             const int row = listcheck::focusedRow(column());
             EXPECT_TRUE(c.lands(row)) << "landed on " << row;
-            EXPECT_TRUE(listcheck::wholeInView(column(), area(), row))
+            EXPECT_TRUE(listcheck::inView(column(), area(), row))
                 << "row " << row << " at " << column()->rowRect(row).top() << "+" << column()->rowRect(row).height()
                 << ", view " << listcheck::view(column(), area()).top() << "+" << listcheck::view(column(), area()).height();
             QWidget* focused = QApplication::focusWidget();

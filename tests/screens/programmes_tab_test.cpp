@@ -23,6 +23,7 @@
 #include "ui/circular_progress.h"
 #include "ui/floating_action_button.h"
 #include "ui/icon_button.h"
+#include "ui/lazy_row_list.h"
 #include "ui/list_row.h"
 #include "ui/material_button.h"
 #include "ui/message_dialog.h"
@@ -125,6 +126,8 @@ protected:
     {
         openWithoutWaiting(stored);
         ASSERT_TRUE(waitUntil([&] { return !tab->isLoading(); }));
+        // The cards in view are made over a few turns of the event loop.
+        ASSERT_TRUE(waitUntil([&] { return !static_cast<ScrollingRowList*>(tab->listPage())->isMaking(); }));
     }
 
     // The same, returning as soon as the window is up.

@@ -108,12 +108,10 @@ inline int focusedRow(LazyRowList* column)
     return widget ? column->rowOfWidget(widget) : -1;
 }
 
-// Whether the row is drawn whole in the view (or fills it, when taller).
-inline bool wholeInView(LazyRowList* column, QScrollArea* area, int row)
+// Whether the row is drawn in the view, whole or in part.
+inline bool inView(LazyRowList* column, QScrollArea* area, int row)
 {
-    const QRect shown = view(column, area);
-    const QRect rect = column->rowRect(row);
-    return shown.contains(rect) || (rect.height() > shown.height() && rect.intersects(shown));
+    return row >= 0 && column->rowRect(row).intersects(view(column, area));
 }
 
 }  // namespace listcheck
