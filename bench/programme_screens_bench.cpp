@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 #include <memory>
 #include <string>
 
@@ -199,7 +200,7 @@ BENCHMARK(BM_ProgrammeEditorOpenScrollAndLeave)->Iterations(3)->UseManualTime()-
 // The programmes tab beside another page, its list read; then the switch to
 // it, and a fast scroll to the end and back (a screenful and a half per turn):
 // the gaps of both.
-Gaps tabGaps()
+Gaps tabGaps(std::string& failure)
 {
     auto* pages = new QStackedWidget;
     pages->addWidget(new QWidget);
@@ -207,8 +208,10 @@ Gaps tabGaps()
     pages->addWidget(tab);
     const auto window = windowWith(pages);
     runLoop(120000, [&] { return !tab->isLoading(); });
-    if (tab->isLoading())
+    if (tab->isLoading()) {
+        failure = "the list was not read in time";
         return {};
+    }
     runLoop(200);
 
     EventLoopGapMeter meter;
@@ -224,19 +227,23 @@ Gaps tabGaps()
     return {switchTo, scroll};
 }
 
-void BM_ProgrammesTabSwitchAndScroll(benchmark::State& state)
+// The flows of `gapsOf` with 2,000 stored programmes beside 20 (a first run
+// with 20 not measured), three times: the worst gaps of each.
+void benchTab(benchmark::State& state, const QList<std::string>& flows,
+              const std::function<Gaps(std::string& failure)>& gapsOf)
 {
     BenchStore bench;
     const QList<SavedPlaylist> large = samplePlaylists(2000, 50);
     const QList<SavedPlaylist> small = samplePlaylists(20, 50);
-    const auto measure = [&state](const QList<SavedPlaylist>& list, Gaps& gaps) {
+    const auto measure = [&](const QList<SavedPlaylist>& list, Gaps& gaps) {
         if (const auto stored = waitForOutcome(LocalStore().savePlaylists(list)); !stored.ok()) {
             state.SkipWithError(stored.failure.c_str());
             return false;
         }
-        gaps = tabGaps();
+        std::string failure;
+        gaps = gapsOf(failure);
         if (gaps.isEmpty())
-            state.SkipWithError("the list was not read in time");
+            state.SkipWithError(failure.c_str());
         return !gaps.isEmpty();
     };
     Gaps warm;
@@ -248,9 +255,14 @@ void BM_ProgrammesTabSwitchAndScroll(benchmark::State& state)
         if (!measure(small, s) || !measure(large, l))
             return;
         worst.add(l, s);
-        state.SetIterationTime((l.at(0) + l.at(1)) / 1000.0);
+        state.SetIterationTime(std::accumulate(l.cbegin(), l.cend(), 0.0) / 1000.0);
     }
-    worst.report(state, {"switch", "scroll"}, "2000", "20");
+    worst.report(state, flows, "2000", "20");
+}
+
+void BM_ProgrammesTabSwitchAndScroll(benchmark::State& state)
+{
+    benchTab(state, {"switch", "scroll"}, tabGaps);
 }
 BENCHMARK(BM_ProgrammesTabSwitchAndScroll)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -352,32 +364,7 @@ Gaps tabChangeGaps(std::string& failure)
 
 void BM_ProgrammesTabBackToTheListAndRemoval(benchmark::State& state)
 {
-    BenchStore bench;
-    const QList<SavedPlaylist> large = samplePlaylists(2000, 50);
-    const QList<SavedPlaylist> small = samplePlaylists(20, 50);
-    const auto measure = [&state](const QList<SavedPlaylist>& list, Gaps& gaps) {
-        if (const auto stored = waitForOutcome(LocalStore().savePlaylists(list)); !stored.ok()) {
-            state.SkipWithError(stored.failure.c_str());
-            return false;
-        }
-        std::string failure;
-        gaps = tabChangeGaps(failure);
-        if (gaps.isEmpty())
-            state.SkipWithError(failure.c_str());
-        return !gaps.isEmpty();
-    };
-    Gaps warm;
-    if (!measure(small, warm))
-        return;
-    Worst worst;
-    for (auto _ : state) {
-        Gaps s, l;
-        if (!measure(small, s) || !measure(large, l))
-            return;
-        worst.add(l, s);
-        state.SetIterationTime((l.at(0) + l.at(1)) / 1000.0);
-    }
-    worst.report(state, {"back", "remove"}, "2000", "20");
+    benchTab(state, {"back", "remove"}, tabChangeGaps);
 }
 BENCHMARK(BM_ProgrammesTabBackToTheListAndRemoval)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 

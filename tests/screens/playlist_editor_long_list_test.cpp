@@ -487,23 +487,7 @@ TEST_F(LongListReadingTest, TheKeysGoFromRowToRowAndKeepTheFocusedRowInView)
     const int last = int(PlaylistEditorScreen::buildRows(editor->items()).size()) - 1;
     const int perView = int(listcheck::rowsInView(column(), area()).size());
     ASSERT_GT(perView, 1);
-    struct Case {
-        int from;
-        Qt::Key key;
-        std::function<bool(int)> lands;
-    };
-    const QList<Case> cases{
-        {0, Qt::Key_Down, [](int row) { return row == 1; }},
-        {5, Qt::Key_Up, [](int row) { return row == 4; }},
-        {0, Qt::Key_Up, [](int row) { return row == 0; }},
-        {last, Qt::Key_Down, [&](int row) { return row == last; }},
-        {0, Qt::Key_End, [&](int row) { return row == last; }},
-        {last, Qt::Key_Home, [](int row) { return row == 0; }},
-        {0, Qt::Key_PageDown, [&](int row) { return row >= 1 && row <= perView; }},
-        {100, Qt::Key_PageDown, [&](int row) { return row > 100 && row <= 100 + perView; }},
-        {100, Qt::Key_PageUp, [&](int row) { return row < 100 && row >= 100 - perView; }},
-    };
-    for (const Case& c : cases) {
+    for (const listcheck::KeyCase& c : listcheck::keyCases(last, 100, perView, 1)) {
         SCOPED_TRACE(QStringLiteral("%1 from row %2").arg(QKeySequence(c.key).toString()).arg(c.from).toStdString());
         area()->showRow(c.from);
         settle();

@@ -336,25 +336,8 @@ TEST_F(ProgrammesListTest, TheKeysGoFromCardToCardAndKeepTheFocusedCardInView)
     const int last = kProgrammes - 1;
     const int perView = int(listcheck::rowsInView(column(), area()).size());
     ASSERT_GT(perView, 2);
-    struct Case {
-        int from;
-        Qt::Key key;
-        std::function<bool(int)> lands;
-    };
-    const QList<Case> cases{
-        {0, Qt::Key_Down, [](int row) { return row == 1; }},
-        {5, Qt::Key_Up, [](int row) { return row == 4; }},
-        {0, Qt::Key_Up, [](int row) { return row == 0; }},
-        {last, Qt::Key_Down, [&](int row) { return row == last; }},
-        {0, Qt::Key_End, [&](int row) { return row == last; }},
-        {last, Qt::Key_Home, [](int row) { return row == 0; }},
-        {0, Qt::Key_PageDown, [&](int row) { return row > 1 && row <= perView; }},
-        {30, Qt::Key_PageDown, [&](int row) { return row > 31 && row <= 30 + perView; }},
-        {30, Qt::Key_PageUp, [&](int row) { return row < 29 && row >= 30 - perView; }},
-        {1, Qt::Key_PageUp, [](int row) { return row == 0; }},
-    };
     for (const bool onMore : {false, true}) {
-        for (const Case& c : cases) {
+        for (const listcheck::KeyCase& c : listcheck::keyCases(last, 30, perView, 2)) {
             SCOPED_TRACE(QStringLiteral("%1 from row %2 on the %3")
                              .arg(QKeySequence(c.key).toString())
                              .arg(c.from)

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace listcheck {
 
 // The rows whose accessible nodes a reader finds showing (neither invisible
@@ -112,6 +114,31 @@ inline int focusedRow(LazyRowList* column)
 inline bool inView(LazyRowList* column, QScrollArea* area, int row)
 {
     return row >= 0 && column->rowRect(row).intersects(view(column, area));
+}
+
+// A key pressed on a row's control, and the rows where the focus may land.
+struct KeyCase {
+    int from;
+    Qt::Key key;
+    std::function<bool(int)> lands;
+};
+
+// The keys of row navigation from the ends and from `middle` of a list of
+// `last` + 1 rows showing `perView` rows; a page moves `pageStep` rows at least.
+inline QList<KeyCase> keyCases(int last, int middle, int perView, int pageStep)
+{
+    return {
+        {0, Qt::Key_Down, [](int row) { return row == 1; }},
+        {5, Qt::Key_Up, [](int row) { return row == 4; }},
+        {0, Qt::Key_Up, [](int row) { return row == 0; }},
+        {last, Qt::Key_Down, [last](int row) { return row == last; }},
+        {0, Qt::Key_End, [last](int row) { return row == last; }},
+        {last, Qt::Key_Home, [](int row) { return row == 0; }},
+        {0, Qt::Key_PageDown, [=](int row) { return row >= pageStep && row <= perView; }},
+        {middle, Qt::Key_PageDown, [=](int row) { return row >= middle + pageStep && row <= middle + perView; }},
+        {middle, Qt::Key_PageUp, [=](int row) { return row <= middle - pageStep && row >= middle - perView; }},
+        {1, Qt::Key_PageUp, [](int row) { return row == 0; }},
+    };
 }
 
 }  // namespace listcheck
