@@ -23,6 +23,7 @@
 #include "ui/material_icons.h"
 #include "ui/message_dialog.h"
 #include "ui/page_stack.h"
+#include "ui/retire_widget.h"
 #include "ui/snack_bar.h"
 #include "ui/switch_row.h"
 #include "ui/theme.h"
@@ -49,6 +50,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -135,46 +137,92 @@ QCoro::Task<std::optional<QString>> storeProgramme(std::shared_ptr<LocalStore> s
 }
 
 // The stored copy of a programme once sent: the player, the version sent,
-// the time, and round when it was or when the player is.
+// the time, and round when it was or when the player is. The editor, while
+// it is open, tells what it stored.
 QCoro::Task<void> recordSending(std::shared_ptr<LocalStore> store, SavedPlaylist playlist, Device device,
-                                SendPayload payload)
+                                SendPayload payload, QPointer<PlaylistEditorScreen> editor)
 {
     const bool round = playlist.roundScreen() || device.screenType == kRoundType;
     const SavedPlaylist sent = sentCopy(playlist, device.id, payload.version, round);
     co_await store->upsertPlaylist(sent);
+    if (editor)
+        emit editor->programmeStored(sent);
 }
 
 }  // namespace
 
+struct PlaylistEditorScreen::RowState {
+    int row = -1;
+    int start = 0;
+    QList<PlaylistItem> items;
+    bool batch = false;
+    bool round = false;
+    bool expanded = false;
+    bool trim = false;
+    bool first = false;
+    bool last = false;
+    bool alone = false;
+
+    bool operator==(const RowState&) const = default;
+};
+
 // One row of the list: the row's tile and, at its right, the move buttons.
+// Kept for another row once it scrolls away, it then shows that row, with
+// another tile when the other row is of the other kind (a batch or one item).
 class PlaylistEditorScreen::RowWidget : public QWidget {
 public:
-    RowWidget(QWidget* tile, bool batch, PlaylistEditorScreen* screen) : QWidget(nullptr), tile_(tile), batch_(batch)
+    explicit RowWidget(PlaylistEditorScreen* screen)
+        : QWidget(nullptr), owner_(std::make_shared<QPointer<RowWidget>>(this))
     {
-        // A batch card keeps a margin of its own: item cards get the same,
-        // so that every card lines up.
-        auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(batch ? 0 : 8, batch ? 0 : 4, 0, batch ? 0 : 4);
-        layout->setSpacing(batch ? 0 : 8);
-        tile->setParent(this);
-        layout->addWidget(tile, 1);
-        auto* column = new QVBoxLayout;
-        column->setContentsMargins(0, batch ? 4 : 0, 0, 0);
-        column->setSpacing(0);
+        layout_ = new QHBoxLayout(this);
+        column_ = new QVBoxLayout;
+        column_->setSpacing(0);
         up_ = new IconButton(QStringLiteral("arrow_upward"), QStringLiteral("Monter d’un cran"), this);
         move_ = new IconButton(QStringLiteral("swap_vert"), QStringLiteral("Déplacer"), this);
         down_ = new IconButton(QStringLiteral("arrow_downward"), QStringLiteral("Descendre d’un cran"), this);
         for (IconButton* button : {up_, move_, down_}) {
             button->setIconSize(QSize(18, 18));
             button->setFixedSize(28, 28);
-            column->addWidget(button);
+            column_->addWidget(button);
         }
-        column->addStretch(1);
-        layout->addLayout(column);
+        column_->addStretch(1);
+        layout_->addLayout(column_);
 
-        connect(up_, &QAbstractButton::clicked, screen, [this, screen] { screen->moveRow(row_, -1); });
-        connect(down_, &QAbstractButton::clicked, screen, [this, screen] { screen->moveRow(row_, +1); });
-        connect(move_, &QAbstractButton::clicked, screen, [this, screen] { screen->pickPosition(row_); });
+        // A row kept aside (row -1) moves nothing.
+        connect(up_, &QAbstractButton::clicked, screen, [this, screen] {
+            if (row_ >= 0)
+                screen->moveRow(row_, -1);
+        });
+        connect(down_, &QAbstractButton::clicked, screen, [this, screen] {
+            if (row_ >= 0)
+                screen->moveRow(row_, +1);
+        });
+        connect(move_, &QAbstractButton::clicked, screen, [this, screen] {
+            if (row_ >= 0)
+                screen->pickPosition(row_);
+        });
+    }
+
+    // Puts `tile` in the row, in place of the one it had.
+    void setTile(QWidget* tile, bool batch)
+    {
+        if (tile_) {
+            // The old tile acts on nothing while it waits to be deleted.
+            unbindTile();
+            tile_->setEnabled(false);
+            layout_->removeWidget(tile_);
+            retireWidget(tile_);
+        }
+        tile_ = tile;
+        batch_ = batch;
+        // A batch card keeps a margin of its own: item cards get the same,
+        // so that every card lines up.
+        layout_->setContentsMargins(batch ? 0 : 8, batch ? 0 : 4, 0, batch ? 0 : 4);
+        layout_->setSpacing(batch ? 0 : 8);
+        column_->setContentsMargins(0, batch ? 4 : 0, 0, 0);
+        tile->setParent(this);
+        layout_->insertWidget(0, tile, 1);
+        tile->show();
     }
 
     bool isBatch() const { return batch_; }
@@ -184,19 +232,58 @@ public:
     IconButton* up() const { return up_; }
     IconButton* move() const { return move_; }
     IconButton* down() const { return down_; }
+    int row() const { return row_; }
+    const RowState& state() const { return state_; }
+    // What the tile's handlers hold to find the row they act on.
+    const std::shared_ptr<QPointer<RowWidget>>& owner() const { return owner_; }
 
-    void setRow(int row, int rowCount)
+    // The row shown now; its buttons name it for assistive technology.
+    void setState(const RowState& state, const QString& label)
     {
-        row_ = row;
-        up_->setEnabled(row > 0);
-        move_->setEnabled(rowCount >= 2);
-        down_->setEnabled(row < rowCount - 1);
+        state_ = state;
+        row_ = state.row;
+        up_->setEnabled(!state.first);
+        move_->setEnabled(!state.alone);
+        down_->setEnabled(!state.last);
+        const QString description = QStringLiteral("Ligne ") + QString::number(row_ + 1) + QStringLiteral(" : ") + label;
+        for (QWidget* button : {static_cast<QWidget*>(up_), static_cast<QWidget*>(move_), static_cast<QWidget*>(down_)})
+            button->setAccessibleDescription(description);
+        if (PhotoBatchTile* batch = batchTile()) {
+            batch->toggleButton()->setAccessibleDescription(description);
+            batch->deleteButton()->setAccessibleDescription(description);
+        }
+    }
+
+    // The row is kept aside for another one: it shows no row and acts on none.
+    void release()
+    {
+        state_ = RowState();
+        row_ = -1;
+        for (QWidget* button : {static_cast<QWidget*>(up_), static_cast<QWidget*>(move_), static_cast<QWidget*>(down_)})
+            button->setAccessibleDescription(QString());
+        unbindTile();
     }
 
 private:
-    QWidget* tile_;
-    bool batch_;
-    int row_ = 0;
+    void unbindTile()
+    {
+        if (PlaylistItemTile* tile = itemTile())
+            tile->release();
+        if (PhotoBatchTile* batch = batchTile()) {
+            for (PlaylistItemTile* tile : batch->tiles())
+                tile->release();
+            batch->toggleButton()->setAccessibleDescription(QString());
+            batch->deleteButton()->setAccessibleDescription(QString());
+        }
+    }
+
+    std::shared_ptr<QPointer<RowWidget>> owner_;
+    QHBoxLayout* layout_;
+    QVBoxLayout* column_;
+    QWidget* tile_ = nullptr;
+    bool batch_ = false;
+    int row_ = -1;
+    RowState state_;
     IconButton* up_;
     IconButton* move_;
     IconButton* down_;
@@ -362,6 +449,12 @@ PlaylistEditorScreen::PlaylistEditorScreen(std::optional<SavedPlaylist> playlist
     listView_->setObjectName(QStringLiteral("itemList"));
     listView_->setHeightGuess(kRowHeightGuess);
     listView_->setRowMargins(QMargins(4, 8, 8, 8));
+    // A row that scrolls away is kept, unbound, for the next row coming into
+    // view: scrolling then fills rows in place rather than making tiles.
+    listView_->setRecycling(true);
+    listView_->setRelease([](QWidget* widget) { static_cast<RowWidget*>(widget)->release(); });
+    // The arrows, Page Up/Down, Home and End go from row to row.
+    listView_->column()->setRowNavigation(true);
     body_->addWidget(listView_);
     layout->addWidget(bodyBox, 1);
 
@@ -464,70 +557,162 @@ void PlaylistEditorScreen::refreshRows()
     keys.reserve(rows_.size());
     for (const Row& row : std::as_const(rows_))
         keys.append(row.isBatch ? QStringLiteral("group_") + row.groupId : QStringLiteral("item_") + items_.at(row.start).id());
-    // Only the rows that have tiles are touched; the others are made from
-    // rows_ when they come into view.
-    listView_->setRows(keys);
+
+    // The list learns what moved: the rows kept at both ends stay as they
+    // are, those between are inserted, removed or moved as such.
+    const QList<QString> old = std::exchange(shownKeys_, keys);
+    const int oldCount = int(old.size());
+    const int newCount = int(keys.size());
+    if (oldCount == 0) {
+        listView_->setRows(keys);
+        return;
+    }
+    int head = 0;
+    while (head < oldCount && head < newCount && old.at(head) == keys.at(head))
+        ++head;
+    int tail = 0;
+    while (tail < oldCount - head && tail < newCount - head && old.at(oldCount - 1 - tail) == keys.at(newCount - 1 - tail))
+        ++tail;
+    const int oldMiddle = oldCount - head - tail;
+    const int newMiddle = newCount - head - tail;
+    const auto sameRun = [&](int oldFrom, int newFrom, int count) {
+        for (int i = 0; i < count; ++i) {
+            if (old.at(oldFrom + i) != keys.at(newFrom + i))
+                return false;
+        }
+        return true;
+    };
+    if (oldMiddle == 0 && newMiddle > 0) {
+        listView_->insertRows(head, keys.mid(head, newMiddle));
+    } else if (newMiddle == 0 && oldMiddle > 0) {
+        listView_->removeRows(head, oldMiddle);
+    } else if (oldMiddle == newMiddle && oldMiddle >= 2 && old.at(head) == keys.at(head + newMiddle - 1)
+               && sameRun(head + 1, head, oldMiddle - 1)) {
+        // The first row of the run went to its end.
+        listView_->moveRows(head, 1, head + newMiddle - 1);
+    } else if (oldMiddle == newMiddle && oldMiddle >= 2 && old.at(head + oldMiddle - 1) == keys.at(head)
+               && sameRun(head, head + 1, oldMiddle - 1)) {
+        // The last row of the run went to its start.
+        listView_->moveRows(head + oldMiddle - 1, 1, head);
+    } else if (oldMiddle > 0 || newMiddle > 0) {
+        // Anything else (rows of a batch joined or split) is told whole: the
+        // list reads every key again, and keeps the rows made that stay.
+        listView_->setRows(keys);
+        return;
+    }
+
+    // The made rows that show something else now are brought up to date in
+    // place; the others are made from rows_ when they come into view.
+    QList<int> stale;
+    for (int r : listView_->madeRows()) {
+        const auto* widget = static_cast<const RowWidget*>(listView_->rowWidget(r));
+        if (widget && widget->state() != rowState(r))
+            stale.append(r);
+    }
+    for (int i = 0; i < stale.size();) {
+        const int first = stale.at(i);
+        int count = 1;
+        for (++i; i < stale.size() && stale.at(i) == first + count; ++i)
+            ++count;
+        listView_->changeRows(first, count);
+    }
+}
+
+PlaylistEditorScreen::RowState PlaylistEditorScreen::rowState(int r) const
+{
+    const Row& row = rows_.at(r);
+    RowState state;
+    state.row = r;
+    state.start = row.start;
+    state.items = items_.mid(row.start, row.count);
+    state.batch = row.isBatch;
+    state.round = isRound_;
+    state.expanded = row.isBatch && expandedBatches_.contains(row.groupId);
+    state.trim = !row.isBatch && trimVideo_.value(items_.at(row.start).id(), false);
+    state.first = r == 0;
+    state.last = r == rows_.size() - 1;
+    state.alone = rows_.size() < 2;
+    return state;
+}
+
+QWidget* PlaylistEditorScreen::makeTile(int r, const std::shared_ptr<QPointer<RowWidget>>& owner)
+{
+    const Row& row = rows_.at(r);
+    // A row kept aside for another one acts on nothing.
+    const auto bound = [owner] { return *owner && (*owner)->row() >= 0; };
+    PlaylistItemTile::Handlers item;
+    item.onEdit = [this, bound](int index) {
+        if (bound())
+            editItem(index);
+    };
+    item.onDelete = [this, bound](int index) {
+        if (bound())
+            deleteItem(index);
+    };
+    item.onDurationChanged = [this, bound](int index, std::optional<qint64> seconds) {
+        if (bound())
+            onDurationChanged(index, seconds);
+    };
+    item.onToggleTrimVideo = [this, bound](int index, bool on) {
+        if (bound())
+            onToggleTrimVideo(index, on);
+    };
+    item.onToggleKeepAspect = [this, bound](int index, bool keep) {
+        if (bound())
+            onToggleKeepAspect(index, keep);
+    };
+    item.onTransitionChanged = [this, bound](int index, const QString& transition) {
+        if (bound())
+            onTransitionChanged(index, transition);
+    };
+    if (!row.isBatch) {
+        const PlaylistItem& shown = items_.at(row.start);
+        return new PlaylistItemTile(shown, row.start, isRound_, trimVideo_.value(shown.id(), false), item);
+    }
+    PhotoBatchTile::Handlers handlers;
+    handlers.item = item;
+    // The buttons act on the batch the row shows when they are pressed, and
+    // only while the tile is the row's.
+    auto tile = std::make_shared<QPointer<QWidget>>();
+    const auto current = [owner, tile, bound] { return bound() && *tile && (*owner)->tile() == *tile; };
+    handlers.onToggleExpanded = [this, owner, current] {
+        if (current())
+            toggleExpanded(rows_.at((*owner)->row()).groupId);
+    };
+    handlers.onDeleteBatch = [this, owner, current] {
+        if (!current())
+            return;
+        const Row& shown = rows_.at((*owner)->row());
+        deleteGroup(shown.start, shown.count);
+    };
+    auto* batch = new PhotoBatchTile(items_.mid(row.start, row.count), row.start, isRound_,
+                                     expandedBatches_.contains(row.groupId), handlers);
+    *tile = batch;
+    return batch;
 }
 
 QWidget* PlaylistEditorScreen::makeRow(int r)
 {
-    const Row& row = rows_.at(r);
-    RowWidget* widget = nullptr;
-    if (row.isBatch) {
-        const QString groupId = row.groupId;
-        // The delete button removes the batch where it stands when clicked.
-        auto batchTile = std::make_shared<QPointer<PhotoBatchTile>>();
-        PhotoBatchTile::Handlers handlers;
-        handlers.onToggleExpanded = [this, groupId] { toggleExpanded(groupId); };
-        handlers.onDeleteBatch = [this, batchTile] {
-            if (PhotoBatchTile* tile = *batchTile)
-                deleteGroup(tile->startIndex(), int(tile->items().size()));
-        };
-        handlers.item.onEdit = [this](int index) { editItem(index); };
-        handlers.item.onDelete = [this](int index) { deleteItem(index); };
-        handlers.item.onDurationChanged = [this](int index, std::optional<qint64> seconds) {
-            onDurationChanged(index, seconds);
-        };
-        handlers.item.onToggleKeepAspect = [this](int index, bool keep) { onToggleKeepAspect(index, keep); };
-        handlers.item.onTransitionChanged = [this](int index, const QString& transition) {
-            onTransitionChanged(index, transition);
-        };
-        auto* tile = new PhotoBatchTile(items_.mid(row.start, row.count), row.start, isRound_,
-                                        expandedBatches_.contains(row.groupId), handlers);
-        *batchTile = tile;
-        widget = new RowWidget(tile, true, this);
-    } else {
-        const PlaylistItem& item = items_.at(row.start);
-        PlaylistItemTile::Handlers handlers;
-        handlers.onEdit = [this](int index) { editItem(index); };
-        handlers.onDelete = [this](int index) { deleteItem(index); };
-        handlers.onDurationChanged = [this](int index, std::optional<qint64> seconds) {
-            onDurationChanged(index, seconds);
-        };
-        handlers.onToggleTrimVideo = [this](int index, bool on) { onToggleTrimVideo(index, on); };
-        handlers.onToggleKeepAspect = [this](int index, bool keep) { onToggleKeepAspect(index, keep); };
-        handlers.onTransitionChanged = [this](int index, const QString& transition) {
-            onTransitionChanged(index, transition);
-        };
-        widget = new RowWidget(new PlaylistItemTile(item, row.start, isRound_, trimVideo_.value(item.id(), false),
-                                                    handlers),
-                               false, this);
-    }
-    widget->setRow(r, int(rows_.size()));
+    auto* widget = new RowWidget(this);
+    widget->setTile(makeTile(r, widget->owner()), rows_.at(r).isBatch);
+    widget->setState(rowState(r), rowLabel(items_, rows_.at(r)));
     return widget;
 }
 
 void PlaylistEditorScreen::updateRow(RowWidget* widget, int r)
 {
     const Row& row = rows_.at(r);
-    if (row.isBatch) {
+    if (row.isBatch != widget->isBatch()) {
+        // Another kind of row: another tile, in the same row widget.
+        widget->setTile(makeTile(r, widget->owner()), row.isBatch);
+    } else if (row.isBatch) {
         widget->batchTile()->setItems(items_.mid(row.start, row.count), row.start, isRound_,
                                       expandedBatches_.contains(row.groupId));
     } else {
         const PlaylistItem& item = items_.at(row.start);
         widget->itemTile()->setItem(item, row.start, isRound_, trimVideo_.value(item.id(), false));
     }
-    widget->setRow(r, int(rows_.size()));
+    widget->setState(rowState(r), rowLabel(items_, row));
 }
 
 QList<PlaylistEditorScreen::RowView> PlaylistEditorScreen::rowViews() const
@@ -599,6 +784,7 @@ QCoro::Task<void> PlaylistEditorScreen::saveLocally()
         co_await showFailure(QStringLiteral("Échec de l'enregistrement"), *failure);
     } else {
         stored_ = record;
+        emit programmeStored(record);
         SnackBar::show(this, QStringLiteral("Programme enregistré."));
     }
 }
@@ -628,6 +814,7 @@ QCoro::Task<void> PlaylistEditorScreen::send()
         co_return;
     }
     stored_ = record;
+    emit programmeStored(record);
     co_await sendTo(record, *target);
 }
 
@@ -665,8 +852,8 @@ QCoro::Task<void> PlaylistEditorScreen::sendTo(SavedPlaylist playlist, Device de
     const SendChainOptions options =
         SendChainOptions::forProgramme(QStringLiteral("Envoi à « ") + DeviceTile::shownName(device) + QStringLiteral(" »…"), playlist);
     SendChain::BuildPayload build = [playlist] { return SendPayload::of(ManifestBuilder::build(playlist)); };
-    SendChain::Record record = [store, playlist, device](SendPayload payload) {
-        return recordSending(store, playlist, device, std::move(payload));
+    SendChain::Record record = [store, playlist, device, self](SendPayload payload) {
+        return recordSending(store, playlist, device, std::move(payload), self);
     };
     SendChain::Started started = [self] {
         if (self) {

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -118,6 +119,11 @@ public:
     // bottom; listView()->makeAllRows() gives every row its tiles.
     QList<RowView> rowViews() const;
 
+signals:
+    // The programme was written to the store as it is now (a save, the save
+    // before a sending, or the record of a sending).
+    void programmeStored(const SavedPlaylist& playlist);
+
 private:
     class RowWidget;
 
@@ -126,6 +132,11 @@ private:
     QWidget* makeRow(int row);
     void updateRow(RowWidget* widget, int row);
     void setItems(QList<PlaylistItem> items);
+    QWidget* makeTile(int row, const std::shared_ptr<QPointer<RowWidget>>& owner);
+    // Everything a row's widget shows of row `row`, to tell which made rows
+    // a change reaches.
+    struct RowState;
+    RowState rowState(int row) const;
 
     QCoro::Task<void> detectRound();
     QCoro::Task<void> saveLocally();
@@ -188,4 +199,6 @@ private:
     CircularProgress* sendSpinner_ = nullptr;
 
     QList<Row> rows_;  // the rows of items_, in order
+    // The rows' keys as the list has them.
+    QList<QString> shownKeys_;
 };

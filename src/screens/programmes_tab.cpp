@@ -149,7 +149,8 @@ private:
 // One programme's card. The list keeps it while its programme stays listed,
 // and gives it to another programme once it scrolls far from the view; it
 // shows the programme given in place, its strip made again only when the
-// programme needs other cells.
+// programme needs other cells. Between two programmes it is bound to none,
+// and a click or a long press does nothing.
 class ProgrammeCard : public Card {
 public:
     ProgrammeCard(const SavedPlaylist& playlist, std::function<void(const SavedPlaylist&)> onOpen,
@@ -159,8 +160,14 @@ public:
         setObjectName(QStringLiteral("programmeCard"));
         setRadius(16);
         setClickable(true);
-        connect(this, &Card::clicked, this, [this] { onOpen_(playlist_); });
-        connect(this, &Card::longPressed, this, [this] { onRename_(playlist_); });
+        connect(this, &Card::clicked, this, [this] {
+            if (playlist_)
+                onOpen_(*playlist_);
+        });
+        connect(this, &Card::longPressed, this, [this] {
+            if (playlist_)
+                onRename_(*playlist_);
+        });
 
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, 12, 12, 12);
@@ -191,7 +198,10 @@ public:
 
         view_.more = new IconButton(QStringLiteral("more_vert"), QStringLiteral("Plus d'actions"), this);
         row->addWidget(view_.more, 0, Qt::AlignVCenter);
-        connect(view_.more, &QAbstractButton::clicked, this, [this] { onOpen_(playlist_); });
+        connect(view_.more, &QAbstractButton::clicked, this, [this] {
+            if (playlist_)
+                onOpen_(*playlist_);
+        });
         setPlaylist(playlist);
     }
 
@@ -202,6 +212,8 @@ public:
         playlist_ = playlist;
         const QString name = shownText(ProgrammesTab::displayName(playlist));
         setAccessibleName(name);
+        // The button repeated on every card names the programme it acts on.
+        view_.more->setAccessibleDescription(QStringLiteral("Programme « ") + name + QStringLiteral(" »"));
         view_.title->setText(name);
         view_.subtitle->setText(ProgrammesTab::summaryOf(playlist));
 
@@ -222,10 +234,20 @@ public:
         texts_->invalidate();
     }
 
+    // Kept hidden for another programme: it forgets this one.
+    void release()
+    {
+        playlist_.reset();
+        setAccessibleName(QString());
+        view_.more->setAccessibleDescription(QString());
+        view_.title->setText(QString());
+        view_.subtitle->setText(QString());
+    }
+
 private:
     std::function<void(const SavedPlaylist&)> onOpen_;
     std::function<void(const SavedPlaylist&)> onRename_;
-    SavedPlaylist playlist_;
+    std::optional<SavedPlaylist> playlist_;
     QVBoxLayout* texts_;
     QSpacerItem* stripGap_;
     ProgrammesTab::CardView view_;
@@ -292,6 +314,9 @@ ProgrammesTab::ProgrammesTab(QWidget* parent)
     list_->setHeightGuess(kCardHeightGuess);
     // A card that scrolls away shows the next programme coming into view.
     list_->setRecycling(true);
+    list_->setRelease([](QWidget* card) { static_cast<ProgrammeCard*>(card)->release(); });
+    // The arrows, Page Up/Down, Home and End go from card to card.
+    list_->column()->setRowNavigation(true);
     listPage_ = list_;
     body_->addWidget(listPage_);
 
@@ -378,6 +403,62 @@ void ProgrammesTab::refresh()
         body_->setCurrentWidget(playlists_.isEmpty() ? emptyPage_ : listPage_);
 }
 
+int ProgrammesTab::indexOfProgramme(const QString& localId) const
+{
+    for (int i = 0; i < playlists_.size(); ++i) {
+        if (playlists_.at(i).localId() == localId)
+            return i;
+    }
+    return -1;
+}
+
+void ProgrammesTab::placeProgramme(const SavedPlaylist& playlist)
+{
+    if (loading_) {
+        // The list being read may have been read before this change.
+        load();
+        return;
+    }
+    const QDateTime changed = playlist.updatedAt();
+    const int from = indexOfProgramme(playlist.localId());
+    if (from >= 0)
+        playlists_.removeAt(from);
+    // Newest first; a programme changed at the same time as others comes
+    // after them, and one whose time did not move keeps its place.
+    int to = from;
+    const bool fits = from >= 0 && (from == 0 || playlists_.at(from - 1).updatedAt() >= changed)
+        && (from == playlists_.size() || playlists_.at(from).updatedAt() <= changed);
+    if (!fits) {
+        to = int(std::partition_point(playlists_.cbegin(), playlists_.cend(),
+                                      [&](const SavedPlaylist& other) { return other.updatedAt() >= changed; })
+                 - playlists_.cbegin());
+    }
+    playlists_.insert(to, playlist);
+    if (from < 0) {
+        list_->insertRows(to, {playlist.localId()});
+    } else {
+        if (from != to)
+            list_->moveRows(from, 1, to);
+        list_->changeRows(to, 1);
+    }
+    refresh();
+}
+
+void ProgrammesTab::dropProgramme(const QString& localId)
+{
+    if (loading_) {
+        load();
+        return;
+    }
+    for (int i = int(playlists_.size()) - 1; i >= 0; --i) {
+        if (playlists_.at(i).localId() == localId) {
+            playlists_.removeAt(i);
+            list_->removeRows(i, 1);
+        }
+    }
+    refresh();
+}
+
 void ProgrammesTab::rebuildList()
 {
     // Cards are made as they come into view; those in view now are kept and
@@ -396,10 +477,10 @@ QCoro::Task<void> ProgrammesTab::createNew()
     PageStack* stack = PageStack::of(this);
     if (!stack)
         co_return;
-    QPointer<ProgrammesTab> self(this);
-    co_await stack->pushForResult(new PlaylistEditorScreen(std::nullopt, std::nullopt));
-    if (self)
-        co_await load();
+    // What the editor stores takes its place in the list at once.
+    auto* editor = new PlaylistEditorScreen(std::nullopt, std::nullopt);
+    connect(editor, &PlaylistEditorScreen::programmeStored, this, &ProgrammesTab::placeProgramme);
+    co_await stack->pushForResult(editor);
 }
 
 QCoro::Task<void> ProgrammesTab::openEditor(SavedPlaylist playlist)
@@ -407,10 +488,9 @@ QCoro::Task<void> ProgrammesTab::openEditor(SavedPlaylist playlist)
     PageStack* stack = PageStack::of(this);
     if (!stack)
         co_return;
-    QPointer<ProgrammesTab> self(this);
-    co_await stack->pushForResult(new PlaylistEditorScreen(playlist, std::nullopt));
-    if (self)
-        co_await load();
+    auto* editor = new PlaylistEditorScreen(playlist, std::nullopt);
+    connect(editor, &PlaylistEditorScreen::programmeStored, this, &ProgrammesTab::placeProgramme);
+    co_await stack->pushForResult(editor);
 }
 
 QCoro::Task<void> ProgrammesTab::openActions(SavedPlaylist playlist)
@@ -494,7 +574,7 @@ QCoro::Task<void> ProgrammesTab::rename(SavedPlaylist playlist)
         co_await showError(QStringLiteral("Échec de l'enregistrement"), failure);
         co_return;
     }
-    co_await load();
+    placeProgramme(renamed);
 }
 
 QCoro::Task<void> ProgrammesTab::duplicate(SavedPlaylist playlist)
@@ -525,9 +605,8 @@ QCoro::Task<void> ProgrammesTab::duplicate(SavedPlaylist playlist)
         co_await showError(QStringLiteral("Échec de l'enregistrement"), failure);
         co_return;
     }
-    co_await load();
-    if (self)
-        SnackBar::show(this, QStringLiteral("« ") + shownText(playlist.name()) + QStringLiteral(" » dupliqué."), kMessageMs);
+    placeProgramme(copy);
+    SnackBar::show(this, QStringLiteral("« ") + shownText(playlist.name()) + QStringLiteral(" » dupliqué."), kMessageMs);
 }
 
 QCoro::Task<void> ProgrammesTab::remove(SavedPlaylist playlist)
@@ -553,7 +632,7 @@ QCoro::Task<void> ProgrammesTab::remove(SavedPlaylist playlist)
         co_await showError(QStringLiteral("Échec de la suppression"), failure);
         co_return;
     }
-    co_await load();
+    dropProgramme(playlist.localId());
 }
 
 // ---- Sending --------------------------------------------------------------------
@@ -597,10 +676,8 @@ QCoro::Task<void> ProgrammesTab::sendPlaylistTo(SavedPlaylist playlist, Device d
     const SendOutcome outcome = co_await SendChain::run(this, *api, device, options, build, record);
     if (!self || outcome != SendOutcome::Sent || !*sent)
         co_return;
-    co_await load();
-    if (!self)
-        co_return;
     const SavedPlaylist copy = **sent;
+    placeProgramme(copy);
     const bool offer = co_await offersPublishing(copy);
     if (!self)
         co_return;
@@ -765,11 +842,7 @@ QCoro::Task<void> ProgrammesTab::importPlaylist()
         co_await showError(errorTitle, failure);
         co_return;
     }
-    // The programme is stored: a list that cannot be read again shows its
-    // own failure in the tab.
-    co_await load();
-    if (!self)
-        co_return;
+    placeProgramme(imported->program);
     SnackBar::show(this,
                    QStringLiteral("« ") + shownText(imported->program.name()) + QStringLiteral(" » importé : ") +
                        QString::number(imported->itemCount) + QStringLiteral(" élément(s), ") +

@@ -33,10 +33,12 @@ class WaitingPane;
 // actions sheet (edit, rename, duplicate, send, publish, export, delete), a
 // long press or a right click renames at once. The title bar imports a
 // programme file and opens the linked social accounts; the floating button
-// creates a programme. Every change is stored as a new record and followed by
-// a reload of the whole list. The list is read off the window's thread while
-// the tab shows its loading state, and only the cards in view (and a screenful
-// around them) are made, so thousands of programmes switch and scroll at once.
+// creates a programme. Every change is stored as a new record, and the list
+// takes that record alone: its card is updated, or moved to its place among
+// the newest first, inserted or removed, whatever the length of the list. The
+// list is read off the window's thread while the tab shows its loading state,
+// and only the cards in view (and a screenful around them) are made, so
+// thousands of programmes switch and scroll at once.
 class ProgrammesTab : public QWidget {
     Q_OBJECT
 public:
@@ -85,6 +87,11 @@ private:
     QCoro::Task<void> load();
     void rebuildList();
     void refresh();
+    // The programme as stored now takes its place in the list (newest first).
+    void placeProgramme(const SavedPlaylist& playlist);
+    // The programmes with that localId leave the list.
+    void dropProgramme(const QString& localId);
+    int indexOfProgramme(const QString& localId) const;
 
     QCoro::Task<void> createNew();
     QCoro::Task<void> openEditor(SavedPlaylist playlist);

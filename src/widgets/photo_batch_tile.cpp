@@ -106,6 +106,9 @@ void PhotoBatchTile::refresh()
     for (PlaylistItemTile* tile : std::as_const(tiles_)) {
         if (PlaylistItemTile* twin = old.value(tile->item().id())) {
             tileList_->removeWidget(twin);
+            // Until it is deleted, it acts on nothing.
+            twin->release();
+            twin->setEnabled(false);
             twin->hide();
             twin->deleteLater();
         }
@@ -130,6 +133,8 @@ void PhotoBatchTile::refresh()
     }
     for (PlaylistItemTile* gone : std::as_const(old)) {
         tileList_->removeWidget(gone);
+        gone->release();
+        gone->setEnabled(false);
         gone->hide();
         gone->deleteLater();
     }

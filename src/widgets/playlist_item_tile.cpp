@@ -669,6 +669,14 @@ QHBoxLayout* rowLayout(QWidget* row)
     return layout;
 }
 
+// Shows or hides a part of the tile. A hidden part is disabled as well:
+// assistive technology can still press a control that is not shown.
+void showPart(QWidget* part, bool shown)
+{
+    part->setVisible(shown);
+    part->setEnabled(shown);
+}
+
 void setCheckedQuietly(QCheckBox* box, bool checked)
 {
     const QSignalBlocker blocker(box);
@@ -699,6 +707,28 @@ void PlaylistItemTile::setItem(const PlaylistItem& item, int index, bool roundSc
         build();
     else
         refresh();
+}
+
+void PlaylistItemTile::release()
+{
+    index_ = -1;
+    describeControls(QString());
+}
+
+QString PlaylistItemTile::rowDescription(int index, const QString& title)
+{
+    return QStringLiteral("Élément ") + QString::number(index + 1) + QStringLiteral(" : ") + title;
+}
+
+void PlaylistItemTile::describeControls(const QString& description)
+{
+    // The name says what a control does, the description which item it does
+    // it to.
+    const QList<QWidget*> controls{edit_, delete_, fold_, trimBox_, keepAspectBox_, transitionBox_, durationField_};
+    for (QWidget* control : controls) {
+        if (control && control->accessibleDescription() != description)
+            control->setAccessibleDescription(description);
+    }
 }
 
 bool PlaylistItemTile::isEditable(const PlaylistItem& item)
@@ -749,7 +779,9 @@ QString PlaylistItemTile::videoSummary(const PlaylistItem& item, bool trimVideo)
 void PlaylistItemTile::build()
 {
     if (content_) {
-        // The old parts may be in the middle of a signal: they go once it is over.
+        // The old parts may be in the middle of a signal: they go once it is
+        // over, and act on nothing meanwhile.
+        content_->setEnabled(false);
         content_->hide();
         content_->deleteLater();
     }
@@ -961,14 +993,15 @@ void PlaylistItemTile::refresh()
         title_->parentWidget()->setAccessibleName(title_->text());
         fold_->setIconName(unfolded_ ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("keyboard_arrow_down"));
         fold_->setTip(unfolded_ ? QStringLiteral("Replier les réglages") : QStringLiteral("Déplier les réglages"));
-        rows_->setVisible(unfolded_);
+        showPart(rows_, unfolded_);
     } else {
         title_->setText(titleOf(item_));
         subtitle_->setText(subtitleLine(item_));
         subtitle_->setVisible(!subtitle_->text().isEmpty());
-        edit_->setVisible(isEditable(item_));
+        showPart(edit_, isEditable(item_));
         unfitNote_->setVisible(roundScreen_ && !fitsRoundScreen(item_));
     }
+    describeControls(index_ >= 0 ? rowDescription(index_, title_->text()) : QString());
     refreshRows();
 }
 
@@ -977,7 +1010,7 @@ void PlaylistItemTile::refreshRows()
     const bool picture = item_.type() == PlaylistItemType::image || video_;
     if (video_) {
         setCheckedQuietly(trimBox_, trimVideo_);
-        durationField_->setVisible(trimVideo_);
+        showPart(durationField_, trimVideo_);
         secondsLabel_->setVisible(trimVideo_);
         wholeLabel_->setVisible(!trimVideo_);
         durationField_->setValue(item_.durationSec().value_or(10));
@@ -985,10 +1018,10 @@ void PlaylistItemTile::refreshRows()
         durationField_->setValue(item_.durationSec().value_or(5));
     }
 
-    fitRow_->setVisible(picture && !roundScreen_);
+    showPart(fitRow_, picture && !roundScreen_);
     setCheckedQuietly(keepAspectBox_, item_.fit() == QStringLiteral("contain"));
 
-    transitionRow_->setVisible(picture || item_.isRoundModule() || item_.isInfoModule());
+    showPart(transitionRow_, picture || item_.isRoundModule() || item_.isInfoModule());
     const QSignalBlocker blocker(transitionBox_);
     transitionBox_->setCurrentIndex(itemTransitionIndex(item_.transition()));
 }

@@ -50,6 +50,13 @@ public:
 
     // Shows another state of the item (or another item) in place.
     void setItem(const PlaylistItem& item, int index, bool roundScreen, bool trimVideo);
+    // The tile leaves its item (kept hidden for another one): its controls
+    // report no position (-1) until setItem() gives it an item again.
+    void release();
+
+    // What the buttons repeated on every tile add to their name: the item
+    // they act on ("Élément 3 : Annonce").
+    static QString rowDescription(int index, const QString& title);
 
     const PlaylistItem& item() const { return item_; }
     int index() const { return index_; }
@@ -95,6 +102,7 @@ private:
     void refresh();
     void refreshRows();
     void toggleUnfolded();
+    void describeControls(const QString& description);
 
     PlaylistItem item_;
     int index_;

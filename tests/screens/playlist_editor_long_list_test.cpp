@@ -5,6 +5,7 @@
 
 #include "screens/playlist_editor_fixture.h"
 
+#include "screens/row_list_checks.h"
 #include "support/accessibility_probe.h"
 #include "ui/icon_button.h"
 #include "widgets/duration_field.h"
@@ -84,7 +85,7 @@ protected:
         for (int r = 0; r < rows.size(); ++r) {
             if (index >= rows.at(r).start && index < rows.at(r).start + rows.at(r).count) {
                 QWidget* widget = editor->listView()->showRow(r);
-                processEventsFor(30ms);
+                EXPECT_TRUE(waitUntil([&] { return !editor->listView()->isMaking(); }));
                 for (const auto& view : editor->rowViews())
                     if (view.widget == widget)
                         return view;
@@ -154,8 +155,9 @@ TEST_F(LongListTest, AChangeTouchesTheTilesItConcernsAndKeepsTheOthers)
     ASSERT_TRUE(far);
     const auto before = editor->rowViews();
     // A deletion keeps every other tile made, and each shows its item at its
-    // new place.
-    QTest::mouseClick(far->deleteButton(), Qt::LeftButton);
+    // new place (pressed without the focus, which would keep the deleted
+    // row's widget for the row now at its place).
+    far->deleteButton()->click();
     EXPECT_EQ(editor->items().size(), kItems - 1);
     const auto after = editor->rowViews();
     for (const auto& view : after) {
@@ -196,11 +198,22 @@ TEST_F(LongListTest, TheRowAtTheTopOfTheViewStaysPutWhenARowAboveItGoes)
     }
     ASSERT_TRUE(shownFirst && above);
     const int offset = value - shownFirst->y();
+    // Followed by its item: the widget that showed it may show another row
+    // once the row above goes (the focused row's widget stays where it is).
+    const int firstRow = editor->listView()->column()->rowOfWidget(shownFirst);
+    const QString firstItem = editor->items().at(PlaylistEditorScreen::buildRows(editor->items()).at(firstRow).start).id();
     const QString gone = above->item().id();
-    QTest::mouseClick(above->deleteButton(), Qt::LeftButton);
-    processEventsFor(50ms);
+    // Pressed without taking the focus (a focused row is kept in view).
+    above->deleteButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !editor->listView()->isMaking(); }));
     EXPECT_FALSE(idsOf(editor->items()).contains(gone));
-    EXPECT_EQ(bar->value() - shownFirst->y(), offset);
+    const auto rows = PlaylistEditorScreen::buildRows(editor->items());
+    int nowRow = -1;
+    for (int r = 0; r < rows.size(); ++r)
+        if (editor->items().at(rows.at(r).start).id() == firstItem)
+            nowRow = r;
+    ASSERT_GE(nowRow, 0);
+    EXPECT_EQ(bar->value() - editor->listView()->column()->rowRect(nowRow).top(), offset);
 }
 
 // One control of a tile made as its row came into view, and what it does.
@@ -262,7 +275,10 @@ TEST_F(LongListTest, EveryTileControlWorksByPointerKeyboardAndAccessibleAction)
             openLong();
             if (c.unfoldFirst) {
                 QTest::mouseClick(rowOf(c.item).itemTile->foldButton(), Qt::LeftButton);
-                processEventsFor(20ms);
+                EXPECT_TRUE(waitUntil([&] {
+                    PlaylistItemTile* tile = shownTile(editor, longItem(c.item).id());
+                    return tile && tile->isUnfolded();
+                }));
             }
             const View view = rowOf(c.item);
             ASSERT_TRUE(view.widget);
@@ -324,6 +340,173 @@ TEST_F(LongListTest, TheDurationFieldAndTheEffectOfATileMadeLateChangeTheirItem)
     QTest::mouseClick(effect->view()->viewport(), Qt::LeftButton, {}, line.center());
     ASSERT_TRUE(waitUntil([&] { return editor->items().at(208).transition() == QStringLiteral("random"); }));
     EXPECT_EQ(editor->items().at(207).transition(), longItem(207).transition());
+}
+
+// ---- Read and driven as drawn ------------------------------------------------
+
+class LongListReadingTest : public LongListTest {
+protected:
+    ScrollingRowList* area() const { return editor->listView(); }
+    LazyRowList* column() const { return area()->column(); }
+    void settle() { ASSERT_TRUE(waitUntil([&] { return !area()->isMaking(); })); }
+    void scrollTo(int value)
+    {
+        area()->verticalScrollBar()->setValue(value);
+        settle();
+    }
+
+    void expectReadAsDrawn(const char* where)
+    {
+        settle();
+        listcheck::expectReadAsDrawn(column(), area(), where);
+    }
+
+    // Every action of every hidden widget of the list pressed: the items,
+    // their settings and the open batches are the same, and nothing opened.
+    void expectHiddenControlsInert(const char* where)
+    {
+        SCOPED_TRACE(where);
+        const QStringList items = forms(editor->items());
+        const auto trims = editor->trimVideo();
+        const auto open = editor->expandedBatches();
+        const int pressed = listcheck::pressHiddenControls(area());
+        EXPECT_TRUE(forms(editor->items()) == items);
+        EXPECT_TRUE(editor->trimVideo() == trims);
+        EXPECT_TRUE(editor->expandedBatches() == open);
+        EXPECT_FALSE(visibleSheet());
+        EXPECT_FALSE(QApplication::activeModalWidget());
+        EXPECT_EQ(stack->top(), editor.data());
+        RecordProperty(std::string("hiddenActions_") + where, pressed);
+    }
+
+    // Each tile made shows the item at its row.
+    void expectTilesShowTheirItems()
+    {
+        const auto rows = PlaylistEditorScreen::buildRows(editor->items());
+        for (const auto& view : editor->rowViews()) {
+            const int row = column()->rowOfWidget(view.widget);
+            ASSERT_GE(row, 0);
+            if (view.itemTile) {
+                EXPECT_EQ(view.itemTile->index(), rows.at(row).start) << row;
+                EXPECT_EQ(view.itemTile->item().id(), editor->items().at(rows.at(row).start).id()) << row;
+            } else {
+                ASSERT_TRUE(view.batchTile) << row;
+                EXPECT_EQ(view.batchTile->startIndex(), rows.at(row).start) << row;
+            }
+        }
+    }
+};
+
+TEST_F(LongListReadingTest, TilesAreReadInTheOrderDrawnAndThoseKeptAsideDoNothing)
+{
+    openLong();
+    QScrollBar* bar = area()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    expectReadAsDrawn("top");
+    for (const int value : {bar->maximum() / 2, bar->maximum(), bar->maximum() / 4 + 33, 0, bar->maximum() * 3 / 4}) {
+        scrollTo(value);
+        const std::string where = "scrolled to " + std::to_string(value);
+        expectReadAsDrawn(where.c_str());
+        expectTilesShowTheirItems();
+        expectHiddenControlsInert(where.c_str());
+    }
+
+    // A removal in view.
+    PlaylistItemTile* gone = tileOf(200);
+    ASSERT_TRUE(gone);
+    QTest::mouseClick(gone->deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(editor->items().size(), kItems - 1);
+    expectReadAsDrawn("after a removal");
+    expectTilesShowTheirItems();
+    expectHiddenControlsInert("after a removal");
+
+    // The last row put first with the position picker: at the top it is
+    // drawn and read first.
+    const int rowCount = int(PlaylistEditorScreen::buildRows(editor->items()).size());
+    onSheet([](BottomSheet* sheet) {
+        const auto lines = sheet->findChildren<ListRow*>(QStringLiteral("placeLine"));
+        ASSERT_FALSE(lines.isEmpty());
+        QTest::mouseClick(lines.first(), Qt::LeftButton);
+    });
+    QTest::mouseClick(rowOf(int(editor->items().size()) - 1).move, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return editor->items().first().id() == QStringLiteral("i299"); }));
+    expectReadAsDrawn("after a move to the top, scrolled");
+    expectTilesShowTheirItems();
+    scrollTo(0);
+    expectReadAsDrawn("after a move to the top");
+    expectTilesShowTheirItems();
+    EXPECT_EQ(listcheck::read(column()).rows.value(0), 0);
+    EXPECT_EQ(int(PlaylistEditorScreen::buildRows(editor->items()).size()), rowCount);
+
+    // One step down, and a batch unfolded (its row grows).
+    QTest::mouseClick(rowOf(0).down, Qt::LeftButton);
+    EXPECT_EQ(editor->items().at(1).id(), QStringLiteral("i299"));
+    // The batch's first photo is one place further down now.
+    const PlaylistEditorScreen::RowView batch = rowOf(151);
+    ASSERT_TRUE(batch.batchTile);
+    QTest::mouseClick(batch.batchTile->toggleButton(), Qt::LeftButton);
+    ASSERT_TRUE(editor->expandedBatches().contains(QStringLiteral("lot")));
+    expectReadAsDrawn("after a step and an unfolded batch");
+    expectTilesShowTheirItems();
+    expectHiddenControlsInert("after a step and an unfolded batch");
+}
+
+TEST_F(LongListReadingTest, TheButtonsOfEachRowNameTheirItem)
+{
+    openLong();
+    PlaylistItemTile* tile = tileOf(200);
+    ASSERT_TRUE(tile);
+    const QString title = PlaylistItemTile::titleOf(editor->items().at(200));
+    for (QWidget* control : QList<QWidget*>{tile->editButton(), tile->deleteButton(), tile->durationField()}) {
+        QAccessibleInterface* iface = a11y::of(control);
+        EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty());
+        EXPECT_EQ(iface->text(QAccessible::Description), QStringLiteral("Élément 201 : ") + title);
+    }
+    EXPECT_EQ(a11y::of(tile->deleteButton())->text(QAccessible::Name), QStringLiteral("Supprimer"));
+    const auto rows = PlaylistEditorScreen::buildRows(editor->items());
+    const PlaylistEditorScreen::RowView view = rowOf(200);
+    const int row = int(area()->column()->rowOfWidget(view.widget));
+    for (IconButton* button : {view.up, view.move, view.down})
+        EXPECT_EQ(a11y::of(button)->text(QAccessible::Description),
+                  QStringLiteral("Ligne %1 : ").arg(row + 1) + PlaylistEditorScreen::rowLabel(editor->items(), rows.at(row)));
+    // The batch's buttons name the batch.
+    const PlaylistEditorScreen::RowView batch = rowOf(150);
+    ASSERT_TRUE(batch.batchTile);
+    EXPECT_TRUE(a11y::of(batch.batchTile->deleteButton())->text(QAccessible::Description).endsWith(QStringLiteral(" : 3 photos")));
+    // After a move, the description follows the item to its new place.
+    QTest::mouseClick(rowOf(200).down, Qt::LeftButton);
+    EXPECT_EQ(a11y::of(tileOf(201)->deleteButton())->text(QAccessible::Description),
+              QStringLiteral("Élément 202 : ") + title);
+}
+
+// From the "Déplacer" button of a row, the key goes to another row, whose
+// tile comes into view.
+TEST_F(LongListReadingTest, TheKeysGoFromRowToRowAndKeepTheFocusedRowInView)
+{
+    openLong();
+    const int last = int(PlaylistEditorScreen::buildRows(editor->items()).size()) - 1;
+    const int perView = int(listcheck::rowsInView(column(), area()).size());
+    ASSERT_GT(perView, 1);
+    for (const listcheck::KeyCase& c : listcheck::keyCases(last, 100, perView, 1)) {
+        SCOPED_TRACE(QStringLiteral("%1 from row %2").arg(QKeySequence(c.key).toString()).arg(c.from).toStdString());
+        area()->showRow(c.from);
+        settle();
+        const auto views = editor->rowViews();
+        IconButton* start = nullptr;
+        for (const auto& view : views)
+            if (column()->rowOfWidget(view.widget) == c.from)
+                start = view.move;
+        ASSERT_TRUE(start);
+        start->setFocus();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == start; }));
+        QTest::keyClick(start, c.key);
+        settle();
+        const int row = listcheck::focusedRow(column());
+        EXPECT_TRUE(c.lands(row)) << "landed on " << row;
+        EXPECT_TRUE(listcheck::inView(column(), area(), row));
+    }
+    // Keys moved the focus, never an item.
+    EXPECT_TRUE(forms(editor->items()) == forms(longItems()));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "ui/circular_progress.h"
 #include "ui/floating_action_button.h"
 #include "ui/icon_button.h"
+#include "ui/lazy_row_list.h"
 #include "ui/list_row.h"
 #include "ui/material_button.h"
 #include "ui/message_dialog.h"
@@ -125,6 +126,8 @@ protected:
     {
         openWithoutWaiting(stored);
         ASSERT_TRUE(waitUntil([&] { return !tab->isLoading(); }));
+        // The cards in view are made over a few turns of the event loop.
+        ASSERT_TRUE(waitUntil([&] { return !static_cast<ScrollingRowList*>(tab->listPage())->isMaking(); }));
     }
 
     // The same, returning as soon as the window is up.
@@ -523,28 +526,44 @@ TEST_F(ProgrammesTabTest, ActionsSheetListsSevenRowsAndDismissingItDoesNothing)
     EXPECT_EQ(stored().size(), 1);
 }
 
-TEST_F(ProgrammesTabTest, NewAndEditOpenTheEditorAndTheListIsLoadedWhenItCloses)
+TEST_F(ProgrammesTabTest, NewAndEditOpenTheEditorAndWhatItStoresTakesItsPlaceInTheList)
 {
-    open({programme(QStringLiteral("a"), QStringLiteral("Accueil"), {text(QStringLiteral("t1"))})});
+    open({programme(QStringLiteral("a"), QStringLiteral("Accueil"), {text(QStringLiteral("t1"))}),
+          programme(QStringLiteral("b"), QStringLiteral("Vitrine"), {}, kMonday.addDays(1))});
     QTest::mouseClick(tab->newButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<PlaylistEditorScreen*>(stack->top()) != nullptr; }));
     auto* editor = qobject_cast<PlaylistEditorScreen*>(stack->top());
     EXPECT_TRUE(editor->items().isEmpty());
     EXPECT_NE(editor->localId(), QStringLiteral("a"));
-    runTask(LocalStore().upsertPlaylist(programme(QStringLiteral("n"), QStringLiteral("Nouveau"), {},
-                                                  kMonday.addDays(3))));
+    editor->nameField()->setText(QStringLiteral("Nouveau"));
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !editor->isSaving() && stored().size() == 3; }));
     stack->back();
-    ASSERT_TRUE(waitUntil([&] { return tab->playlists().size() == 2; }));
-    EXPECT_EQ(titles(), (QStringList{"Nouveau", "Accueil"}));
+    ASSERT_TRUE(waitUntil([&] { return tab->playlists().size() == 3 && stack->depth() == 1; }));
+    EXPECT_EQ(titles(), (QStringList{"Nouveau", "Vitrine", "Accueil"}));
 
-    act(1, QStringLiteral("Modifier"));
+    // Edited and left without saving: the list stays as it was.
+    act(2, QStringLiteral("Modifier"));
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<PlaylistEditorScreen*>(stack->top()) != nullptr; }));
     editor = qobject_cast<PlaylistEditorScreen*>(stack->top());
     EXPECT_EQ(editor->localId(), QStringLiteral("a"));
     EXPECT_EQ(editor->items().size(), 1);
-    runTask(LocalStore().removePlaylist(QStringLiteral("n")));
     stack->back();
-    ASSERT_TRUE(waitUntil([&] { return tab->playlists().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return stack->depth() == 1; }));
+    EXPECT_EQ(titles(), (QStringList{"Nouveau", "Vitrine", "Accueil"}));
+
+    // Edited and saved: its card shows the change, first.
+    act(2, QStringLiteral("Modifier"));
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<PlaylistEditorScreen*>(stack->top()) != nullptr; }));
+    editor = qobject_cast<PlaylistEditorScreen*>(stack->top());
+    editor->nameField()->setText(QStringLiteral("Accueil modifié"));
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !editor->isSaving() && stored().first().name() == QStringLiteral("Accueil modifié"); }));
+    stack->back();
+    ASSERT_TRUE(waitUntil([&] { return stack->depth() == 1; }));
+    EXPECT_EQ(titles(), (QStringList{"Accueil modifié", "Nouveau", "Vitrine"}));
+    EXPECT_EQ(tab->cardViews().first().subtitle->text(), ProgrammesTab::summaryOf(tab->playlists().first()));
+    EXPECT_EQ(tab->playlists().size(), 3);
 }
 
 // ---- Duplicate, rename, delete ---------------------------------------------------------

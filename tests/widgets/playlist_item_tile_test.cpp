@@ -140,7 +140,9 @@ TEST(PlaylistItemTile, HandsEveryActionToTheOwnerWithThePosition)
 
     // The owner moved the item: the tile reports its new position.
     tile.setItem(tile.item(), 6, false, false);
-    tile.editButton()->show();  // hidden for a photo; shown here to check the wiring
+    // Hidden and disabled for a photo; shown here to check the wiring.
+    tile.editButton()->show();
+    tile.editButton()->setEnabled(true);
     QTest::mouseClick(tile.editButton(), Qt::LeftButton);
     QTest::mouseClick(tile.deleteButton(), Qt::LeftButton);
     QTest::mouseClick(tile.keepAspectBox(), Qt::LeftButton);
