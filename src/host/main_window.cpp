@@ -3,9 +3,11 @@
 #include "app_main.h"
 #include "host/generated_plugin_registrant.h"
 #include "host/platform_services_registrant.h"
+#include "host/termination_signals.h"
 #include "platform/plugin_registry.h"
 #include "ui/pending_work.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QPointer>
 
@@ -63,4 +65,28 @@ QCoro::Task<void> MainWindow::askBeforeClosing()
     leaving_ = true;
     // From the event loop: never inside the close event that asked.
     QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void MainWindow::endSession()
+{
+    if (ending_ || QCoreApplication::closingDown())
+        return;
+    ending_ = true;
+    leaving_ = true;
+    // As after "Quitter": what is under way stops (an export leaves no half
+    // file, a sending is cut), and what is unsaved goes.
+    PendingWork::stopWorkIn(this);
+    // The normal quit: the dialogs, then the window, close; then the event
+    // loop returns and the stored lists are finished (see appMain). Should a
+    // dialog refuse to close, the loop ends all the same.
+    QCoreApplication::quit();
+    QCoreApplication::exit(0);
+}
+
+void MainWindow::endOnSignals()
+{
+    auto* watcher = findChild<TerminationSignals*>();
+    if (!watcher)
+        watcher = new TerminationSignals(this);
+    connect(watcher, &TerminationSignals::received, this, &MainWindow::endSession, Qt::UniqueConnection);
 }

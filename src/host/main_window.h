@@ -13,6 +13,10 @@
 // lost: a sending, export or import under way, and the unsaved changes of
 // the pages and dialogs it shows (see PendingWork). Staying keeps the window
 // and everything in it as it was.
+//
+// The end of the session (SIGTERM, SIGINT, SIGHUP; see endOnSignals()) cannot
+// wait for an answer: endSession() stops the work under way, closes without
+// asking and quits, and the stored lists are finished as at every quit.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -28,6 +32,14 @@ public:
     // The App library's entry point.
     static EntryPoint defaultEntryPoint();
 
+    // Ends the application now, with nobody there to answer a question: the
+    // work under way is stopped, the dialogs and the window close without
+    // asking, and the application quits. Once is enough; later calls do
+    // nothing.
+    void endSession();
+    // From now on, SIGTERM, SIGINT and SIGHUP call endSession().
+    void endOnSignals();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -37,4 +49,5 @@ private:
     QWidget* container_ = nullptr;
     bool asking_ = false;
     bool leaving_ = false;
+    bool ending_ = false;
 };

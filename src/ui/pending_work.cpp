@@ -124,9 +124,15 @@ QCoro::Task<bool> PendingWork::confirmClosing(QWidget* window)
             co_return false;
     }
 
+    stopWorkIn(guard);
+    co_return true;
+}
+
+void PendingWork::stopWorkIn(QWidget* window)
+{
     // Stopping one piece of work may close the dialogs of others.
     QList<QPointer<QObject>> busy;
-    for (PendingWork* pending : pendingIn(guard)) {
+    for (PendingWork* pending : pendingIn(window)) {
         if (!pending->workUnderWay().isEmpty())
             busy.append(dynamic_cast<QObject*>(pending));
     }
@@ -134,5 +140,4 @@ QCoro::Task<bool> PendingWork::confirmClosing(QWidget* window)
         if (auto* pending = dynamic_cast<PendingWork*>(object.data()))
             pending->stopWork();
     }
-    co_return true;
 }

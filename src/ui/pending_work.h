@@ -44,6 +44,10 @@ public:
     // operator stays.
     static QCoro::Task<bool> confirmClosing(QWidget* window);
 
+    // Stops every work under way in `window` (and the windows over it), as
+    // leaving does once the operator chose "Quitter".
+    static void stopWorkIn(QWidget* window);
+
     static QString leaveTitle();  // "Quitter sans enregistrer ?"
     static QString stayText();    // "Rester"
     static QString leaveText();   // "Quitter"
