@@ -27,6 +27,9 @@ MainWindow::MainWindow(EntryPoint entry, QWidget* parent) : QMainWindow(parent)
     else
         resize(frame.size());
 
+    // A quit is looked at before Qt closes the dialogs for it.
+    qApp->installEventFilter(this);
+
     registerGeneratedPlugins(PluginRegistry::instance());
     registerPlatformServices();
 
@@ -50,6 +53,19 @@ void MainWindow::closeEvent(QCloseEvent* event)
     event->ignore();
     if (!asking_)
         askBeforeClosing();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qApp && event->type() == QEvent::Quit && !leaving_ && isVisible() &&
+        (asking_ || !PendingWork::pendingIn(this).isEmpty())) {
+        // Asked first; leaving then closes the window, which quits.
+        event->ignore();
+        if (!asking_)
+            askBeforeClosing();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QCoro::Task<void> MainWindow::askBeforeClosing()

@@ -12,7 +12,10 @@
 // Closing it (or quitting, which closes it) first asks about what would be
 // lost: a sending, export or import under way, and the unsaved changes of
 // the pages and dialogs it shows (see PendingWork). Staying keeps the window
-// and everything in it as it was.
+// and everything in it as it was. A quit asks before any dialog is closed
+// (Qt's quit closes the dialogs first, dropping what they hold). While a
+// dialog holds the window, the desktop's close of the window is refused by
+// Qt: nothing happens and the dialog stays.
 //
 // The end of the session (SIGTERM, SIGINT, SIGHUP; see endOnSignals()) cannot
 // wait for an answer: endSession() stops the work under way, closes without
@@ -42,6 +45,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QCoro::Task<void> askBeforeClosing();

@@ -56,6 +56,15 @@ QString PendingWork::unsavedChangesText() const
     return QStringLiteral("Les modifications seront perdues.");
 }
 
+QString PendingWork::unsavedChangesTextOf(const QWidget* widget)
+{
+    for (const QWidget* at = widget; at; at = at->parentWidget()) {
+        if (const auto* work = dynamic_cast<const PendingWork*>(at))
+            return work->unsavedChangesText();
+    }
+    return PendingWork().unsavedChangesText();
+}
+
 QString PendingWork::leaveTitle()
 {
     return QStringLiteral("Quitter sans enregistrer ?");

@@ -48,6 +48,11 @@ public:
     // leaving does once the operator chose "Quitter".
     static void stopWorkIn(QWidget* window);
 
+    // The line of the page that holds `widget`: that of the nearest PendingWork
+    // among `widget` and its parents, else the general one. Sheets and
+    // dialogs opened from a page count for it with this line.
+    static QString unsavedChangesTextOf(const QWidget* widget);
+
     static QString leaveTitle();  // "Quitter sans enregistrer ?"
     static QString stayText();    // "Rester"
     static QString leaveText();   // "Quitter"
