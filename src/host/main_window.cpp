@@ -29,6 +29,10 @@ MainWindow::MainWindow(EntryPoint entry, QWidget* parent) : QMainWindow(parent)
 
     // A quit is looked at before Qt closes the dialogs for it.
     qApp->installEventFilter(this);
+    // Once the event loop has returned, the end is under way: a signal then
+    // must not cut short the stored lists being finished (connected before
+    // the entry point's own end of the application, so run first).
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { ending_ = true; });
 
     registerGeneratedPlugins(PluginRegistry::instance());
     registerPlatformServices();

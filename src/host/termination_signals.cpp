@@ -16,7 +16,7 @@ namespace {
 int signalSockets[2] = {-1, -1};
 struct sigaction earlier[3];
 
-extern "C" void onTerminationSignal(int signal)
+void onTerminationSignal(int signal)
 {
     // Async-signal-safe calls only; errno is the interrupted code's.
     const int savedErrno = errno;

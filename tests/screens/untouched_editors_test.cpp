@@ -67,7 +67,7 @@ protected:
     static bool loaded(QWidget* editor)
     {
         if (auto* kiosk = qobject_cast<QueueKioskDialog*>(editor))
-            return !kiosk->isLoadingDevices() && editor->findChild<QComboBox*>()->count() == 2;
+            return !kiosk->isLoadingDevices() && kiosk->serverBox()->count() == 2;
         if (auto* canva = qobject_cast<CanvaDialog*>(editor))
             return uitest::buttonWithText(canva, "Affiche") != nullptr;
         if (auto* social = qobject_cast<SocialFeedDialog*>(editor))
