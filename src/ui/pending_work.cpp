@@ -4,6 +4,9 @@
 #include "ui/page_stack.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPointer>
 #include <QWidget>
 
@@ -63,6 +66,36 @@ QString PendingWork::unsavedChangesTextOf(const QWidget* widget)
             return work->unsavedChangesText();
     }
     return PendingWork().unsavedChangesText();
+}
+
+bool TypedInputWork::hasUnsavedChanges() const
+{
+    const auto* dialog = dynamic_cast<const QWidget*>(this);
+    if (!dialog || !dialog->isVisible())
+        return false;
+    // What the operator typed, not what the dialog filled in.
+    const auto lines = dialog->findChildren<QLineEdit*>();
+    for (const QLineEdit* line : lines) {
+        if (line->isModified())
+            return true;
+    }
+    const auto plainTexts = dialog->findChildren<QPlainTextEdit*>();
+    for (const QPlainTextEdit* text : plainTexts) {
+        if (!text->isReadOnly() && text->document()->isModified())
+            return true;
+    }
+    const auto richTexts = dialog->findChildren<QTextEdit*>();
+    for (const QTextEdit* text : richTexts) {
+        if (!text->isReadOnly() && text->document()->isModified())
+            return true;
+    }
+    return false;
+}
+
+QString TypedInputWork::unsavedChangesText() const
+{
+    const auto* dialog = dynamic_cast<const QWidget*>(this);
+    return unsavedChangesTextOf(dialog ? dialog->parentWidget() : nullptr);
 }
 
 QString PendingWork::leaveTitle()

@@ -58,3 +58,15 @@ public:
     static QString leaveText();   // "Quitter"
     static QString stopWorkTitle();  // "Arrêter et quitter ?"
 };
+
+// A dialog opened from a page (or from an editor) whose typed input counts
+// as that page's unsaved work, with the page's line: while the dialog is shown
+// and the operator has typed in one of its text fields. The page is the
+// nearest PendingWork among the dialog's parent and its parents.
+//
+//     class LegalRubricDialog : public MessageDialog, public TypedInputWork { … };
+class TypedInputWork : public PendingWork {
+public:
+    bool hasUnsavedChanges() const override;
+    QString unsavedChangesText() const override;
+};

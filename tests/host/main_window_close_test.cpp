@@ -401,6 +401,10 @@ TEST_F(MainWindowCloseTest, QuittingWithAnUntouchedItemEditorAsksNothing)
 // One dialog over the window holding what the operator typed.
 struct HeldDialog {
     const char* name;
+    // What a quit asks then: the title, and the line of the page that opened
+    // the dialog.
+    const char* quitTitle;
+    const char* quitLine;
     // Opens the dialog and types in it; gives the dialog and a check that
     // what was typed is still there.
     std::function<std::pair<QPointer<QWidget>, std::function<void()>>(MainWindowCloseTest&)> open;
@@ -415,7 +419,8 @@ std::vector<HeldDialog> CloseUnderADialogTest::dialogs()
 {
     using Opened = std::pair<QPointer<QWidget>, std::function<void()>>;
     return {
-        {"item editor",
+        {"item editor", "Quitter sans enregistrer ?",
+         "Les modifications en cours dans « Ajouter une horloge » seront perdues.",
          [](MainWindowCloseTest& t) -> Opened {
              t.openProgrammeEditor();
              ClockItemDialog* dialog = t.openItemEditor();
@@ -425,7 +430,8 @@ std::vector<HeldDialog> CloseUnderADialogTest::dialogs()
              QTest::keyClicks(dialog->durationField(), QStringLiteral("12"));
              return {dialog, [dialog] { EXPECT_EQ(dialog->durationField()->text(), QStringLiteral("12")); }};
          }},
-        {"birthday person editor",
+        {"birthday person editor", "Quitter sans enregistrer ?",
+         "Les modifications en cours dans « Ajouter : Anniversaires » seront perdues.",
          [](MainWindowCloseTest& t) -> Opened {
              t.openProgrammeEditor();
              t.tasks.push_back(openBirthdays(t.stack()->top()));
@@ -442,7 +448,7 @@ std::vector<HeldDialog> CloseUnderADialogTest::dialogs()
                          EXPECT_TRUE(birthdays->isVisible());
                      }};
          }},
-        {"legal rubric dialog",
+        {"legal rubric dialog", "Quitter sans enregistrer ?", "Les modifications de l'Affichage légal seront perdues.",
          [](MainWindowCloseTest& t) -> Opened {
              LegalBoardEditorScreen* legal = t.openLegal(LegalBoardConfig::withDefaults().toItem(QStringLiteral("b")));
              if (!legal)
@@ -455,7 +461,8 @@ std::vector<HeldDialog> CloseUnderADialogTest::dialogs()
              type(rubric->nameField(), QStringLiteral("Urbanisme"));
              return {rubric, [rubric] { EXPECT_EQ(rubric->nameField()->text(), QStringLiteral("Urbanisme")); }};
          }},
-        {"legal document dialog",
+        {"legal document dialog", "Quitter sans enregistrer ?",
+         "Les modifications de l'Affichage légal seront perdues.",
          [](MainWindowCloseTest& t) -> Opened {
              LegalBoardEditorScreen* legal = t.openLegal(LegalBoardConfig::withDefaults().toItem(QStringLiteral("b")));
              if (!legal)
@@ -475,7 +482,8 @@ std::vector<HeldDialog> CloseUnderADialogTest::dialogs()
              return {document,
                      [document] { EXPECT_EQ(document->titleField()->text(), QStringLiteral("Arrêté du maire")); }};
          }},
-        {"sending progress",
+        {"sending progress", "Arrêter et quitter ?",
+         "Envoi à « Accueil » en cours : quitter maintenant l'arrête avant la fin.",
          [](MainWindowCloseTest& t) -> Opened {
              FakeHttpServer::Reply silent;
              silent.neverAnswer = true;
@@ -508,6 +516,25 @@ TEST_P(CloseUnderADialogTest, TheDesktopsCloseDoesNothing)
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), dialog.data());
+    intact();
+}
+
+// A quit reaches the dialog: it asks first, with the line of the page that
+// opened the dialog, and "Rester" keeps the dialog with what it holds.
+TEST_P(CloseUnderADialogTest, AQuitAsksWithThePagesLine)
+{
+    const HeldDialog held = dialogs().at(GetParam());
+    SCOPED_TRACE(held.name);
+    const auto [dialog, intact] = held.open(*this);
+    ASSERT_TRUE(dialog);
+
+    const std::optional<Question> asked = closeAnswering(QStringLiteral("Rester"), By::quit);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->title, QString::fromUtf8(held.quitTitle));
+    EXPECT_EQ(asked->text, QString::fromUtf8(held.quitLine));
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
     intact();
 }
 
