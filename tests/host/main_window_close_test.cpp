@@ -4,7 +4,8 @@
 // one, with the whole application in it, and it is closed as a desktop closes
 // it: a close event from the window system.
 
-#include "app_main.h"
+#include "host/main_window_fixture.h"
+
 #include "editors/birthday_person_dialog.h"
 #include "editors/birthdays_dialog.h"
 #include "editors/clock_item_dialog.h"
@@ -59,46 +60,22 @@ struct Question {
     QStringList buttons;
 };
 
-class MainWindowCloseTest : public ::testing::Test {
+class MainWindowCloseTest : public ::testing::Test, public MainWindowFixture {
 public:
     void SetUp() override
     {
-        // Only the window's own behaviour is looked at: the test's event
-        // loops must not end with it.
-        QGuiApplication::setQuitOnLastWindowClosed(false);
-        window = std::make_unique<MainWindow>([this](QWidget* container) {
-            // Over the host's plug-ins: the fakes.
-            platform = std::make_unique<TestPlatform>();
-            appMain(container);
-        });
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        app = window->findChild<VorlaneTamblorinApp*>();
-        ASSERT_TRUE(app);
-
-        device.id = QStringLiteral("accueil-1");
-        device.name = QStringLiteral("Accueil");
-        device.ip = FakePlayer::address();
-        device.port = player.playerPort();
+        ASSERT_NO_FATAL_FAILURE(openWindow());
         programme = SavedPlaylist({.localId = QStringLiteral("p-1"),
                                    .name = QStringLiteral("Matinée"),
                                    .items = {PlaylistItem::text({.id = QStringLiteral("t-1"),
                                                                  .durationSec = 6,
                                                                  .text = QStringLiteral("Bonjour")})}});
-        LocalStore store;
-        runTask(store.upsertDevice(device));
-        runTask(store.upsertPlaylist(*programme));
+        runTask(LocalStore().upsertPlaylist(*programme));
         // As the application reads it back.
         programme = storedProgrammes().value(0, *programme);
     }
 
-    void TearDown() override
-    {
-        window.reset();
-        uitest::flushDeletes();
-        tasks.clear();
-        platform.reset();
-    }
+    void TearDown() override { closeWindow(); }
 
     PageStack* stack() const { return app->pageStack(); }
 
@@ -253,13 +230,7 @@ public:
 
     QTemporaryDir files;
 
-    std::unique_ptr<TestPlatform> platform;
-    FakePlayer player;
-    std::unique_ptr<MainWindow> window;
-    VorlaneTamblorinApp* app = nullptr;
-    Device device;
     std::optional<SavedPlaylist> programme;
-    std::vector<QCoro::Task<void>> tasks;
 };
 
 // One place holding changes: how to open it and change it, what the question

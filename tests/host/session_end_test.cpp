@@ -3,7 +3,8 @@
 // nothing (nobody is there to answer), and what was asked of the stored
 // lists just before is written.
 
-#include "app_main.h"
+#include "host/main_window_fixture.h"
+
 #include "editors/clock_item_dialog.h"
 #include "host/main_window.h"
 #include "screens/playlist_editor_screen.h"
@@ -35,35 +36,15 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-class SessionEndTest : public ::testing::TestWithParam<int> {
+class SessionEndTest : public ::testing::TestWithParam<int>, public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        QGuiApplication::setQuitOnLastWindowClosed(false);
-        window = std::make_unique<MainWindow>([this](QWidget* container) {
-            platform = std::make_unique<TestPlatform>();
-            appMain(container);
-        });
+        ASSERT_NO_FATAL_FAILURE(openWindow());
         window->endOnSignals();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        app = window->findChild<VorlaneTamblorinApp*>();
-        ASSERT_TRUE(app);
-
-        device.id = QStringLiteral("accueil-1");
-        device.name = QStringLiteral("Accueil");
-        device.ip = FakePlayer::address();
-        device.port = player.playerPort();
-        runTask(LocalStore().upsertDevice(device));
     }
 
-    void TearDown() override
-    {
-        window.reset();
-        uitest::flushDeletes();
-        tasks.clear();
-        platform.reset();
-    }
+    void TearDown() override { closeWindow(); }
 
     // The stored list as it is on the store now, read without the event loop.
     Json stored(const QString& key)
@@ -73,13 +54,6 @@ protected:
     }
 
     static QCoro::Task<void> openClockEditor(QWidget* context) { co_await ClockItemDialog::show(context); }
-
-    std::unique_ptr<TestPlatform> platform;
-    FakePlayer player;
-    std::unique_ptr<MainWindow> window;
-    VorlaneTamblorinApp* app = nullptr;
-    Device device;
-    std::vector<QCoro::Task<void>> tasks;
 };
 
 TEST_P(SessionEndTest, EndsWithoutAskingAndWritesWhatWasGathered)

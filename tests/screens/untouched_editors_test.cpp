@@ -3,24 +3,14 @@
 // players, a linked account's designs) is not a change; one typed character,
 // or one control the operator sets, is.
 
-#include "screens/playlist_editor_fixture.h"
+#include "screens/every_editor_fixture.h"
 
-#include "editors/search_pick_editors_fixture.h"
-
-#include "config/app_config.h"
 #include "editors/canva_dialog.h"
 #include "editors/queue_kiosk_dialog.h"
 #include "editors/social_feed_dialog.h"
-#include "models/canva_connection.h"
-#include "models/meta_connection.h"
-#include "services/canva_api.h"
-#include "services/meta_api.h"
-#include "support/fake_http_server.h"
-#include "support/fake_web_service.h"
 #include "ui/pending_work.h"
 #include "ui/switch_row.h"
 #include "widgets/add_item_catalogue.h"
-#include "widgets/linking_machine.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -29,38 +19,13 @@ using namespace editortest;
 
 namespace {
 
-class UntouchedEditorsTest : public EditorFixture {
+class UntouchedEditorsTest : public EveryEditorFixture {
 protected:
     void SetUp() override
     {
-        EditorFixture::SetUp();
-        ASSERT_TRUE(search.listen());
-        searchtest::pointSearchesAt(search);
-        AppConfig::setOverride("openweathermap_key", "owmkey0123456789abcdef0123456789ab");
-        AppConfig::setOverride("photo_service_key", "photokey0123456789");
-        AppConfig::setOverride("horoscope_key", "horokey0123456789");
+        EveryEditorFixture::SetUp();
         // A stored player, which the ticket kiosk offers once it has read it.
         storeDevices({player()});
-        // Canva and Facebook accounts already linked.
-        LinkingMachine::setSpeedupForTesting(100);
-        std::optional<CanvaConnection> canva = CanvaConnection{"cv-1", "cv-secret", "Mairie"};
-        runTask(CanvaApi::save(canva));
-        web.reply("/canva/status", Json{{"state", "connected"}});
-        web.reply("/canva/designs",
-                  Json{{"items",
-                        Json::array({Json{
-                            {"id", "d-1"}, {"title", "Affiche"}, {"width", 1920}, {"height", 1080}, {"pages", 2}}})}});
-        const Json page{{"id", "p-1"}, {"name", "Mairie"}, {"instagram", "mairie"}};
-        std::optional<MetaConnection> meta = MetaConnection{"m-1", "meta-secret", MetaPage::fromJson(page)};
-        runTask(MetaApi::save(meta));
-        web.reply("/meta/status", Json{{"state", "connected"}, {"pages", Json::array({page})}, {"page", "p-1"}});
-    }
-
-    void TearDown() override
-    {
-        EditorFixture::TearDown();
-        LinkingMachine::setSpeedupForTesting(1);
-        AppConfig::clearOverrides();
     }
 
     // The editor's own loading is over: what it reads by itself has arrived.
@@ -123,9 +88,6 @@ protected:
             editors << dynamic_cast<QWidget*>(work);
         return editors;
     }
-
-    FakeHttpServer search;
-    FakeWebService web;
 };
 
 TEST_F(UntouchedEditorsTest, OnlyWhatTheOperatorChangesIsUnsaved)
