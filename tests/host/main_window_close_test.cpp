@@ -41,6 +41,7 @@
 #include <QPointer>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -362,11 +363,23 @@ TEST_F(MainWindowCloseTest, NothingChangedClosesAtOnce)
 TEST_F(MainWindowCloseTest, QuittingWithAnUntouchedItemEditorAsksNothing)
 {
     openProgrammeEditor();
-    ClockItemDialog* dialog = openItemEditor();
+    QPointer<ClockItemDialog> dialog = openItemEditor();
     ASSERT_TRUE(dialog);
 
-    const std::optional<Question> asked = closeAnswering(QStringLiteral("Quitter"), By::quit);
-    EXPECT_FALSE(asked.has_value()) << asked->title.toStdString() << " / " << asked->text.toStdString();
+    // The quit goes through, from the application's own event loop, which
+    // it ends; a question would end the loop with 1 instead.
+    QString asked;
+    QTimer::singleShot(0, qApp, [&] {
+        quitFromDesktop();
+        if (MessageDialog* question = shownQuestion()) {
+            asked = question->textLabel()->text();
+            QCoreApplication::exit(1);
+        }
+    });
+    EXPECT_EQ(QCoreApplication::exec(), 0) << asked.toStdString();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(!dialog || !dialog->isVisible());
 }
 
 // One dialog over the window holding what the operator typed.
