@@ -95,7 +95,8 @@ class SwitchRow;
 // it, drive its widgets, press saveButton() and read savedItem().
 //
 // Once the operator has changed something (changed() ran while the dialog
-// was shown), the window's close asks before dropping the dialog's work. What
+// was shown, or a field was typed in, a search field too), the window's close
+// asks before dropping the dialog's work. What
 // the editor fills in by itself once shown (a list read from the store, a
 // picture fetched) is not the operator's: it runs inside a FillingIn scope:
 //
@@ -167,7 +168,7 @@ public:
     // The text field whose label is `label`; nullptr when there is none.
     QLineEdit* textField(const QString& label) const;
 
-    bool hasUnsavedChanges() const override { return touched_ && isOpen(); }
+    bool hasUnsavedChanges() const override { return isOpen() && (touched_ || hasTypedInput(this)); }
     QString unsavedChangesText() const override;
     // The line the window's close shows for an editor titled `title`.
     static QString unsavedChangesTextOf(const QString& title);

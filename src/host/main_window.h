@@ -35,6 +35,10 @@ public:
     // The App library's entry point.
     static EntryPoint defaultEntryPoint();
 
+    // True from a close or quit that found something to lose until the
+    // operator's answer has been acted on.
+    bool isAskingBeforeClosing() const { return asking_; }
+
     // Ends the application now, with nobody there to answer a question: the
     // work under way is stopped, the dialogs and the window close without
     // asking, and the application quits. Once is enough; later calls do

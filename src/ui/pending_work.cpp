@@ -71,20 +71,23 @@ QString PendingWork::unsavedChangesTextOf(const QWidget* widget)
 bool TypedInputWork::hasUnsavedChanges() const
 {
     const auto* dialog = dynamic_cast<const QWidget*>(this);
-    if (!dialog || !dialog->isVisible())
-        return false;
-    // What the operator typed, not what the dialog filled in.
-    const auto lines = dialog->findChildren<QLineEdit*>();
+    return dialog && dialog->isVisible() && hasTypedInput(dialog);
+}
+
+bool PendingWork::hasTypedInput(const QWidget* root)
+{
+    // What the operator typed, not what the code filled in.
+    const auto lines = root->findChildren<QLineEdit*>();
     for (const QLineEdit* line : lines) {
         if (line->isModified())
             return true;
     }
-    const auto plainTexts = dialog->findChildren<QPlainTextEdit*>();
+    const auto plainTexts = root->findChildren<QPlainTextEdit*>();
     for (const QPlainTextEdit* text : plainTexts) {
         if (!text->isReadOnly() && text->document()->isModified())
             return true;
     }
-    const auto richTexts = dialog->findChildren<QTextEdit*>();
+    const auto richTexts = root->findChildren<QTextEdit*>();
     for (const QTextEdit* text : richTexts) {
         if (!text->isReadOnly() && text->document()->isModified())
             return true;

@@ -53,6 +53,10 @@ public:
     // dialogs opened from a page count for it with this line.
     static QString unsavedChangesTextOf(const QWidget* widget);
 
+    // True when the operator has typed in a text field of `root` (a search
+    // field included); text that the code put there does not count.
+    static bool hasTypedInput(const QWidget* root);
+
     static QString leaveTitle();  // "Quitter sans enregistrer ?"
     static QString stayText();    // "Rester"
     static QString leaveText();   // "Quitter"

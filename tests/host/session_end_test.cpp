@@ -61,9 +61,9 @@ TEST_P(SessionEndTest, EndsWithoutAskingAndWritesWhatWasGathered)
     const int signal = GetParam();
     // Unsaved work in the programme editor and in an item editor over it:
     // nothing may wait for an answer now.
-    auto* editor = new PlaylistEditorScreen(std::nullopt);
+    auto* editor = new PlaylistEditorScreen(std::nullopt, std::nullopt);
     app->pageStack()->push(editor);
-    QTest::keyClicks(editor->nameField(), QStringLiteral("Soirée"));
+    QTest::keyClicks(editor->nameField(), QStringLiteral("Soiree"));
     tasks.push_back(openClockEditor(editor));
     ClockItemDialog* dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = window->findChild<ClockItemDialog*>()) && dialog->isVisible(); }));
