@@ -2,6 +2,7 @@
 
 #include "models/birthday_entry.h"
 #include "ui/message_dialog.h"
+#include "ui/pending_work.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -17,7 +18,8 @@ class QLineEdit;
 // The editor of one person of a birthdays list: first name, surname,
 // department, photo, day and month, birth year. "OK" yields a new record;
 // the list changes only through that result.
-class BirthdayPersonDialog : public MessageDialog {
+// What the operator types in it is unsaved work of the page that opened it.
+class BirthdayPersonDialog : public MessageDialog, public TypedInputWork {
     Q_OBJECT
 public:
     static constexpr int kContentWidth = 360;

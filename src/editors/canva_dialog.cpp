@@ -1,5 +1,7 @@
 #include "editors/canva_dialog.h"
 
+#include "editors/item_editor_dialog.h"
+
 #include "platform/secure_store.h"
 #include "services/canva_api.h"
 #include "ui/accessible_interfaces.h"
@@ -582,8 +584,19 @@ QCoro::Task<void> CanvaDialog::loadDesigns(bool more)
     machine_->setMessage(CanvaApi::message(result));
 }
 
+bool CanvaDialog::hasUnsavedChanges() const
+{
+    return touched_ && isVisible() && !result_;
+}
+
+QString CanvaDialog::unsavedChangesText() const
+{
+    return ItemEditorDialog::unsavedChangesTextOf(windowTitle());
+}
+
 void CanvaDialog::choose(const CanvaDesign& design)
 {
+    touched_ = true;
     settings_.choose(design);
     rebuildGrid();
     rebuildOptions();
@@ -711,6 +724,7 @@ QWidget* CanvaDialog::buildOptions(QWidget* parent)
     // (after the click that changed it has been handled).
     const auto change = [this](std::function<void()> apply) {
         return [this, apply = std::move(apply)] {
+            touched_ = true;
             apply();
             QMetaObject::invokeMethod(this, [this] { rebuildOptions(); }, Qt::QueuedConnection);
         };
@@ -760,7 +774,10 @@ QWidget* CanvaDialog::buildOptions(QWidget* parent)
         duration->setAccessibleName(QStringLiteral("Durée d’affichage (secondes)"));
         duration->setFixedWidth(240);
         duration->setInputMethodHints(Qt::ImhDigitsOnly);
-        connect(duration, &QLineEdit::textChanged, this, [this](const QString& text) { settings_.durationText = text; });
+        connect(duration, &QLineEdit::textChanged, this, [this](const QString& text) {
+            touched_ = true;
+            settings_.durationText = text;
+        });
         layout->addWidget(duration);
         layout->addWidget(textLabel(QStringLiteral("La vidéo repart au début si elle est plus courte."),
                                     TextRole::Muted, panel));
@@ -780,13 +797,19 @@ QWidget* CanvaDialog::buildOptions(QWidget* parent)
                                   QStringLiteral("Vérifiée toutes les heures par les écrans."), panel);
     autoRow->setContentPadding(0);
     autoRow->setChecked(settings_.autoUpdate);
-    connect(autoRow, &QAbstractButton::toggled, this, [this](bool on) { settings_.autoUpdate = on; });
+    connect(autoRow, &QAbstractButton::toggled, this, [this](bool on) {
+        touched_ = true;
+        settings_.autoUpdate = on;
+    });
     layout->addWidget(autoRow);
 
     if (initial_) {
         auto* sync = new QCheckBox(QStringLiteral("Synchroniser maintenant"), panel);
         sync->setChecked(settings_.syncNow);
-        connect(sync, &QCheckBox::toggled, this, [this](bool on) { settings_.syncNow = on; });
+        connect(sync, &QCheckBox::toggled, this, [this](bool on) {
+            touched_ = true;
+            settings_.syncNow = on;
+        });
         layout->addWidget(sync);
         QLabel* note = textLabel(QStringLiteral("Les écrans vérifient le design dès que le programme est envoyé."),
                                  TextRole::Muted, panel);

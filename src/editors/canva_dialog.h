@@ -4,6 +4,7 @@
 #include "models/canva_design.h"
 #include "models/canva_item_settings.h"
 #include "models/playlist_item.h"
+#include "ui/pending_work.h"
 #include "widgets/linking_machine.h"
 
 #include <QCoro/QCoroTask>
@@ -29,7 +30,10 @@ class MaterialButton;
 // or edits a Canva item: it links the Canva account once per machine through
 // the maker's web service, lists the account's designs with a search and
 // page-by-page continuation, and shows the chosen design's settings.
-class CanvaDialog : public QDialog {
+//
+// Once the operator has chosen a design or changed one of its settings, the
+// window's close asks before dropping them.
+class CanvaDialog : public QDialog, public PendingWork {
     Q_OBJECT
 public:
     // Opens the dialog over `context`; the new or edited item, or none when
@@ -62,6 +66,9 @@ public:
 
     QCoro::Task<void> loadDesigns(bool more = false);
 
+    bool hasUnsavedChanges() const override;
+    QString unsavedChangesText() const override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -86,6 +93,7 @@ private:
     QString continuation_;
     bool loading_ = false;
     std::optional<PlaylistItem> result_;
+    bool touched_ = false;
     int columns_ = 0;
 
     QNetworkAccessManager* thumbnails_;

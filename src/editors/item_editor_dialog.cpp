@@ -143,13 +143,18 @@ QLineEdit* ItemEditorDialog::textField(const QString& label) const
 
 QString ItemEditorDialog::unsavedChangesText() const
 {
-    return QStringLiteral("Les modifications en cours dans « ") + windowTitle() + QStringLiteral(" » seront perdues.");
+    return unsavedChangesTextOf(windowTitle());
+}
+
+QString ItemEditorDialog::unsavedChangesTextOf(const QString& title)
+{
+    return QStringLiteral("Les modifications en cours dans « ") + title + QStringLiteral(" » seront perdues.");
 }
 
 void ItemEditorDialog::changed()
 {
     // The constructor's last changed() only shows the state it was given.
-    if (isVisible())
+    if (isVisible() && !fillingIn_)
         touched_ = true;
     showColors();
     for (const auto& [row, on] : std::as_const(switches_))

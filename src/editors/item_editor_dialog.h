@@ -95,7 +95,14 @@ class SwitchRow;
 // it, drive its widgets, press saveButton() and read savedItem().
 //
 // Once the operator has changed something (changed() ran while the dialog
-// was shown), the window's close asks before dropping the dialog's work.
+// was shown, or a field was typed in, a search field too), the window's close
+// asks before dropping the dialog's work. What
+// the editor fills in by itself once shown (a list read from the store, a
+// picture fetched) is not the operator's: it runs inside a FillingIn scope:
+//
+//     devices_ = co_await store->loadDevices();
+//     const FillingIn filling(this);
+//     changed();  // the players offered: nothing the operator did
 class ItemEditorDialog : public MessageDialog, public PendingWork {
     Q_OBJECT
 public:
@@ -161,8 +168,10 @@ public:
     // The text field whose label is `label`; nullptr when there is none.
     QLineEdit* textField(const QString& label) const;
 
-    bool hasUnsavedChanges() const override { return touched_ && isOpen(); }
+    bool hasUnsavedChanges() const override { return isOpen() && (touched_ || hasTypedInput(this)); }
     QString unsavedChangesText() const override;
+    // The line the window's close shows for an editor titled `title`.
+    static QString unsavedChangesTextOf(const QString& title);
 
 protected:
     ItemEditorDialog(QWidget* parent, std::optional<PlaylistItem> initial, Frame frame);
@@ -187,6 +196,23 @@ protected:
     // To be called after every change of the state: shows the bound rows
     // again, calls refresh() and recomputes the submit button.
     void changed();
+
+    // While one exists, changed() (and every signal of the fields that calls
+    // it) is the editor filling itself in, not a change of the operator's.
+    class FillingIn {
+    public:
+        explicit FillingIn(ItemEditorDialog* dialog) : dialog_(dialog), was_(dialog->fillingIn_)
+        {
+            dialog_->fillingIn_ = true;
+        }
+        ~FillingIn() { dialog_->fillingIn_ = was_; }
+        FillingIn(const FillingIn&) = delete;
+        FillingIn& operator=(const FillingIn&) = delete;
+
+    private:
+        ItemEditorDialog* dialog_;
+        bool was_;
+    };
     // Closes the dialog with `item`.
     void finishWith(PlaylistItem item);
     // True while the dialog is open: a coroutine that resumes after it was
@@ -256,6 +282,7 @@ private:
     std::optional<PlaylistItem> saved_;
     bool finished_ = false;
     bool touched_ = false;
+    bool fillingIn_ = false;
     QList<QPair<ColorPickerField*, QColor*>> colorRows_;
     QList<QPair<SwitchRow*, bool*>> switches_;
     struct BoundHeader {

@@ -216,6 +216,9 @@ QCoro::Task<void> QueueKioskDialog::loadDevices()
     // (The players may come before the dialog is first shown.)
     if (!self)
         co_return;
+    // The players offered are no change of the operator's, nor the choice of
+    // the stored waiting-room screen among them.
+    const FillingIn filling(this);
     devices_ = devices;
     loadingDevices_ = false;
     changed();
@@ -303,6 +306,8 @@ QPointer<TicketTestPrint> QueueKioskDialog::testPrint()
         changed();
         return {};
     }
+    // A test print changes nothing of the item.
+    const FillingIn filling(this);
     testing_ = true;
     testMessage_.reset();
     changed();
@@ -311,6 +316,7 @@ QPointer<TicketTestPrint> QueueKioskDialog::testPrint()
     connect(print, &TicketTestPrint::finished, this, [this](const QString& message) {
         if (!isOpen())
             return;
+        const FillingIn filling(this);
         testing_ = false;
         testMessage_ = message;
         changed();

@@ -1,5 +1,7 @@
 #include "editors/social_feed_dialog.h"
 
+#include "editors/item_editor_dialog.h"
+
 #include "models/module_items.h"
 #include "platform/secure_store.h"
 #include "services/meta_api.h"
@@ -147,6 +149,7 @@ SocialFeedDialog::SocialFeedDialog(std::optional<PlaylistItem> initial, QWidget*
     setFixedWidth(480 + 48);
     resize(480 + 48, 640);
 
+    filledIn_ = settingsNow();
     refresh();
     load();
 }
@@ -179,9 +182,25 @@ QString SocialFeedDialog::fitSource(const QString& source) const
     return QStringLiteral("both");
 }
 
+SocialFeedDialog::Settings SocialFeedDialog::settingsNow() const
+{
+    return {source_, count_, perPost_, perVideo_, showText_, light_, video_, sound_};
+}
+
+bool SocialFeedDialog::hasUnsavedChanges() const
+{
+    return isVisible() && !result_ && settingsNow() != filledIn_;
+}
+
+QString SocialFeedDialog::unsavedChangesText() const
+{
+    return ItemEditorDialog::unsavedChangesTextOf(windowTitle());
+}
+
 QCoro::Task<void> SocialFeedDialog::load()
 {
     QPointer<SocialFeedDialog> self(this);
+    const bool untouched = settingsNow() == filledIn_;
     std::optional<MetaConnection> meta = co_await MetaApi::saved();
     if (!self)
         co_return;
@@ -209,6 +228,9 @@ QCoro::Task<void> SocialFeedDialog::load()
     noListRight_ = tiktok && !tiktok->canList;
     loading_ = false;
     source_ = fitSource(source_);
+    // The source fitted to the accounts is the dialog's doing.
+    if (untouched)
+        filledIn_ = settingsNow();
     refresh();
 }
 

@@ -3,6 +3,7 @@
 #include "models/meta_connection.h"
 #include "models/playlist_item.h"
 #include "models/tiktok_connection.h"
+#include "ui/pending_work.h"
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <tuple>
 
 class QVBoxLayout;
 class MaterialButton;
@@ -18,7 +20,11 @@ class MaterialButton;
 // The editor of a "Mes publications" item: the latest posts of the
 // operator's Facebook Page, its Instagram account, both, or the latest videos
 // of the TikTok account, shown one after the other.
-class SocialFeedDialog : public QDialog {
+//
+// Once the operator has changed a setting, the window's close asks before
+// dropping it; what the dialog adjusts by itself once the accounts are read
+// is not the operator's.
+class SocialFeedDialog : public QDialog, public PendingWork {
     Q_OBJECT
 public:
     // Opens the dialog over `context`; the new or edited item, or none when
@@ -38,8 +44,14 @@ public:
 
     QCoro::Task<void> load();
 
+    bool hasUnsavedChanges() const override;
+    QString unsavedChangesText() const override;
+
 private:
     QString fitSource(const QString& source) const;
+    // What the operator sets, in one value to compare.
+    using Settings = std::tuple<QString, int, int, int, bool, bool, bool, bool>;
+    Settings settingsNow() const;
     QCoro::Task<void> openSettings();
     void save();
     void refresh();
@@ -60,6 +72,8 @@ private:
     bool video_ = true;
     bool sound_ = false;
     std::optional<PlaylistItem> result_;
+    // The settings as the dialog filled them in, before the operator's hand.
+    Settings filledIn_;
 
     QVBoxLayout* body_;
     QPointer<QWidget> content_;

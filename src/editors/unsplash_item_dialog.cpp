@@ -269,6 +269,8 @@ QCoro::Task<void> UnsplashItemDialog::loadChosenThumbnail(UnsplashPhoto photo)
     QImage image = co_await fetchThumbnail(photo);
     if (!self || !self->isOpen() || !selected_ || selected_->id() != photo.id() || image.isNull())
         co_return;
+    // Only the picture of a choice made already.
+    const FillingIn filling(this);
     selectedThumbnail_ = std::move(image);
     changed();
 }

@@ -8,6 +8,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     configureHostApplication(app);
     MainWindow window;
+    window.endOnSignals();
     window.show();
     return app.exec();
 }

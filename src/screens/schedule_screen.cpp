@@ -151,6 +151,8 @@ private:
     QCoro::Task<void> pickDate(bool start);
     void clearDate(bool start);
     QCoro::Task<void> pickTime(bool start);
+    // The slot as the sheet holds it now.
+    ScheduleSlot edited() const;
     void save();
     void refresh();
 
@@ -323,6 +325,9 @@ SlotEditorSheet::SlotEditorSheet(QWidget* context, ScheduleSlot slot, QList<Save
     QObject::connect(saveButton_, &QAbstractButton::clicked, this, [this] { save(); });
 
     refresh();
+    // What the operator changed in the slot, typed or chosen, is the page's
+    // unsaved work until "Enregistrer".
+    setUnsavedInput([this, opened = edited()] { return label_->isModified() || edited() != opened; });
 }
 
 QWidget* SlotEditorSheet::dateField(bool start)
@@ -390,6 +395,12 @@ void SlotEditorSheet::save()
         SnackBar::show(this, QStringLiteral("La date de fin doit être après la date de début."));
         return;
     }
+    result_ = edited();
+    accept();
+}
+
+ScheduleSlot SlotEditorSheet::edited() const
+{
     ScheduleSlotChanges changes;
     changes.programId = programId_;
     changes.days = days_;
@@ -402,8 +413,7 @@ void SlotEditorSheet::save()
     changes.label = label_->text().trimmed();
     changes.priority = priority_;
     changes.active = active_;
-    result_ = slot_.copyWith(changes);
-    accept();
+    return slot_.copyWith(changes);
 }
 
 void SlotEditorSheet::refresh()
@@ -436,6 +446,12 @@ QCoro::Task<std::optional<ScheduleSlot>> editSlot(QWidget* context, ScheduleSlot
 }
 
 }  // namespace
+
+QString ScheduleScreen::unsavedChangesText() const
+{
+    return QStringLiteral("Les modifications de la planification de « ") + DeviceTile::shownName(device_) +
+           QStringLiteral(" » seront perdues.");
+}
 
 ScheduleScreen::ScheduleScreen(Device device, QWidget* parent)
     : QWidget(parent),

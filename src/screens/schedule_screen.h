@@ -4,6 +4,7 @@
 #include "models/device_schedule.h"
 #include "models/saved_playlist.h"
 #include "models/schedule_slot.h"
+#include "ui/pending_work.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -27,8 +28,10 @@ class MaterialButton;
 // the default one, the time slots (edited in a bottom sheet), and the sending
 // of the whole schedule with its programmes as one bundle. Every change is
 // stored at once; a failed save is reported in a snack bar and the page keeps
-// the change, which the next save stores with the rest.
-class ScheduleScreen : public QWidget {
+// the change, which the next save stores with the rest. A slot being edited in
+// its sheet is the page's unsaved work until the sheet saves it: the window's
+// close asks with the page's line.
+class ScheduleScreen : public QWidget, public PendingWork {
     Q_OBJECT
 public:
     explicit ScheduleScreen(Device device, QWidget* parent = nullptr);
@@ -63,6 +66,9 @@ public:
     QList<Card*> slotCards() const;
     QLabel* noProgramLabel() const { return noProgram_; }
     QLabel* noSlotLabel() const { return noSlot_; }
+
+    // "Les modifications de la planification de « Accueil » seront perdues."
+    QString unsavedChangesText() const override;
 
 signals:
     // The first load has ended (the page shows the schedule or the failure).

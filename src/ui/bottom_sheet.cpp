@@ -55,6 +55,7 @@ private:
 BottomSheet::BottomSheet(QWidget* anyWidgetInWindow) : QDialog(anyWidgetInWindow->window())
 {
     window_ = anyWidgetInWindow->window();
+    opener_ = anyWidgetInWindow;
     setWindowFlags(Qt::Widget);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::StrongFocus);
@@ -146,6 +147,16 @@ void BottomSheet::finishWith(const QVariant& value)
 {
     value_ = value;
     accept();
+}
+
+bool BottomSheet::hasUnsavedChanges() const
+{
+    return unsaved_ && isVisible() && unsaved_();
+}
+
+QString BottomSheet::unsavedChangesText() const
+{
+    return unsavedChangesTextOf(opener_ ? opener_.data() : window_.data());
 }
 
 QCoro::Task<std::optional<QVariant>> BottomSheet::awaitResult()

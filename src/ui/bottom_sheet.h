@@ -1,10 +1,13 @@
 #pragma once
 
+#include "ui/pending_work.h"
+
 #include <QCoro/QCoroTask>
 #include <QDialog>
 #include <QPointer>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -25,7 +28,12 @@ class ListRow;
 //   sheet->deleteLater();
 //
 // Do not set Qt::WA_DeleteOnClose on it; delete it after the await.
-class BottomSheet : public QDialog {
+//
+// A sheet drawn inside the window does not stop the window's close: a sheet
+// where the operator types tells what is unsaved with setUnsavedInput(), and
+// counts then as unsaved work of the page it was opened from, with that
+// page's line in the question (see PendingWork).
+class BottomSheet : public QDialog, public PendingWork {
     Q_OBJECT
 public:
     explicit BottomSheet(QWidget* anyWidgetInWindow);
@@ -52,6 +60,13 @@ public:
 
     void setVisible(bool visible) override;
 
+    // While the sheet is shown and `unsaved` holds, closing the window would
+    // lose what the operator entered in it.
+    void setUnsavedInput(std::function<bool()> unsaved) { unsaved_ = std::move(unsaved); }
+    bool hasUnsavedChanges() const override;
+    // The line of the page the sheet was opened from.
+    QString unsavedChangesText() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
@@ -63,6 +78,8 @@ private:
     void uncoverWindow();
 
     QPointer<QWidget> window_;
+    QPointer<QWidget> opener_;
+    std::function<bool()> unsaved_;
     QPointer<QWidget> scrim_;
     QWidget* handle_;
     QScrollArea* scroll_;

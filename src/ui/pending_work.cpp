@@ -4,6 +4,9 @@
 #include "ui/page_stack.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPointer>
 #include <QWidget>
 
@@ -54,6 +57,48 @@ QString underWay(QString work)
 QString PendingWork::unsavedChangesText() const
 {
     return QStringLiteral("Les modifications seront perdues.");
+}
+
+QString PendingWork::unsavedChangesTextOf(const QWidget* widget)
+{
+    for (const QWidget* at = widget; at; at = at->parentWidget()) {
+        if (const auto* work = dynamic_cast<const PendingWork*>(at))
+            return work->unsavedChangesText();
+    }
+    return PendingWork().unsavedChangesText();
+}
+
+bool TypedInputWork::hasUnsavedChanges() const
+{
+    const auto* dialog = dynamic_cast<const QWidget*>(this);
+    return dialog && dialog->isVisible() && hasTypedInput(dialog);
+}
+
+bool PendingWork::hasTypedInput(const QWidget* root)
+{
+    // What the operator typed, not what the code filled in.
+    const auto lines = root->findChildren<QLineEdit*>();
+    for (const QLineEdit* line : lines) {
+        if (line->isModified())
+            return true;
+    }
+    const auto plainTexts = root->findChildren<QPlainTextEdit*>();
+    for (const QPlainTextEdit* text : plainTexts) {
+        if (!text->isReadOnly() && text->document()->isModified())
+            return true;
+    }
+    const auto richTexts = root->findChildren<QTextEdit*>();
+    for (const QTextEdit* text : richTexts) {
+        if (!text->isReadOnly() && text->document()->isModified())
+            return true;
+    }
+    return false;
+}
+
+QString TypedInputWork::unsavedChangesText() const
+{
+    const auto* dialog = dynamic_cast<const QWidget*>(this);
+    return unsavedChangesTextOf(dialog ? dialog->parentWidget() : nullptr);
 }
 
 QString PendingWork::leaveTitle()
@@ -124,9 +169,15 @@ QCoro::Task<bool> PendingWork::confirmClosing(QWidget* window)
             co_return false;
     }
 
+    stopWorkIn(guard);
+    co_return true;
+}
+
+void PendingWork::stopWorkIn(QWidget* window)
+{
     // Stopping one piece of work may close the dialogs of others.
     QList<QPointer<QObject>> busy;
-    for (PendingWork* pending : pendingIn(guard)) {
+    for (PendingWork* pending : pendingIn(window)) {
         if (!pending->workUnderWay().isEmpty())
             busy.append(dynamic_cast<QObject*>(pending));
     }
@@ -134,5 +185,4 @@ QCoro::Task<bool> PendingWork::confirmClosing(QWidget* window)
         if (auto* pending = dynamic_cast<PendingWork*>(object.data()))
             pending->stopWork();
     }
-    co_return true;
 }

@@ -44,8 +44,33 @@ public:
     // operator stays.
     static QCoro::Task<bool> confirmClosing(QWidget* window);
 
+    // Stops every work under way in `window` (and the windows over it), as
+    // leaving does once the operator chose "Quitter".
+    static void stopWorkIn(QWidget* window);
+
+    // The line of the page that holds `widget`: that of the nearest PendingWork
+    // among `widget` and its parents, else the general one. Sheets and
+    // dialogs opened from a page count for it with this line.
+    static QString unsavedChangesTextOf(const QWidget* widget);
+
+    // True when the operator has typed in a text field of `root` (a search
+    // field included); text that the code put there does not count.
+    static bool hasTypedInput(const QWidget* root);
+
     static QString leaveTitle();  // "Quitter sans enregistrer ?"
     static QString stayText();    // "Rester"
     static QString leaveText();   // "Quitter"
     static QString stopWorkTitle();  // "Arrêter et quitter ?"
+};
+
+// A dialog opened from a page (or from an editor) whose typed input counts
+// as that page's unsaved work, with the page's line: while the dialog is shown
+// and the operator has typed in one of its text fields. The page is the
+// nearest PendingWork among the dialog's parent and its parents.
+//
+//     class LegalRubricDialog : public MessageDialog, public TypedInputWork { … };
+class TypedInputWork : public PendingWork {
+public:
+    bool hasUnsavedChanges() const override;
+    QString unsavedChangesText() const override;
 };

@@ -409,6 +409,11 @@ QCoro::Task<std::optional<ProgramOverlay>> showOverlaySettingsSheet(QWidget* con
     sheet->setMaximumHeightFraction(1.0);
     auto* form = new OverlaySettingsSheet(overlay, sheet->content());
     sheet->contentLayout()->addWidget(form);
+    // Settings changed in the sheet are the programme's unsaved work until
+    // "Valider".
+    sheet->setUnsavedInput([form, opened = form->result()] {
+        return form->result() != opened || form->customTickerField()->isModified();
+    });
     auto result = std::make_shared<std::optional<ProgramOverlay>>();
     QObject::connect(form, &OverlaySettingsSheet::saved, sheet, [sheet, result](const ProgramOverlay& saved) {
         *result = saved;

@@ -6,9 +6,7 @@
 // the upload. Search services and the maker's web service are faked on
 // 127.0.0.1.
 
-#include "screens/playlist_editor_fixture.h"
-
-#include "editors/search_pick_editors_fixture.h"
+#include "screens/every_editor_fixture.h"
 
 #include "config/app_config.h"
 #include "editors/availability_dialog.h"
@@ -126,40 +124,8 @@ struct Kind {
     const char* wire;
 };
 
-class EveryKindTest : public EditorFixture {
+class EveryKindTest : public EveryEditorFixture {
 protected:
-    void SetUp() override
-    {
-        EditorFixture::SetUp();
-        ASSERT_TRUE(search.listen());
-        searchtest::pointSearchesAt(search);
-        searchtest::answerOneOfEach(search);
-        AppConfig::setOverride("openweathermap_key", "owmkey0123456789abcdef0123456789ab");
-        AppConfig::setOverride("photo_service_key", "photokey0123456789");
-        AppConfig::setOverride("horoscope_key", "horokey0123456789");
-
-        // Canva and Facebook accounts already linked.
-        LinkingMachine::setSpeedupForTesting(100);
-        std::optional<CanvaConnection> canva = CanvaConnection{"cv-1", "cv-secret", "Mairie"};
-        runTask(CanvaApi::save(canva));
-        web.reply("/canva/status", Json{{"state", "connected"}});
-        web.reply("/canva/designs",
-                  Json{{"items",
-                        Json::array({Json{
-                            {"id", "d-1"}, {"title", "Affiche"}, {"width", 1920}, {"height", 1080}, {"pages", 2}}})}});
-        const Json page{{"id", "p-1"}, {"name", "Mairie"}, {"instagram", "mairie"}};
-        std::optional<MetaConnection> meta = MetaConnection{"m-1", "meta-secret", MetaPage::fromJson(page)};
-        runTask(MetaApi::save(meta));
-        web.reply("/meta/status", Json{{"state", "connected"}, {"pages", Json::array({page})}, {"page", "p-1"}});
-    }
-
-    void TearDown() override
-    {
-        EditorFixture::TearDown();
-        LinkingMachine::setSpeedupForTesting(1);
-        AppConfig::clearOverrides();
-    }
-
     // The editor shown now: a modal dialog (not the add-item sheet), or a page
     // pushed over the programme editor; null when there is none.
     QWidget* shownEditor() const
@@ -328,8 +294,6 @@ protected:
         EXPECT_EQ(parts, named);
     }
 
-    FakeHttpServer search;
-    FakeWebService web;
     TestClock clock;
 };
 

@@ -3,6 +3,7 @@
 #include "models/legal_document.h"
 #include "models/legal_rubric.h"
 #include "ui/message_dialog.h"
+#include "ui/pending_work.h"
 
 #include <QCoro/QCoroTask>
 
@@ -20,7 +21,8 @@ class QVBoxLayout;
 // new deposit or an existing document. It works on a copy and gives back a
 // new document, or none when cancelled. A last day before the first day is
 // refused with a message: such a document could never be shown.
-class LegalDocumentDialog : public MessageDialog {
+// What the operator types in it is unsaved work of the page that opened it.
+class LegalDocumentDialog : public MessageDialog, public TypedInputWork {
     Q_OBJECT
 public:
     using PathOf = std::function<QString(const LegalRubric&)>;

@@ -2,6 +2,7 @@
 
 #include "models/legal_board_config.h"
 #include "ui/message_dialog.h"
+#include "ui/pending_work.h"
 
 #include <QCoro/QCoroTask>
 
@@ -20,7 +21,8 @@ class QVBoxLayout;
 // duration. While a new rubric's name is typed it proposes a pictogram and a
 // colour. It changes nothing itself, except that a picture picked in it is
 // entered in the board's files at once by the picking action.
-class LegalRubricDialog : public MessageDialog {
+// What the operator types in it is unsaved work of the page that opened it.
+class LegalRubricDialog : public MessageDialog, public TypedInputWork {
     Q_OBJECT
 public:
     using PickImage = std::function<QCoro::Task<std::optional<QString>>()>;
