@@ -129,15 +129,7 @@ public:
     bool string(Json::string_t& value) { return place(Json(std::move(value))) != nullptr; }
     bool binary(Json::binary_t&) { return false; }
 
-    bool start_object(std::size_t)
-    {
-        Json* object = place(Json::object());
-        if (!object || next_ >= sizes_.size())
-            return false;
-        object->get_ref<Json::object_t&>().reserve(sizes_[next_++]);
-        open_.push_back(Open{object, {}});
-        return true;
-    }
+    bool start_object(std::size_t) { return open(Json::object()); }
     bool key(Json::string_t& key)
     {
         Open& top = open_.back();
@@ -159,15 +151,7 @@ public:
         return true;
     }
     bool end_object() { return close(); }
-    bool start_array(std::size_t)
-    {
-        Json* array = place(Json::array());
-        if (!array || next_ >= sizes_.size())
-            return false;
-        array->get_ref<Json::array_t&>().reserve(sizes_[next_++]);
-        open_.push_back(Open{array, {}});
-        return true;
-    }
+    bool start_array(std::size_t) { return open(Json::array()); }
     bool end_array() { return close(); }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
@@ -219,6 +203,22 @@ private:
             return nullptr;
         elements.push_back(std::move(value));
         return &elements.back();
+    }
+
+    // Puts an empty object or list where the text has it, reserved at its
+    // noted size, and fills it next.
+    bool open(Json&& empty)
+    {
+        Json* container = place(std::move(empty));
+        if (!container || next_ >= sizes_.size())
+            return false;
+        const std::size_t size = sizes_[next_++];
+        if (container->is_object())
+            container->get_ref<Json::object_t&>().reserve(size);
+        else
+            container->get_ref<Json::array_t&>().reserve(size);
+        open_.push_back(Open{container, {}});
+        return true;
     }
 
     bool close()
