@@ -1,8 +1,13 @@
-// Export and import of a programme holding 1 GiB of media, next to cp of the
-// same files, with their ratios (> 1: faster than cp); and the import of a
-// programme of 500 photos, which flushes every copy to disk before it ends,
-// next to cp of the same files followed by sync of the copies (target: at
-// least 0.95), and by sync -f of their file system.
+// Export and import of a programme file next to cp + sync of the same media,
+// measured in the same run: one video of 1 GiB, and 500 photos of some
+// 600 KiB each. Each pair runs in turn, app first then cp first, so that
+// both see the same load; every step starts with nothing left to write.
+// Printed for each pair and summed: the ratio cp + sync time / app time
+// (target: at least 0.95; above 1 the app is the faster).
+//
+// The files live beside the benchmark executable (VT_BENCH_DIR to choose
+// another folder): on the project's file system, where /tmp may be a
+// memory file system.
 
 #include "platform/app_paths.h"
 #include "services/program_transfer.h"
@@ -19,14 +24,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 
 #include <unistd.h>
 
 #include "bench_support.h"
 
 namespace {
-
-
 
 // Writes every dirty page out before a timed step, so that no step pays for
 // the writing left behind by the one before it.
@@ -51,11 +55,26 @@ void removeFiles(const QString& folder)
         dir.remove(name);
 }
 
+// Runs a program to its end; false when it fails or takes over 10 minutes.
+bool runProgram(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(600000) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+}
+
+QString benchFolderBase()
+{
+    const QString chosen = qEnvironmentVariable("VT_BENCH_DIR");
+    return chosen.isEmpty() ? QCoreApplication::applicationDirPath() : chosen;
+}
+
 // A documents folder of its own for the time of a benchmark: the media to
-// export in the media folder (the operator's media live there: only those are
-// exported), and a folder for cp.
+// export in the media folder (only those are exported), the programme file
+// and a folder for cp, all on one file system.
 struct BenchFolders {
-    BenchFolders()
+    BenchFolders() : dir(benchFolderBase() + QStringLiteral("/program-transfer-XXXXXX"))
     {
         AppPaths::setDocumentsDirForTesting(dir.filePath(QStringLiteral("documents")));
         mediaSource = AppPaths::mediaDir() + QStringLiteral("/source");
@@ -70,106 +89,28 @@ struct BenchFolders {
     QString cpTarget;
 };
 
-void BM_ProgramTransfer(benchmark::State& state)
+// Seconds taken by `step` after settle(); negative when it failed.
+double timed(const std::function<bool()>& step)
 {
-    ensureBenchApplication();
-    const int fileCount = 4;
-    const qint64 fileSize = (state.range(0) << 20) / fileCount;
-    const BenchFolders folders;
-    const QTemporaryDir& dir = folders.dir;
-    const QString& mediaSource = folders.mediaSource;
-    const QString& cpTarget = folders.cpTarget;
-
-    QList<PlaylistItem> items;
-    QStringList files;
-    for (int i = 0; i < fileCount; ++i) {
-        const QString path = mediaSource + QStringLiteral("/video%1.mp4").arg(i);
-        if (!writePatternFile(path, fileSize, i)) {
-            state.SkipWithError("cannot write the media files");
-            return;
-        }
-        files << path;
-        items << PlaylistItem({.id = QStringLiteral("v%1").arg(i), .type = PlaylistItemType::video,
-                               .localFilePath = path});
-    }
-    const SavedPlaylist program({.localId = "p1", .name = "Banc d'essai", .items = items});
-    const QString target = dir.filePath(QStringLiteral("banc.vtprog"));
-    const QString cp = QStandardPaths::findExecutable(QStringLiteral("cp"));
-
-    double exportSeconds = 0;
-    double importSeconds = 0;
-    double cpSeconds = 0;
-    for (auto _ : state) {
-        settle();
-        QElapsedTimer timer;
-        timer.start();
-        const auto exported = waitForOutcome(ProgramTransfer::prepare(program).writeTo(target));
-        exportSeconds += double(timer.nsecsElapsed()) / 1e9;
-        if (!exported.ok()) {
-            state.SkipWithError(exported.failure.c_str());
-            break;
-        }
-
-        settle();
-        timer.restart();
-        const auto copied = waitForOutcome(importedFileCount(target));
-        importSeconds += double(timer.nsecsElapsed()) / 1e9;
-        if (!copied.ok()) {
-            state.SkipWithError(copied.failure.c_str());
-            break;
-        }
-        if (*copied.value != fileCount) {
-            state.SkipWithError("the import did not copy every file");
-            break;
-        }
-
-        if (!cp.isEmpty()) {
-            QProcess process;
-            settle();
-            timer.restart();
-            process.start(cp, QStringList(files) << cpTarget);
-            const bool finished = process.waitForFinished(600000);
-            cpSeconds += double(timer.nsecsElapsed()) / 1e9;
-            if (!finished || process.exitCode() != 0) {
-                state.SkipWithError("cp failed");
-                break;
-            }
-        }
-        QFile::remove(target);
-        removeFiles(AppPaths::mediaDir());
-        removeFiles(cpTarget);
-    }
-
-    const double megabytes = double(fileSize) * fileCount * double(state.iterations()) / 1e6;
-    state.counters["export_MB_per_s"] = megabytes / exportSeconds;
-    state.counters["import_MB_per_s"] = megabytes / importSeconds;
-    if (cpSeconds > 0) {
-        state.counters["cp_MB_per_s"] = megabytes / cpSeconds;
-        state.counters["export_vs_cp"] = cpSeconds / exportSeconds;
-        state.counters["import_vs_cp"] = cpSeconds / importSeconds;
-    } else {
-        std::fprintf(stderr, "cp not found: only the export and import are measured\n");
-    }
+    settle();
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = step();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    return ok ? seconds : -1;
 }
 
-// Runs a program to its end; false when it fails or takes over 10 minutes.
-bool runProgram(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(600000) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
-}
-
-void BM_ImportOfManyPhotos(benchmark::State& state)
+// Args: the number of media files, and the size of each in KiB.
+void BM_ProgramTransferVsCpSync(benchmark::State& state)
 {
     ensureBenchApplication();
     const int fileCount = int(state.range(0));
-    const qint64 fileSize = 256 * 1024;
+    const qint64 fileSize = state.range(1) * 1024;
     const BenchFolders folders;
-    const QTemporaryDir& dir = folders.dir;
-    const QString& mediaSource = folders.mediaSource;
-    const QString& cpTarget = folders.cpTarget;
+    if (!folders.dir.isValid()) {
+        state.SkipWithError("cannot make the bench folder");
+        return;
+    }
     const QString cp = QStandardPaths::findExecutable(QStringLiteral("cp"));
     const QString sync = QStandardPaths::findExecutable(QStringLiteral("sync"));
     if (cp.isEmpty() || sync.isEmpty()) {
@@ -181,70 +122,104 @@ void BM_ImportOfManyPhotos(benchmark::State& state)
     QStringList files;
     QStringList copies;
     for (int i = 0; i < fileCount; ++i) {
-        const QString name = QStringLiteral("photo%1.jpg").arg(i);
-        const QString path = mediaSource + QLatin1Char('/') + name;
+        const QString name = fileCount == 1 ? QStringLiteral("video.mp4") : QStringLiteral("photo%1.jpg").arg(i);
+        const QString path = folders.mediaSource + QLatin1Char('/') + name;
         if (!writePatternFile(path, fileSize, i)) {
             state.SkipWithError("cannot write the media files");
             return;
         }
         files << path;
-        copies << cpTarget + QLatin1Char('/') + name;
-        items << PlaylistItem::image({.id = QStringLiteral("i%1").arg(i), .durationSec = 8, .localFilePath = path});
+        copies << folders.cpTarget + QLatin1Char('/') + name;
+        items << (fileCount == 1 ? PlaylistItem({.id = "v", .type = PlaylistItemType::video, .localFilePath = path})
+                                 : PlaylistItem::image({.id = QStringLiteral("i%1").arg(i), .durationSec = 8,
+                                                        .localFilePath = path}));
     }
-    const SavedPlaylist program({.localId = "p1", .name = "Photos", .items = items});
-    const QString target = dir.filePath(QStringLiteral("photos.vtprog"));
-    if (const auto exported = waitForOutcome(ProgramTransfer::prepare(program).writeTo(target)); !exported.ok()) {
-        state.SkipWithError(exported.failure.c_str());
-        return;
-    }
+    const SavedPlaylist program({.localId = "p1", .name = "Banc d'essai", .items = items});
+    const QString target = folders.dir.filePath(QStringLiteral("banc.vtprog"));
+    const std::string label = fileCount == 1 ? "1 file" : std::to_string(fileCount) + " files";
 
-    double importSeconds = 0;
-    double cpSyncSeconds = 0;
-    double cpSyncfsSeconds = 0;
-    for (auto _ : state) {
-        settle();
-        QElapsedTimer timer;
-        timer.start();
+    // The same bytes copied by cp, then on disk with their folder.
+    const auto cpSync = [&] {
+        const bool ok = runProgram(cp, QStringList(files) << folders.cpTarget)
+                     && runProgram(sync, QStringList(copies) << folders.cpTarget);
+        return ok;
+    };
+    const auto exportFile = [&] {
+        const auto written = waitForOutcome(ProgramTransfer::prepare(program).writeTo(target));
+        if (!written.ok())
+            std::fprintf(stderr, "export failed: %s\n", written.failure.c_str());
+        return written.ok();
+    };
+    const auto importFile = [&] {
         const auto copied = waitForOutcome(importedFileCount(target));
-        const double import = double(timer.nsecsElapsed()) / 1e9;
-        if (!copied.ok() || *copied.value != fileCount) {
-            state.SkipWithError(copied.ok() ? "the import did not copy every file" : copied.failure.c_str());
-            break;
-        }
+        if (!copied.ok())
+            std::fprintf(stderr, "import failed: %s\n", copied.failure.c_str());
+        return copied.ok() && *copied.value == fileCount;
+    };
 
-        settle();
-        timer.restart();
-        // The same bytes copied, then on disk with their folder.
-        if (!runProgram(cp, QStringList(files) << cpTarget) || !runProgram(sync, QStringList(copies) << cpTarget)) {
-            state.SkipWithError("cp or sync failed");
-            break;
-        }
-        const double cpSync = double(timer.nsecsElapsed()) / 1e9;
-        removeFiles(cpTarget);
-
-        // The same with one sync of the whole file system after cp (which
-        // also writes out whatever else is waiting on this machine).
-        settle();
-        timer.restart();
-        if (!runProgram(cp, QStringList(files) << cpTarget) || !runProgram(sync, {QStringLiteral("-f"), cpTarget})) {
-            state.SkipWithError("cp or sync -f failed");
-            break;
-        }
-        cpSyncfsSeconds += double(timer.nsecsElapsed()) / 1e9;
-        importSeconds += import;
-        cpSyncSeconds += cpSync;
-        state.SetIterationTime(import);
+    double exportSeconds = 0;
+    double importSeconds = 0;
+    double exportCpSeconds = 0;
+    double importCpSeconds = 0;
+    int pair = 0;
+    for (auto _ : state) {
+        // One pair: the app's step and cp + sync, in the order of the turn.
+        const auto measure = [&](const std::function<bool()>& step, double& app, double& reference) {
+            double appTime = -1;
+            double cpTime = -1;
+            if (pair % 2 == 0) {
+                appTime = timed(step);
+                cpTime = timed(cpSync);
+            } else {
+                cpTime = timed(cpSync);
+                appTime = timed(step);
+            }
+            removeFiles(folders.cpTarget);
+            if (appTime < 0 || cpTime < 0)
+                return false;
+            app += appTime;
+            reference += cpTime;
+            return true;
+        };
+        double exportTime = 0;
+        double exportCp = 0;
+        double importTime = 0;
+        double importCp = 0;
+        const bool ok = measure(exportFile, exportTime, exportCp) && measure(importFile, importTime, importCp);
         removeFiles(AppPaths::mediaDir());
-        removeFiles(cpTarget);
+        QFile::remove(target);
+        if (!ok) {
+            state.SkipWithError("a step failed");
+            break;
+        }
+        std::printf("%s, pair %d (%s first): export %.2f s, cp + sync %.2f s: %.2fx; "
+                    "import %.2f s, cp + sync %.2f s: %.2fx\n",
+                    label.c_str(), pair + 1, pair % 2 == 0 ? "app" : "cp", exportTime, exportCp,
+                    exportCp / exportTime, importTime, importCp, importCp / importTime);
+        std::fflush(stdout);
+        exportSeconds += exportTime;
+        exportCpSeconds += exportCp;
+        importSeconds += importTime;
+        importCpSeconds += importCp;
+        state.SetIterationTime(exportTime + importTime);
+        ++pair;
     }
-    state.counters["import_s"] = importSeconds / double(state.iterations());
-    state.counters["cp_sync_s"] = cpSyncSeconds / double(state.iterations());
-    state.counters["cp_syncfs_s"] = cpSyncfsSeconds / double(state.iterations());
-    state.counters["import_vs_cp_sync"] = cpSyncSeconds / importSeconds;  // target >= 0.95
-    state.counters["import_vs_cp_syncfs"] = cpSyncfsSeconds / importSeconds;
+    if (pair == 0)
+        return;
+    const double megabytes = double(fileSize) * fileCount / 1e6;
+    state.counters["MB"] = megabytes;
+    state.counters["export_s"] = exportSeconds / pair;
+    state.counters["import_s"] = importSeconds / pair;
+    state.counters["cp_sync_s"] = (exportCpSeconds + importCpSeconds) / (2 * pair);
+    state.counters["export_vs_cp_sync"] = exportCpSeconds / exportSeconds;  // target >= 0.95
+    state.counters["import_vs_cp_sync"] = importCpSeconds / importSeconds;  // target >= 0.95
 }
 
 }  // namespace
 
-BENCHMARK(BM_ProgramTransfer)->Arg(1024)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportOfManyPhotos)->Arg(500)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramTransferVsCpSync)
+    ->Args({1, 1024 * 1024})
+    ->Args({500, 600})
+    ->Iterations(4)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

@@ -1,12 +1,18 @@
 #include "services/program_export.h"
 
 #include "platform/background_work.h"
+#include "services/file_range_copy.h"
 #include "services/program_file_reader.h"
 #include "services/program_file_system_exception.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +25,10 @@ void writeProgramFile(const QString& path, const QByteArray& header, const QStri
     if (out.write(header) != header.size())
         throw ProgramFileSystemException(out.errorString());
 
+    // Each file goes at its place behind the header, copied by the kernel
+    // into the temporary file that QSaveFile renames into place.
+    FileRangeCopy copier;
+    qint64 offset = header.size();
     for (qsizetype i = 0; i < files.size(); ++i) {
         const qint64 size = sizes.value(i);
         if (QFileInfo(files[i]).size() != size)
@@ -26,18 +36,25 @@ void writeProgramFile(const QString& path, const QByteArray& header, const QStri
         QFile in(files[i]);
         if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             throw ProgramFileSystemException(in.errorString());
-        switch (ProgramFileReader::copyRange(in, out, size)) {
-        case ProgramFileReader::CopyResult::copied:
+        switch (copier.copy(in, 0, out, offset, size)) {
+        case FileRangeCopy::Result::copied:
             break;
-        case ProgramFileReader::CopyResult::sourceEnded:
+        case FileRangeCopy::Result::sourceEnded:
             throw ProgramFileSystemException(ProgramExport::kChangedFileMessage);
-        case ProgramFileReader::CopyResult::writeFailed:
+        case FileRangeCopy::Result::writeFailed:
             throw ProgramFileSystemException(out.errorString());
         }
         // A file that grew while it was copied has changed as well.
         if (in.size() != size)
             throw ProgramFileSystemException(ProgramExport::kChangedFileMessage);
+        offset += size;
     }
+    // On disk before it takes the name. QSaveFile flushes it too, but lets a
+    // failure pass: a write the disk lost must fail the export here.
+    if (!out.flush())
+        throw ProgramFileSystemException(out.errorString());
+    if (::fsync(out.handle()) != 0)
+        throw ProgramFileSystemException(std::strerror(errno));
     // Until commit() the target is untouched; leaving without it discards
     // the temporary file.
     if (!out.commit())

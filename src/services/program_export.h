@@ -11,6 +11,11 @@
 struct ProgramExport {
     static constexpr const char* kChangedFileMessage =
         "Une photo ou une vidéo du programme a changé pendant l'export, réessayez";
+    // A programme whose description would be past what a programme file
+    // holds (ProgramFileReader's bounds): nothing is written.
+    static constexpr const char* kTooLargeMessage =
+        "Ce programme est trop grand pour être exporté : allégez ses listes (anniversaires, documents, photos) "
+        "ou répartissez ses éléments entre plusieurs programmes.";
 
     // The magic line, the header length and the header JSON.
     QByteArray header;
@@ -22,9 +27,10 @@ struct ProgramExport {
     int missingCount = 0;
 
     // Writes the whole file at `path` on a worker thread: the header, then
-    // exactly the noted size of each file, streamed. Writes through a
-    // temporary file renamed into place only once complete, so a failed
-    // export leaves an earlier file at `path` intact. Throws
+    // exactly the noted size of each file, copied by the kernel where it
+    // can, then flushed to disk. Writes through a temporary file renamed
+    // into place only once complete, so a failed export leaves an earlier
+    // file at `path` intact. Throws
     // ProgramFileSystemException: kChangedFileMessage when a file's length
     // is no longer the noted one, else the file system's message. The export
     // may be destroyed while the write runs.

@@ -1,14 +1,15 @@
 #include "services/program_file_reader.h"
 
-#include "utils/json_text_walker.h"
-
 #include <QUuid>
 #include <QtEndian>
 
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -44,6 +45,195 @@ std::optional<qint64> sizeValue(const Json& value)
     return std::nullopt;
 }
 
+// The first reading of a header: checks its nesting, the keys of each object
+// and its number of values against the reader's bounds, and notes the size of
+// each object and list in the order they open, without making any value.
+class HeaderShape {
+public:
+    using Reader = ProgramFileReader;
+
+    bool null() { return value(); }
+    bool boolean(bool) { return value(); }
+    bool number_integer(Json::number_integer_t) { return value(); }
+    bool number_unsigned(Json::number_unsigned_t) { return value(); }
+    bool number_float(Json::number_float_t, const Json::string_t&) { return value(); }
+    bool string(Json::string_t&) { return value(); }
+    bool binary(Json::binary_t&) { return false; }
+    bool start_object(std::size_t) { return open(true); }
+    bool key(Json::string_t&) { return ++sizes_[open_.back().size] <= Reader::kMaxObjectKeys || refuse(); }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+    // The whole text was read and stayed within the bounds.
+    bool ok() const { return !refused_ && open_.empty() && values_ > 0; }
+    // Keys of each object and elements of each list, in opening order.
+    const std::vector<std::size_t>& sizes() const { return sizes_; }
+
+private:
+    struct Open {
+        std::size_t size;  // index into sizes_
+        bool object;
+    };
+
+    bool refuse()
+    {
+        refused_ = true;
+        return false;
+    }
+    // One more value: an element of the open list, or the value of the key
+    // just counted in the open object.
+    bool value()
+    {
+        if (++values_ > Reader::kMaxHeaderValues)
+            return refuse();
+        if (!open_.empty() && !open_.back().object)
+            ++sizes_[open_.back().size];
+        return true;
+    }
+    bool open(bool object)
+    {
+        if (!value() || open_.size() >= std::size_t(Reader::kMaxNesting))
+            return refuse();
+        open_.push_back(Open{sizes_.size(), object});
+        sizes_.push_back(0);
+        return true;
+    }
+    bool close()
+    {
+        open_.pop_back();
+        return true;
+    }
+
+    std::size_t values_ = 0;
+    std::vector<std::size_t> sizes_;
+    std::vector<Open> open_;
+    bool refused_ = false;
+};
+
+// The second reading: makes the values of a header that HeaderShape passed,
+// each object and list reserved at the size it noted. Its time grows with the
+// text alone: a key is looked up in an index once its object is large, where
+// the library's own reader compares it with every key before it.
+class HeaderBuilder {
+public:
+    explicit HeaderBuilder(const std::vector<std::size_t>& sizes) : sizes_(sizes) {}
+
+    bool null() { return place(Json(nullptr)) != nullptr; }
+    bool boolean(bool value) { return place(Json(value)) != nullptr; }
+    bool number_integer(Json::number_integer_t value) { return place(Json(value)) != nullptr; }
+    bool number_unsigned(Json::number_unsigned_t value) { return place(Json(value)) != nullptr; }
+    bool number_float(Json::number_float_t value, const Json::string_t&) { return place(Json(value)) != nullptr; }
+    // The reader hands over its own text, which it clears before the next one.
+    bool string(Json::string_t& value) { return place(Json(std::move(value))) != nullptr; }
+    bool binary(Json::binary_t&) { return false; }
+
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool key(Json::string_t& key)
+    {
+        Open& top = open_.back();
+        auto& members = top.value->get_ref<Json::object_t&>();
+        // A key given twice keeps its first place and takes the later value,
+        // as with the library's own reader.
+        if (Json* existing = find(top, members, key)) {
+            pending_ = existing;
+            return true;
+        }
+        // Pointers into the members must stay valid: never grow past the
+        // reserved size (which moves them).
+        if (members.size() == members.capacity())
+            return false;
+        members.emplace_back(std::move(key), nullptr);
+        if (top.index)
+            top.index->emplace(members.back().first, members.size() - 1);
+        pending_ = &members.back().second;
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+    Json take() { return std::move(root_); }
+
+private:
+    // From this many keys on, an object's keys are found through an index.
+    static constexpr std::size_t kIndexedFrom = 16;
+
+    struct Open {
+        Json* value;
+        // Key -> position, for a large object (views of its own keys).
+        std::unique_ptr<std::unordered_map<std::string_view, std::size_t>> index;
+    };
+
+    static Json* find(Open& top, Json::object_t& members, const std::string& key)
+    {
+        if (top.index) {
+            const auto found = top.index->find(key);
+            return found == top.index->end() ? nullptr : &(members.begin() + std::ptrdiff_t(found->second))->second;
+        }
+        for (auto& [name, value] : members) {
+            if (name == key)
+                return &value;
+        }
+        if (members.size() >= kIndexedFrom) {
+            top.index = std::make_unique<std::unordered_map<std::string_view, std::size_t>>();
+            top.index->reserve(members.capacity());
+            for (std::size_t i = 0; i < members.size(); ++i)
+                top.index->emplace((members.begin() + std::ptrdiff_t(i))->first, i);
+        }
+        return nullptr;
+    }
+
+    // Puts `value` where the text has it; null when it does not fit.
+    Json* place(Json&& value)
+    {
+        if (open_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        Json& top = *open_.back().value;
+        if (top.is_object()) {
+            *pending_ = std::move(value);
+            return pending_;
+        }
+        auto& elements = top.get_ref<Json::array_t&>();
+        if (elements.size() == elements.capacity())
+            return nullptr;
+        elements.push_back(std::move(value));
+        return &elements.back();
+    }
+
+    // Puts an empty object or list where the text has it, reserved at its
+    // noted size, and fills it next.
+    bool open(Json&& empty)
+    {
+        Json* container = place(std::move(empty));
+        if (!container || next_ >= sizes_.size())
+            return false;
+        const std::size_t size = sizes_[next_++];
+        if (container->is_object())
+            container->get_ref<Json::object_t&>().reserve(size);
+        else
+            container->get_ref<Json::array_t&>().reserve(size);
+        open_.push_back(Open{container, {}});
+        return true;
+    }
+
+    bool close()
+    {
+        open_.pop_back();
+        return true;
+    }
+
+    const std::vector<std::size_t>& sizes_;
+    std::size_t next_ = 0;
+    std::vector<Open> open_;
+    Json* pending_ = nullptr;
+    Json root_;
+};
+
 }  // namespace
 
 bool ProgramFileReader::readExactly(QIODevice& device, char* data, qint64 count)
@@ -61,24 +251,6 @@ bool ProgramFileReader::readExactly(QIODevice& device, char* data, qint64 count)
 bool ProgramFileReader::startsWith(const QByteArray& bytes, const char* prefix, qsizetype prefixLength)
 {
     return bytes.size() >= prefixLength && std::equal(prefix, prefix + prefixLength, bytes.constData());
-}
-
-// Counts the nesting of arrays and objects outside strings, without parsing.
-bool ProgramFileReader::nestingWithin(const QByteArray& json, int maxDepth)
-{
-    int depth = 0;
-    JsonTextWalker walker;
-    for (const char c : json) {
-        if (!walker.structural(c))
-            continue;
-        if (c == '[' || c == '{') {
-            if (++depth > maxDepth)
-                return false;
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
-    return true;
 }
 
 Json ProgramFileReader::parseHeader(QIODevice& device, qint64 length, qint64& dataOffset)
@@ -102,44 +274,40 @@ Json ProgramFileReader::parseHeader(QIODevice& device, qint64 length, qint64& da
         fail(kUnreadableHeaderMessage);
     // The header is strict UTF-8 JSON: no byte order mark (which the JSON
     // parser would skip).
-    if (startsWith(header, "\xEF\xBB\xBF", 3) || !nestingWithin(header, kMaxNesting))
+    if (startsWith(header, "\xEF\xBB\xBF", 3))
         fail(kUnreadableHeaderMessage);
-    // Keys are counted per open object as they are read: a header with an
-    // object of too many keys is refused before it costs minutes. Values are
-    // counted too: too many of them are refused before they cost gigabytes.
-    std::vector<std::size_t> keyCounts;
+    // A first reading only checks and measures (no value is made), so that
+    // a header past the bounds costs neither memory nor time; the second
+    // makes the values, each container at its final size.
+    HeaderShape shape;
+    if (!Json::sax_parse(header.cbegin(), header.cend(), &shape) || !shape.ok())
+        fail(kUnreadableHeaderMessage);
+    HeaderBuilder builder(shape.sizes());
+    if (!Json::sax_parse(header.cbegin(), header.cend(), &builder))
+        fail(kUnreadableHeaderMessage);
+    return builder.take();
+}
+
+bool ProgramFileReader::withinBounds(const Json& header, qint64 textLength)
+{
+    if (textLength <= 0 || textLength > kMaxHeaderLength)
+        return false;
     std::size_t values = 0;
-    bool tooMany = false;
-    const Json::parser_callback_t countKeys = [&](int, Json::parse_event_t event, Json&) {
-        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start
-             || event == Json::parse_event_t::value)
-            && ++values > kMaxHeaderValues) {
-            tooMany = true;
-            throw ProgramFormatException(kUnreadableHeaderMessage);
-        }
-        switch (event) {
-        case Json::parse_event_t::object_start:
-            keyCounts.push_back(0);
-            break;
-        case Json::parse_event_t::object_end:
-            if (!keyCounts.empty())
-                keyCounts.pop_back();
-            break;
-        case Json::parse_event_t::key:
-            if (!keyCounts.empty() && ++keyCounts.back() > kMaxObjectKeys) {
-                tooMany = true;
-                throw ProgramFormatException(kUnreadableHeaderMessage);
-            }
-            break;
-        default:
-            break;
+    // Depth-first, at most kMaxNesting levels down.
+    const auto walk = [&values](const auto& self, const Json& value, int depth) -> bool {
+        if (++values > kMaxHeaderValues)
+            return false;
+        if (!value.is_structured())
+            return true;
+        if (depth >= kMaxNesting || (value.is_object() && value.size() > kMaxObjectKeys))
+            return false;
+        for (const Json& element : value) {
+            if (!self(self, element, depth + 1))
+                return false;
         }
         return true;
     };
-    Json document = Json::parse(header.cbegin(), header.cend(), countKeys, /*allow_exceptions=*/false);
-    if (tooMany || document.is_discarded())
-        fail(kUnreadableHeaderMessage);
-    return document;
+    return walk(walk, header, 0);
 }
 
 QList<ProgramFileReader::Entry> ProgramFileReader::fileTable(const Json& files, qint64 offset, qint64 length)
@@ -281,14 +449,17 @@ int ProgramFileReader::resolveReferences(Json& program, const QHash<QString, QSt
             resolve(item, "_localFilePath");
             resolve(item, "_meetingRoomBgImagePath");
             if (const auto legal = item.find("_legalFiles"); legal != item.end() && legal->is_object()) {
-                Json kept = Json::object();
+                // Names are distinct in the map read: appended as they come
+                // (a look-up per name would cost the square of their number).
+                Json::object_t kept;
+                kept.reserve(legal->size());
                 for (const auto& [name, value] : legal->items()) {
                     if (!isPlainFileName(QString::fromStdString(name)))
                         continue;
                     if (auto path = target(value))
-                        kept[name] = std::move(*path);
+                        kept.emplace_back(name, std::move(*path));
                 }
-                *legal = std::move(kept);
+                *legal = Json(std::move(kept));
             }
             item["id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
             ++itemCount;

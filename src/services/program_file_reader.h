@@ -34,14 +34,15 @@ public:
     // Deeper JSON than any programme needs; nesting beyond it would only
     // exhaust the stack of the recursive JSON copies and writers.
     static constexpr int kMaxNesting = 512;
-    // More keys in one object than any programme needs; ordered objects cost
-    // the square of their key count to build.
-    static constexpr std::size_t kMaxObjectKeys = 10000;
-    // More values (objects, arrays, texts, numbers...) than any programme's
-    // header holds: a programme of thousands of items has some hundred
-    // thousand. Each value costs tens of bytes once read, whatever its text
-    // length, so a header of 64 MiB of empty lists would take gigabytes.
-    static constexpr std::size_t kMaxHeaderValues = 1000000;
+    // Keys of one object. The largest a programme holds are the file maps of
+    // a legal board (one key per document) and of a birthdays list (one per
+    // photo): tens of thousands fit with room to spare.
+    static constexpr std::size_t kMaxObjectKeys = 100000;
+    // Values (objects, lists, texts, numbers...) of a header. A birthdays
+    // list of 150,000 people holds some 1.2 million; each value costs tens
+    // of bytes once read whatever its text length, so this keeps a header of
+    // 64 MiB of empty lists from taking gigabytes.
+    static constexpr std::size_t kMaxHeaderValues = 3000000;
     // Largest block read or written at once by copyRange().
     static constexpr qint64 kChunkSize = 1024 * 1024;
     // Longest file name kept in a legal board's file map, in UTF-8 bytes.
@@ -71,6 +72,11 @@ public:
         Json program;
         QList<Entry> files;
     };
+
+    // Whether a header the writer made (the whole JSON object and the length
+    // of its text) stays within what read() accepts: its length, nesting,
+    // keys per object and values, counted as read() counts them.
+    static bool withinBounds(const Json& header, qint64 textLength);
 
     // Reads the header of the programme file open on `device` (positioned
     // reads from offset 0; `length` is the file's length) and checks the file
@@ -108,7 +114,6 @@ public:
 private:
     static bool readExactly(QIODevice& device, char* data, qint64 count);
     static bool startsWith(const QByteArray& bytes, const char* prefix, qsizetype prefixLength);
-    static bool nestingWithin(const QByteArray& json, int maxDepth);
     static Json parseHeader(QIODevice& device, qint64 length, qint64& dataOffset);
     static QList<Entry> fileTable(const Json& files, qint64 offset, qint64 length);
 };

@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-// A programme file that cannot be imported. what() is the French message
-// shown to the operator as it is.
+// A programme file that cannot be imported, or a programme too large to be
+// exported. what() is the French message shown to the operator as it is.
 class ProgramFormatException : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -1,6 +1,7 @@
 #include "services/program_transfer.h"
 
 #include "platform/background_work.h"
+#include "services/file_range_copy.h"
 #include "services/media_store.h"
 #include "services/program_file_reader.h"
 #include "services/program_file_system_exception.h"
@@ -77,67 +78,23 @@ bool syncFileSystemOf(const QByteArray& folder)
 #endif
 }
 
-// Copies `size` bytes at `offset` of `input` (positioned there) to `out`,
-// inside the kernel when it can (no round trip of the bytes through this
-// process); `inKernel` turns false, and the copy goes through a buffer, when
-// the file systems do not allow it.
-Reader::CopyResult copyInKernel(QFile& input, QFile& out, qint64 offset, qint64 size, bool& inKernel)
-{
-#ifdef __linux__
-    if (inKernel && size > 0) {
-        loff_t from = offset;
-        qint64 left = size;
-        while (left > 0) {
-            const ssize_t n = ::copy_file_range(input.handle(), &from, out.handle(), nullptr, std::size_t(left), 0);
-            if (n > 0) {
-                left -= n;
-                continue;
-            }
-            if (n == 0)
-                return Reader::CopyResult::sourceEnded;
-            if (errno == EINTR)
-                continue;
-            if (left == size && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP
-                                 || errno == EBADF || errno == EPERM)) {
-                inKernel = false;
-                break;
-            }
-            throw std::runtime_error(std::strerror(errno));
-        }
-        if (inKernel)
-            return Reader::CopyResult::copied;
-    }
-#else
-    Q_UNUSED(offset);
-    inKernel = false;
-#endif
-    return Reader::copyRange(input, out, size);
-}
-
 // Copies each range of the open programme file to its target, then flushes
 // every copy and their folder (worker thread).
 void copyMedia(QFile& input, const QList<MediaCopy>& copies)
 {
-    bool inKernel = true;
+    FileRangeCopy copier;
     for (const MediaCopy& copy : copies) {
         QFile out(copy.target);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             throw std::runtime_error(out.errorString().toStdString());
-        if (!input.seek(copy.offset))
-            throw ProgramFormatException(Reader::kMissingMediaMessage);
-        switch (copyInKernel(input, out, copy.offset, copy.size, inKernel)) {
-        case Reader::CopyResult::copied:
+        switch (copier.copy(input, copy.offset, out, 0, copy.size)) {
+        case FileRangeCopy::Result::copied:
             break;
-        case Reader::CopyResult::sourceEnded:
+        case FileRangeCopy::Result::sourceEnded:
             throw ProgramFormatException(Reader::kMissingMediaMessage);
-        case Reader::CopyResult::writeFailed:
+        case FileRangeCopy::Result::writeFailed:
             throw std::runtime_error(out.errorString().toStdString());
         }
-        if (!out.flush())
-            throw std::runtime_error(out.errorString().toStdString());
-        // The disk starts writing this copy while the next one is made; the
-        // flush below then waits for little.
-        ::sync_file_range(out.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
     }
     // Every copy is on disk before the programme that refers to it is
     // stored, so a crash right after the import never leaves it pointing at
@@ -248,12 +205,15 @@ ProgramExport ProgramTransfer::prepare(const SavedPlaylist& program)
             replace(item, "_localFilePath");
             replace(item, "_meetingRoomBgImagePath");
             if (const auto files = item.find("_legalFiles"); files != item.end() && files->is_object()) {
-                Json kept = Json::object();
+                // Names are distinct in the map: appended as they come (a
+                // look-up per name would cost the square of their number).
+                Json::object_t kept;
+                kept.reserve(files->size());
                 for (const auto& [name, path] : files->items()) {
                     if (auto ref = reference(path))
-                        kept[name] = std::move(*ref);
+                        kept.emplace_back(name, std::move(*ref));
                 }
-                *files = std::move(kept);
+                *files = Json(std::move(kept));
             }
         }
     }
@@ -269,6 +229,10 @@ ProgramExport ProgramTransfer::prepare(const SavedPlaylist& program)
     header["program"] = std::move(root);
     header["files"] = std::move(entries);
     const std::string text = header.dump();
+    // Refused here rather than written as a file that no import would take
+    // back.
+    if (!Reader::withinBounds(header, qint64(text.size())))
+        throw ProgramFormatException(ProgramExport::kTooLargeMessage);
 
     char length[8];
     qToBigEndian<quint64>(quint64(text.size()), length);

@@ -30,15 +30,19 @@ public:
     // inside the media folder replaced by a reference "vtfile:f0",
     // "vtfile:f1"..., the others (missing, or anywhere else) left out and
     // counted. Reads only the existence, location and length of the files.
+    // Throws ProgramFormatException (ProgramExport::kTooLargeMessage) for a
+    // programme too large for the file's description to be read back.
     static ProgramExport prepare(const SavedPlaylist& program);
 
     // Reads a programme file back: copies its media into the media folder
     // under new names and returns the programme with a new local id, new item
     // ids, updatedAt now, no last-sent fields and a name not in
-    // `existingNames`. The copying runs on worker threads in blocks of at most
-    // 1 MiB. Throws ProgramFileSystemException when the file cannot be opened,
-    // otherwise ProgramFormatException with the French message to show; every
-    // file copied by a failed import is deleted first. Stores nothing.
+    // `existingNames`. The header is read and the media copied on worker
+    // threads, inside the kernel where it can, else in blocks of at most
+    // 1 MiB. Throws ProgramFileSystemException when the file cannot be
+    // opened, otherwise ProgramFormatException with the French message to
+    // show; every file copied by a failed import is deleted first. Stores
+    // nothing.
     static QCoro::Task<ProgramImport> importFile(QString path, QSet<QString> existingNames);
 
 private:

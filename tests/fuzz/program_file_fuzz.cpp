@@ -56,6 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     check(contents.program.is_object());
 
+    // The header reads as the JSON library itself reads it.
+    {
+        quint64 headerLength = 0;
+        for (int i = 0; i < 8; ++i)
+            headerLength = (headerLength << 8) | data[ProgramFileReader::kMagicLength + i];
+        const uint8_t* header = data + ProgramFileReader::kPreambleLength;
+        const Json library = Json::parse(header, header + headerLength, nullptr, /*allow_exceptions=*/false);
+        check(!library.is_discarded() && library.contains("program") && library["program"] == contents.program);
+    }
+
     // The media lie back to back inside the file, after the header.
     qint64 next = -1;
     QHash<QString, QString> copied;
