@@ -10,7 +10,6 @@
 #include "support/test_platform.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -688,18 +687,16 @@ TEST_F(ProgramTransferTest, ImportTableOfNamesKeysAndLengths)
         EXPECT_EQ(imported.fileCount, c.copies) << c.what;
     }
 
-    // An object of hundreds of thousands of keys is refused as unreadable, at
-    // once (ordered objects would take minutes to build it).
+    // An object of hundreds of thousands of keys is refused as unreadable
+    // before any of it is built (ordered objects would take minutes to build
+    // it: the test's own time limit would end it).
     {
         std::string many = R"({"format":"vorlane-tamblorin-programme","formatVersion":1,"files":[],"program":{"extra":{)";
         for (int i = 0; i < 300000; ++i)
             many += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
         many += "}}}";
-        QElapsedTimer clock;
-        clock.start();
         EXPECT_EQ(importFailure(programFile(QByteArray::fromStdString(many))),
                   QString::fromUtf8(ProgramFileReader::kUnreadableHeaderMessage));
-        EXPECT_LT(clock.elapsed(), 20000);
     }
 
     // A name of megabytes is kept whole.
