@@ -225,6 +225,40 @@ void LazyRowList::reset()
     }
 }
 
+void LazyRowList::insertRows(int first, int count)
+{
+    Q_UNUSED(first) Q_UNUSED(count)
+    reset();
+}
+
+void LazyRowList::removeRows(int first, int count)
+{
+    Q_UNUSED(first) Q_UNUSED(count)
+    reset();
+}
+
+void LazyRowList::moveRows(int from, int count, int to)
+{
+    Q_UNUSED(from) Q_UNUSED(count) Q_UNUSED(to)
+    reset();
+}
+
+void LazyRowList::changeRows(int first, int count)
+{
+    Q_UNUSED(first) Q_UNUSED(count)
+    reset();
+}
+
+bool LazyRowList::isRowInView(int row) const
+{
+    QWidget* widget = rowWidget(row);
+    if (!widget || !area_)
+        return widget != nullptr;
+    const int viewTop = mapFrom(area_->viewport(), QPoint(0, 0)).y();
+    const int viewBottom = viewTop + area_->viewport()->height();
+    return tops_.at(row) < viewBottom && tops_.at(row) + heights_.at(row) > viewTop;
+}
+
 void LazyRowList::keepFocusedWidget(QWidget* focusRow, const QString& oldKey, int oldRow)
 {
     const QString target = keys_.at(std::clamp(oldRow, 0, int(keys_.size()) - 1));
@@ -316,6 +350,7 @@ void LazyRowList::retire(const QString& key)
     QWidget* widget = found->widget;
     const QWidget* focus = window()->focusWidget();
     const bool holdsFocus = focus && (focus == widget || widget->isAncestorOf(focus));
+    source_->releaseRow(widget);
     if (recycling_ && spare_.size() < kSpareRows && !holdsFocus) {
         widget->hide();
         spare_.append(widget);
@@ -667,19 +702,81 @@ void ScrollingRowList::setHeightGuess(int height)
     heightGuess_ = std::max(1, height);
 }
 
+QString ScrollingRowList::uniqueKey(const QString& key, int row) const
+{
+    // A key met again still gets a row of its own.
+    QString unique = key;
+    for (int n = 0; keySet_.contains(unique); ++n)
+        unique = key + QLatin1Char('#') + QString::number(row) + (n ? QLatin1Char('.') + QString::number(n) : QString());
+    return unique;
+}
+
 void ScrollingRowList::setRows(const QList<QString>& keys)
 {
-    keys_ = keys;
-    QSet<QString> seen;
-    seen.reserve(keys_.size());
-    for (int i = 0; i < keys_.size(); ++i) {
-        // A key met again still gets a row of its own.
-        if (seen.contains(keys_.at(i)))
-            keys_[i] += QLatin1Char('#') + QString::number(i);
-        seen.insert(keys_.at(i));
+    keys_.clear();
+    keys_.reserve(keys.size());
+    keySet_.clear();
+    keySet_.reserve(keys.size());
+    for (int i = 0; i < keys.size(); ++i) {
+        keys_.append(uniqueKey(keys.at(i), i));
+        keySet_.insert(keys_.constLast());
     }
     ++generation_;
+    changes_.clear();
     column_->reset();
+}
+
+void ScrollingRowList::insertRows(int at, const QList<QString>& keys)
+{
+    at = std::clamp(at, 0, int(keys_.size()));
+    if (keys.isEmpty())
+        return;
+    QList<QString> unique;
+    unique.reserve(keys.size());
+    for (int i = 0; i < keys.size(); ++i) {
+        unique.append(uniqueKey(keys.at(i), at + i));
+        keySet_.insert(unique.constLast());
+    }
+    keys_.insert(at, unique.size(), QString());
+    std::copy(unique.cbegin(), unique.cend(), keys_.begin() + at);
+    column_->insertRows(at, int(unique.size()));
+}
+
+void ScrollingRowList::removeRows(int at, int count)
+{
+    at = std::clamp(at, 0, int(keys_.size()));
+    count = std::clamp(count, 0, int(keys_.size()) - at);
+    if (count == 0)
+        return;
+    for (int i = at; i < at + count; ++i) {
+        keySet_.remove(keys_.at(i));
+        changes_.remove(keys_.at(i));
+    }
+    keys_.remove(at, count);
+    column_->removeRows(at, count);
+}
+
+void ScrollingRowList::moveRows(int from, int count, int to)
+{
+    const int n = int(keys_.size());
+    if (from < 0 || count <= 0 || from + count > n || to < 0 || to > n - count || to == from)
+        return;
+    const QList<QString> moved = keys_.mid(from, count);
+    keys_.remove(from, count);
+    keys_.insert(to, count, QString());
+    std::copy(moved.cbegin(), moved.cend(), keys_.begin() + to);
+    column_->moveRows(from, count, to);
+}
+
+void ScrollingRowList::changeRows(int first, int count)
+{
+    first = std::clamp(first, 0, int(keys_.size()));
+    count = std::clamp(count, 0, int(keys_.size()) - first);
+    if (count == 0)
+        return;
+    for (int row = first; row < first + count; ++row)
+        ++changes_[keys_.at(row)];
+    column_->changeRows(first, count);
 }
 
 QList<int> ScrollingRowList::madeRows() const
@@ -703,9 +800,9 @@ bool ScrollingRowList::isMaking() const
     return column_->isMaking() || (isVisible() && !keys_.isEmpty() && column_->width() != viewport()->width());
 }
 
-QString ScrollingRowList::rowSignature(int) const
+QString ScrollingRowList::rowSignature(int row) const
 {
-    return QString::number(generation_);
+    return QString::number(generation_) + QLatin1Char('.') + QString::number(changes_.value(keys_.at(row)));
 }
 
 int ScrollingRowList::estimatedRowHeight(int, int) const
@@ -724,4 +821,10 @@ bool ScrollingRowList::updateRow(int row, QWidget* widget)
 {
     update_(widget, row);
     return true;
+}
+
+void ScrollingRowList::releaseRow(QWidget* widget)
+{
+    if (release_)
+        release_(widget);
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QMargins>
 #include <QScrollArea>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
@@ -60,6 +61,9 @@ public:
             Q_UNUSED(row) Q_UNUSED(widget)
             return false;
         }
+        // A row widget leaves its row (kept hidden for reuse, or about to be
+        // deleted): forget what binds it to that row.
+        virtual void releaseRow(QWidget* widget) { Q_UNUSED(widget) }
     };
 
     explicit LazyRowList(Source* source, QWidget* parent = nullptr);
@@ -84,6 +88,15 @@ public:
 
     // The source's rows changed: takes their keys again and updates what is made.
     void reset();
+    // Changes told as such (the source already shows them): rows
+    // first..first+count-1 are new; the rows that were first..first+count-1
+    // are gone; the rows that were from..from+count-1 now start at row `to`
+    // (counted after the move); the rows first..first+count-1 may show
+    // something else (their signatures are read again).
+    void insertRows(int first, int count);
+    void removeRows(int first, int count);
+    void moveRows(int from, int count, int to);
+    void changeRows(int first, int count);
 
     int rowCount() const { return int(keys_.size()); }
     // The row's rectangle in the column (estimated while it is not made).
@@ -99,6 +112,8 @@ public:
     int rowOfWidget(const QWidget* widget) const;
     // Scrolls the enclosing scroll area until the row is in view, and makes it.
     void ensureRowVisible(int row);
+    // Whether the row is made and at least partly within the scroll area's view.
+    bool isRowInView(int row) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -187,6 +202,8 @@ public:
     using Make = std::function<QWidget*(int row)>;
     // Brings a made widget up to date with the row it now shows.
     using Update = std::function<void(QWidget* widget, int row)>;
+    // A made widget leaves its row (kept hidden for another, or deleted).
+    using Release = std::function<void(QWidget* widget)>;
 
     ScrollingRowList(Make make, Update update, QWidget* parent = nullptr);
     ~ScrollingRowList() override;
@@ -206,6 +223,15 @@ public:
     void setRows(const QList<QString>& keys);
     int rowCount() const override { return int(keys_.size()); }
     const QList<QString>& keys() const { return keys_; }
+    // Changes told as such, without a whole setRows(): `keys` come in at row
+    // `at`; `count` rows from `at` go; the rows from..from+count-1 go to start
+    // at row `to` (counted after the move); the made rows among
+    // first..first+count-1 are brought up to date by `update` again.
+    void insertRows(int at, const QList<QString>& keys);
+    void removeRows(int at, int count);
+    void moveRows(int from, int count, int to);
+    void changeRows(int first, int count);
+    void setRelease(Release release) { release_ = std::move(release); }
 
     LazyRowList* column() const { return column_; }
     // The widget of a row when it is made, else null.
@@ -228,12 +254,19 @@ private:
     int estimatedRowHeight(int row, int width) const override;
     QWidget* buildRow(int row, QWidget* parent) override;
     bool updateRow(int row, QWidget* widget) override;
+    void releaseRow(QWidget* widget) override;
+    // The key, or one of its own when another row has it already.
+    QString uniqueKey(const QString& key, int row) const;
 
     Make make_;
     Update update_;
+    Release release_;
     LazyRowList* column_;
     int heightGuess_ = 100;
     // Every setRows() brings the made rows up to date.
     int generation_ = 0;
     QList<QString> keys_;
+    QSet<QString> keySet_;
+    // Rows changed since the last setRows(), by key: their own count of changes.
+    QHash<QString, int> changes_;
 };
