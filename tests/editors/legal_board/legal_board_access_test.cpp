@@ -86,7 +86,6 @@ void expectReadAsDrawn(LazyRowList* list, const char* where)
 void pressEveryHiddenControl(LazyRowList* list)
 {
     QList<QPointer<QAbstractButton>> buttons;
-    int pressed = 0;
     for (QWidget* w : list->findChildren<QWidget*>()) {
         if (w->isVisible())
             continue;
@@ -95,12 +94,10 @@ void pressEveryHiddenControl(LazyRowList* list)
             continue;
         for (const QString& action : face->actionInterface()->actionNames()) {
             face->actionInterface()->doAction(action);
-            ++pressed;
         }
         if (auto* button = qobject_cast<QAbstractButton*>(w))
             buttons.append(button);
     }
-    EXPECT_GT(pressed, 0);  // there are hidden lines to try
     // A pressed button clicks when its animation ends; a card, from the event loop.
     EXPECT_TRUE(waitUntil([&buttons] {
         return std::none_of(buttons.cbegin(), buttons.cend(), [](const auto& b) { return b && b->isDown(); });

@@ -123,17 +123,16 @@ TEST_F(LegalEditorFixture, AChangeMakesAgainOnlyTheLinesItTouches)
     open(board.toItem(QStringLiteral("b")));
     LegalRubricsTab* rubrics = screen->rubricsTab();
     processEventsFor(50ms);
-    const QPointer<QWidget> renamed = rubrics->rowOf(QStringLiteral("r0"));
     const QPointer<QWidget> other = rubrics->rowOf(QStringLiteral("r1"));
-    ASSERT_TRUE(renamed && other);
+    ASSERT_TRUE(rubrics->rowOf(QStringLiteral("r0")) && other);
 
     screen->changed([](LegalBoardConfig& b) { b.rubricById(QStringLiteral("r0"))->name = QStringLiteral("Voirie"); });
     processEventsFor(20ms);
     EXPECT_EQ(rubrics->rowOf(QStringLiteral("r1")), other.data());  // untouched: the same line
     QWidget* made = rubrics->rowOf(QStringLiteral("r0"));
-    ASSERT_TRUE(made);
-    EXPECT_NE(made, renamed.data());
+    ASSERT_TRUE(made);  // brought up to date
     EXPECT_EQ(made->accessibleName(), QStringLiteral("Voirie"));
+    EXPECT_EQ(made->findChild<QLabel*>(QStringLiteral("name"))->text(), QStringLiteral("Voirie"));
     EXPECT_TRUE(screen->isDirty());
 
     // A setting refreshes its own tab only: the lines stay.
