@@ -21,6 +21,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QtMath>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
@@ -29,6 +31,8 @@
 #include <QResizeEvent>
 #include <QTextLayout>
 #include <QUuid>
+
+#include <cmath>
 #include <QVBoxLayout>
 
 namespace {
@@ -105,10 +109,16 @@ public:
         if (title == title_ && !text().isEmpty())
             return;
         title_ = title;
+        measuredWidth_ = -1;
         setAccessibleName(title);
         setText(fitted(contentsRect().width()));
         updateGeometry();
     }
+
+    // Its width follows the row's; its height, heightForWidth(): neither asks
+    // for the whole title to be laid out as a label does.
+    QSize sizeHint() const override { return {60, fontMetrics().height()}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
     // The height of the title as it will show at that width: two lines at most.
     int heightForWidth(int width) const override
@@ -117,12 +127,17 @@ public:
         const int inner = width - m.left() - m.right();
         if (inner <= 0)
             return QLabel::heightForWidth(width);
-        const QRect box = fontMetrics().boundingRect(QRect(0, 0, inner, 1 << 20), Qt::TextWordWrap | Qt::AlignLeft,
-                                                     fitted(inner));
-        return box.height() + m.top() + m.bottom();
+        return fit(inner).height + m.top() + m.bottom();
     }
 
 protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            measuredWidth_ = -1;
+        QLabel::changeEvent(event);
+    }
+
     void resizeEvent(QResizeEvent* event) override
     {
         QLabel::resizeEvent(event);
@@ -132,10 +147,20 @@ protected:
     }
 
 private:
-    QString fitted(int width) const
+    struct Fit {
+        QString text;
+        int height = 0;
+    };
+
+    QString fitted(int width) const { return width <= 0 ? title_ : fit(width).text; }
+
+    // The title laid out at that width (once per title, font and width): its
+    // first two lines, the second cut with an ellipsis when more follow.
+    const Fit& fit(int width) const
     {
-        if (width <= 0)
-            return title_;
+        if (width == measuredWidth_)
+            return fit_;
+        measuredWidth_ = width;
         QTextLayout layout(title_, font());
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -143,19 +168,28 @@ private:
         layout.beginLayout();
         int lines = 0;
         int secondStart = -1;
+        qreal height = 0;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(width);
             if (++lines == 2)
                 secondStart = line.textStart();
+            if (lines <= 2)
+                height += line.height();
         }
         layout.endLayout();
-        if (lines <= 2)
-            return title_;
-        const QString rest = title_.mid(secondStart);
-        return title_.left(secondStart) + fontMetrics().elidedText(rest, Qt::ElideRight, width);
+        fit_.height = std::max(int(std::ceil(height)), fontMetrics().height());
+        if (lines <= 2) {
+            fit_.text = title_;
+        } else {
+            const QString rest = title_.mid(secondStart);
+            fit_.text = title_.left(secondStart) + fontMetrics().elidedText(rest, Qt::ElideRight, width);
+        }
+        return fit_;
     }
 
     QString title_;
+    mutable int measuredWidth_ = -1;
+    mutable Fit fit_;
 };
 
 // Whether the document is past its last day ("removed") at `now`. Only a
@@ -174,6 +208,80 @@ QString periodOf(const LegalDocument& d)
                   : QStringLiteral("Affiché depuis le ") + LegalDocument::frDay(d.publishedAt.date());
     return period + QStringLiteral(" · ") + legalSizeLabel(d.sizeBytes);
 }
+
+// A rounded card's fill and outline at one size and in one look, drawn once
+// and then copied: the lines of the folders show the same few shapes over
+// and over, and an antialiased outline costs much more to draw than a copy.
+QPixmap sharedShape(const QString& key, const QSize& size, qreal ratio, const std::function<void(QPainter&)>& draw)
+{
+    const QString full = QStringLiteral("legalShape|%1|%2x%3|%4").arg(key).arg(size.width()).arg(size.height()).arg(ratio);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(full, &pixmap)) {
+        pixmap = QPixmap(QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio)));
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        draw(painter);
+        painter.end();
+        QPixmapCache::insert(full, pixmap);
+    }
+    return pixmap;
+}
+
+// A card of the folders (a header, a document): drawn as Card draws itself,
+// from a shared picture while it is not pressed.
+template <typename Base>
+class SharedLookCard : public Base {
+public:
+    using Base::Base;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (pressed_) {
+            Base::paintEvent(event);
+            return;
+        }
+        const ColorScheme& s = Theme::scheme();
+        QColor fill = fill_.isValid() ? fill_ : s.surfaceContainerLow;
+        if (this->isClickable() && this->isEnabled() && this->underMouse())
+            fill = Theme::blend(fill, s.onSurface, 0.06);
+        const bool focused = this->hasFocus();
+        const QColor pen = focused ? s.secondary : s.outlineVariant;
+        const QString key = fill.name(QColor::HexArgb) + u'|' + pen.name(QColor::HexArgb) + u'|' + QString::number(focused);
+        const QSize size = this->size();
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, sharedShape(key, size, this->devicePixelRatioF(), [&](QPainter& p) {
+            QPainterPath path;
+            path.addRoundedRect(QRectF(QRect(QPoint(), size)).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+            p.fillPath(path, fill);
+            p.setPen(QPen(pen, focused ? 2.0 : 1.0));
+            p.drawPath(path);
+        }));
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        pressed_ = event->button() == Qt::LeftButton && this->isClickable();
+        Base::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        pressed_ = false;
+        Base::mouseReleaseEvent(event);
+    }
+
+    // The fill given to Card::setColor() (invalid: the theme's).
+    void setFill(const QColor& color)
+    {
+        fill_ = color;
+        this->setColor(color);
+    }
+
+private:
+    bool pressed_ = false;
+    QColor fill_;
+};
 
 // What a line's controls do, for the rubric or document they are bound to.
 struct LineActions {
@@ -281,12 +389,12 @@ private:
 // A folder's header: its rubric's tile, name, documents to withdraw, count,
 // "Déposer" and the arrow of its state (drawn here, not a control of its
 // own: the header's description says "ouvert" or "fermé").
-class FolderHeader : public Card {
+class FolderHeader : public SharedLookCard<Card> {
 public:
-    FolderHeader(const LineActions* actions, QWidget* parent) : Card(parent), actions_(actions)
+    FolderHeader(const LineActions* actions, QWidget* parent) : SharedLookCard(parent), actions_(actions)
     {
         setObjectName(QStringLiteral("folderHeader"));
-        setColor(Qt::transparent);
+        setFill(Qt::transparent);
         auto* h = new QHBoxLayout(this);
         h->setContentsMargins(8, 6, 6, 6);
         h->setSpacing(10);
@@ -295,10 +403,10 @@ public:
         h->addWidget(tile_);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        name_ = textLabel(QString(), TextRole::Bold, this);
+        name_ = legalRowLabel(QString(), TextRole::Bold, this);
         name_->setObjectName(QStringLiteral("name"));
         texts->addWidget(name_);
-        pending_ = textLabel(QString(), TextRole::Small, this);
+        pending_ = legalRowLabel(QString(), TextRole::Small, this);
         applyTextRole(pending_, TextRole::Small, QColor(0x9A, 0x4A, 0x00));
         pending_->setObjectName(QStringLiteral("toRemove"));
         pending_->hide();
@@ -366,7 +474,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override
     {
-        Card::paintEvent(event);
+        SharedLookCard::paintEvent(event);
         QPainter painter(this);
         const QRect arrow(width() - 6 - kArrow, (height() - kArrow) / 2, kArrow, kArrow);
         painter.drawPixmap(arrow.topLeft(), sharedGlyph(open_ ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
@@ -388,13 +496,13 @@ private:
 
 // A document's line: its kind, title, display period and size, state, and
 // "Retirer".
-class DocumentRow : public Card {
+class DocumentRow : public SharedLookCard<Card> {
 public:
-    DocumentRow(const LineActions* actions, QWidget* parent) : Card(parent), actions_(actions)
+    DocumentRow(const LineActions* actions, QWidget* parent) : SharedLookCard(parent), actions_(actions)
     {
         setObjectName(QStringLiteral("documentRow"));
         setClickable(true);
-        setColor(Qt::white);
+        setFill(Qt::white);
         auto* h = new QHBoxLayout(this);
         h->setContentsMargins(10, 6, 4, 6);
         h->setSpacing(10);
@@ -408,7 +516,7 @@ public:
         title_->setFont(titleFont);
         title_->setObjectName(QStringLiteral("title"));
         texts->addWidget(title_);
-        period_ = textLabel(QString(), TextRole::Muted, this);
+        period_ = legalRowLabel(QString(), TextRole::Muted, this);
         period_->setObjectName(QStringLiteral("period"));
         texts->addWidget(period_);
         h->addLayout(texts, 1);
@@ -513,23 +621,27 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const ColorScheme& s = Theme::scheme();
+        const Frame frame = frame_;
+        const QSize size = this->size();
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const auto card = [&](qreal left, qreal right, int top, int bottom) {
-            const qreal y0 = top >= 0 ? top + 0.5 : -2 * kRadius;
-            const qreal y1 = bottom >= 0 ? height() - bottom - 0.5 : height() + 2 * kRadius;
-            QPainterPath path;
-            path.addRoundedRect(QRectF(left + 0.5, y0, right - left - 1, y1 - y0), kRadius, kRadius);
-            painter.fillPath(path, s.surfaceContainerLow);
-            painter.setPen(QPen(s.outlineVariant, 1.0));
-            painter.drawPath(path);
-        };
-        card(0, width(), frame_.rootTop, frame_.rootBottom);
-        if (frame_.inSub)
-            card(kPad + kSide + kIndent, width() - kPad - kSide, frame_.subTop, frame_.subBottom);
-        if (frame_.separator >= 0)
-            painter.fillRect(QRect(frame_.left, frame_.separator, width() - frame_.left - frame_.right, 1),
-                             QColor(0xE3, 0xE8, 0xEC));
+        painter.drawPixmap(0, 0, sharedShape(QStringLiteral("line|") + frame.signature(), size, devicePixelRatioF(),
+                                             [&](QPainter& p) {
+            const auto card = [&](qreal left, qreal right, int top, int bottom) {
+                const qreal y0 = top >= 0 ? top + 0.5 : -2 * kRadius;
+                const qreal y1 = bottom >= 0 ? size.height() - bottom - 0.5 : size.height() + 2 * kRadius;
+                QPainterPath path;
+                path.addRoundedRect(QRectF(left + 0.5, y0, right - left - 1, y1 - y0), kRadius, kRadius);
+                p.fillPath(path, s.surfaceContainerLow);
+                p.setPen(QPen(s.outlineVariant, 1.0));
+                p.drawPath(path);
+            };
+            card(0, size.width(), frame.rootTop, frame.rootBottom);
+            if (frame.inSub)
+                card(kPad + kSide + kIndent, size.width() - kPad - kSide, frame.subTop, frame.subBottom);
+            if (frame.separator >= 0)
+                p.fillRect(QRect(frame.left, frame.separator, size.width() - frame.left - frame.right, 1),
+                           QColor(0xE3, 0xE8, 0xEC));
+        }));
     }
 
 private:

@@ -1,5 +1,8 @@
 #include "editors/legal_board/legal_editor_texts.h"
 
+#include "ui/text_label.h"
+
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -106,7 +109,48 @@ private:
     QColor background_;
 };
 
+// A word-wrapped line of a list's row: the layout of the list asks for its
+// height several times at one width, and the text is measured once for each
+// text, font and width.
+class RowLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override
+    {
+        if (width != width_ || text() != measured_) {
+            width_ = width;
+            measured_ = text();
+            height_ = QLabel::heightForWidth(width);
+        }
+        return height_;
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            width_ = -1;
+        QLabel::changeEvent(event);
+    }
+
+private:
+    mutable int width_ = -1;
+    mutable int height_ = 0;
+    mutable QString measured_;
+};
+
 }  // namespace
+
+QLabel* legalRowLabel(const QString& text, TextRole role, QWidget* parent)
+{
+    auto* label = new RowLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    applyTextRole(label, role);
+    return label;
+}
 
 QLabel* legalPill(const QString& text, const QColor& background, const QColor& foreground, int radius,
                   QWidget* parent)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+enum class TextRole;
+
 class QColor;
 class QLabel;
 class QWidget;
@@ -24,6 +26,10 @@ QString legalDocumentCount(int n);
 
 // A section heading of the tabs: bold 15 pt in #2C638A, 18 px above, 8 below.
 QWidget* legalSection(const QString& text, QWidget* parent = nullptr);
+
+// A line of text of a row of a long list, as textLabel() makes it, whose
+// height is measured once for each text and width.
+QLabel* legalRowLabel(const QString& text, TextRole role, QWidget* parent = nullptr);
 
 // A short plain text on a rounded fill of `radius` (a badge).
 QLabel* legalPill(const QString& text, const QColor& background, const QColor& foreground, int radius,

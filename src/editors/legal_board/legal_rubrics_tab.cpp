@@ -143,10 +143,10 @@ public:
         h->addWidget(tile_);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        name_ = textLabel(QString(), TextRole::Semibold, card_);
+        name_ = legalRowLabel(QString(), TextRole::Semibold, card_);
         name_->setObjectName(QStringLiteral("name"));
         texts->addWidget(name_);
-        summary_ = textLabel(QString(), TextRole::Muted, card_);
+        summary_ = legalRowLabel(QString(), TextRole::Muted, card_);
         summary_->setObjectName(QStringLiteral("summary"));
         texts->addWidget(summary_);
         h->addLayout(texts, 1);
