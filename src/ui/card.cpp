@@ -1,5 +1,6 @@
 #include "ui/card.h"
 
+#include "ui/lazy_row_accessible.h"
 #include "ui/theme.h"
 
 #include <QAccessibleWidget>
@@ -13,19 +14,20 @@ namespace {
 
 // A clickable card as assistive technology sees it: a button whose press
 // action does what a click does. The click runs from the event loop, after
-// the request of the assistive technology has been answered.
-class AccessibleCard : public QAccessibleWidget {
+// the request of the assistive technology has been answered. A card that is
+// a row of a long list made ahead of the view reports itself off screen.
+class AccessibleCard : public LazyRowAccessible {
 public:
-    explicit AccessibleCard(Card* card) : QAccessibleWidget(card) {}
+    explicit AccessibleCard(Card* card) : LazyRowAccessible(card) {}
 
     QAccessible::Role role() const override
     {
-        return card() && card()->isClickable() ? QAccessible::Button : QAccessibleWidget::role();
+        return card() && card()->isClickable() ? QAccessible::Button : LazyRowAccessible::role();
     }
 
     QStringList actionNames() const override
     {
-        QStringList names = QAccessibleWidget::actionNames();
+        QStringList names = LazyRowAccessible::actionNames();
         if (pressable())
             names.prepend(pressAction());
         return names;
@@ -34,7 +36,7 @@ public:
     void doAction(const QString& actionName) override
     {
         if (actionName != pressAction()) {
-            QAccessibleWidget::doAction(actionName);
+            LazyRowAccessible::doAction(actionName);
             return;
         }
         if (pressable())

@@ -1,6 +1,9 @@
 #include "ui/lazy_row_list.h"
 
+#include "ui/lazy_row_accessible.h"
 #include "ui/retire_widget.h"
+
+#include <QAccessible>
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -21,6 +24,7 @@ constexpr int kSpareRows = 64;
 
 LazyRowList::LazyRowList(Source* source, QWidget* parent) : QWidget(parent), source_(source)
 {
+    installLazyRowAccessibility();
     later_.setSingleShot(true);
     later_.setInterval(0);
     connect(&later_, &QTimer::timeout, this, &LazyRowList::fill);
@@ -56,6 +60,14 @@ void LazyRowList::setRowNavigation(bool on)
     }
 }
 
+void LazyRowList::watchKeys(QWidget* row)
+{
+    if (!navigation_)
+        return;
+    for (QWidget* control : focusableControls(row))
+        control->installEventFilter(this);  // once: installing again moves it, not adds it
+}
+
 void LazyRowList::setRowSpacing(int spacing)
 {
     spacing_ = std::max(0, spacing);
@@ -82,6 +94,20 @@ int LazyRowList::rowOfWidget(const QWidget* widget) const
             return b.row;
     }
     return -1;
+}
+
+int LazyRowList::rowOfKey(const QString& key) const
+{
+    if (const auto found = built_.constFind(key); found != built_.cend())
+        return found->row;
+    if (indexStale_) {
+        index_.clear();
+        index_.reserve(keys_.size());
+        for (int row = 0; row < keys_.size(); ++row)
+            index_.insert(keys_.at(row), row);
+        indexStale_ = false;
+    }
+    return index_.value(key, -1);
 }
 
 QSize LazyRowList::sizeHint() const
@@ -120,13 +146,57 @@ QWidget* LazyRowList::rowWidget(int row) const
 QList<QWidget*> LazyRowList::builtRows() const
 {
     QList<std::pair<int, QWidget*>> rows;
+    rows.reserve(built_.size());
     for (const Built& b : built_)
         rows.append({b.row, b.widget});
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<QWidget*> out;
+    out.reserve(rows.size());
     for (const auto& [row, widget] : rows)
         out.append(widget);
     return out;
+}
+
+std::pair<int, int> LazyRowList::viewRange() const
+{
+    if (!area_)
+        return {0, total_};
+    const int top = mapFrom(area_->viewport(), QPoint(0, 0)).y();
+    return {top, top + area_->viewport()->height()};
+}
+
+bool LazyRowList::isRowInView(int row) const
+{
+    if (!rowWidget(row))
+        return false;
+    const auto [top, bottom] = viewRange();
+    return tops_.at(row) < bottom && tops_.at(row) + heights_.at(row) > top;
+}
+
+bool LazyRowList::isOutOfView(const QWidget* widget)
+{
+    const auto* list = widget ? qobject_cast<const LazyRowList*>(widget->parentWidget()) : nullptr;
+    if (!list)
+        return false;
+    const int row = list->rowOfWidget(widget);
+    return row >= 0 && !list->isRowInView(row);
+}
+
+void LazyRowList::updateViewStates()
+{
+    const auto [top, bottom] = viewRange();
+    for (Built& b : built_) {
+        const bool inView = tops_.at(b.row) < bottom && tops_.at(b.row) + heights_.at(b.row) > top;
+        if (inView == b.inView)
+            continue;
+        b.inView = inView;
+        if (QAccessible::isActive()) {
+            QAccessible::State changed;
+            changed.offscreen = true;
+            QAccessibleStateChangeEvent event(b.widget, changed);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
 }
 
 QWidget* LazyRowList::focusedRow(QString* focusKey) const
@@ -155,6 +225,7 @@ void LazyRowList::reset()
         }
     }
     captureAnchor();
+    const QString anchorKey = anchorRow_ >= 0 ? keys_.at(anchorRow_) : QString();
 
     const int n = source_->rowCount();
     keys_.clear();
@@ -165,31 +236,30 @@ void LazyRowList::reset()
         keys_.append(source_->rowKey(row));
         index_.insert(keys_.constLast(), row);
     }
+    indexStale_ = false;
+    anchorRow_ = anchorKey.isEmpty() ? -1 : index_.value(anchorKey, -1);
 
-    if (recycling_ && focusRow && !focusOldKey.isEmpty() && !index_.contains(focusOldKey) && n > 0)
-        keepFocusedWidget(focusRow, focusOldKey, focusOldRow);
+    if (recycling_ && focusRow && !focusOldKey.isEmpty() && !index_.contains(focusOldKey) && n > 0) {
+        const QString target = keys_.at(std::clamp(focusOldRow, 0, n - 1));
+        if (built_.contains(target))
+            retire(target);
+        Built kept = built_.take(focusOldKey);
+        kept.signature.clear();  // brought up to date below
+        built_.insert(target, kept);
+        measured_.remove(focusOldKey);
+    }
 
-    QList<QString> stale;
+    QStringList stale;
     for (auto it = built_.begin(); it != built_.end(); ++it) {
         const int row = index_.value(it.key(), -1);
-        if (row >= 0 && source_->rowSignature(row) == it->signature) {
-            it->row = row;
-        } else if (row >= 0 && source_->updateRow(row, it->widget)) {
-            it->row = row;
-            it->signature = source_->rowSignature(row);
-            measured_.insert(it.key(), measure(it->widget));
-        } else {
+        if (row < 0) {
             stale.append(it.key());
+            continue;
         }
+        it->row = row;
+        recheck(it.key(), *it, stale);
     }
-    for (const QString& key : std::as_const(stale)) {
-        if (built_.value(key).widget == focusRow && index_.contains(key) && !focusKey.isEmpty()) {
-            restoreRow_ = key;
-            restoreKey_ = focusKey;
-        }
-        measured_.remove(key);
-        retire(key);
-    }
+    retireStale(stale, focusRow, focusKey);
     tabOrderStale_ = true;
 
     const int width = rowWidth();
@@ -198,11 +268,54 @@ void LazyRowList::reset()
         const auto found = measured_.constFind(keys_.at(row));
         heights_[row] = found != measured_.cend() ? *found : source_->estimatedRowHeight(row, width);
     }
+    finishChange(focusRow);
+}
+
+void LazyRowList::recheck(const QString& key, Built& built, QStringList& stale)
+{
+    const QString signature = source_->rowSignature(built.row);
+    if (signature == built.signature)
+        return;
+    if (source_->updateRow(built.row, built.widget)) {
+        built.signature = signature;
+        watchKeys(built.widget);
+        const int height = measure(built.widget);
+        measured_.insert(key, height);
+        if (built.row < heights_.size())
+            heights_[built.row] = height;
+        tabOrderStale_ = true;
+    } else {
+        stale.append(key);
+    }
+}
+
+void LazyRowList::retireStale(const QStringList& stale, QWidget* focusRow, const QString& focusKey)
+{
+    for (const QString& key : stale) {
+        const auto found = built_.constFind(key);
+        if (found == built_.cend())
+            continue;
+        const int row = found->row;
+        const bool stays = row >= 0 && row < keys_.size() && keys_.at(row) == key;
+        if (found->widget == focusRow && stays && !focusKey.isEmpty()) {
+            restoreRow_ = key;
+            restoreKey_ = focusKey;
+        }
+        measured_.remove(key);
+        retire(key);
+        if (stays && row < heights_.size())
+            heights_[row] = source_->estimatedRowHeight(row, rowWidth());
+    }
+}
+
+void LazyRowList::finishChange(QWidget* focusRow)
+{
+    tabOrderStale_ = true;
     relayout();
     fill();
 
     if (!restoreRow_.isEmpty()) {
-        const int row = index_.value(restoreRow_, -1);
+        const int row = rowOfKey(restoreRow_);
         if (row >= 0 && !rowWidget(row))
             ensureRowVisible(row);
         if (QWidget* widget = rowWidget(row)) {
@@ -227,53 +340,188 @@ void LazyRowList::reset()
 
 void LazyRowList::insertRows(int first, int count)
 {
-    Q_UNUSED(first) Q_UNUSED(count)
-    reset();
+    const int n = int(keys_.size());
+    if (count <= 0)
+        return;
+    if (first < 0 || first > n || source_->rowCount() != n + count) {
+        reset();
+        return;
+    }
+    QString focusKey;
+    QWidget* focusRow = focusedRow(&focusKey);
+    captureAnchor();
+    const int width = rowWidth();
+    keys_.insert(first, count, QString());
+    heights_.insert(first, count, 0);
+    for (int row = first; row < first + count; ++row) {
+        keys_[row] = source_->rowKey(row);
+        heights_[row] = source_->estimatedRowHeight(row, width);
+    }
+    indexStale_ = true;
+    if (anchorRow_ >= first)
+        anchorRow_ += count;
+    QStringList stale;
+    for (auto it = built_.begin(); it != built_.end(); ++it) {
+        if (it->row >= first) {
+            it->row += count;
+            recheck(it.key(), *it, stale);  // shown at another place
+        }
+    }
+    retireStale(stale, focusRow, focusKey);
+    finishChange(focusRow);
 }
 
 void LazyRowList::removeRows(int first, int count)
 {
-    Q_UNUSED(first) Q_UNUSED(count)
-    reset();
+    const int n = int(keys_.size());
+    if (count <= 0)
+        return;
+    if (first < 0 || first + count > n || source_->rowCount() != n - count) {
+        reset();
+        return;
+    }
+    QString focusKey;
+    QWidget* focusRow = focusedRow(&focusKey);
+    captureAnchor();
+    const int end = first + count;
+    if (anchorRow_ >= end)
+        anchorRow_ -= count;
+    else if (anchorRow_ >= first) {
+        anchorRow_ = first < n - count ? first : -1;  // the row now at its place
+        anchorDelta_ = 0;
+    }
+
+    // The rows gone: their widgets retire, but the focused one, which shows
+    // the row now at its place.
+    QString keptKey;
+    QStringList gone;
+    for (auto it = built_.cbegin(); it != built_.cend(); ++it) {
+        if (it->row < first || it->row >= end)
+            continue;
+        if (recycling_ && it->widget == focusRow && n - count > 0)
+            keptKey = it.key();
+        else
+            gone.append(it.key());
+    }
+    for (const QString& key : std::as_const(gone))
+        retire(key);
+    for (int row = first; row < end; ++row) {
+        if (keys_.at(row) != keptKey)
+            measured_.remove(keys_.at(row));
+    }
+    Built kept;
+    if (!keptKey.isEmpty())
+        kept = built_.take(keptKey);
+    measured_.remove(keptKey);
+    keys_.remove(first, count);
+    heights_.remove(first, count);
+    indexStale_ = true;
+
+    QStringList stale;
+    for (auto it = built_.begin(); it != built_.end(); ++it) {
+        if (it->row >= end) {
+            it->row -= count;
+            recheck(it.key(), *it, stale);  // shown at another place
+        }
+    }
+    if (!keptKey.isEmpty()) {
+        const int target = std::min(first, int(keys_.size()) - 1);
+        const QString& targetKey = keys_.at(target);
+        if (built_.contains(targetKey))
+            retire(targetKey);
+        stale.removeAll(targetKey);
+        kept.row = target;
+        kept.signature.clear();
+        auto it = built_.insert(targetKey, kept);
+        recheck(targetKey, *it, stale);
+    }
+    retireStale(stale, focusRow, focusKey);
+    finishChange(focusRow);
 }
 
 void LazyRowList::moveRows(int from, int count, int to)
 {
-    Q_UNUSED(from) Q_UNUSED(count) Q_UNUSED(to)
-    reset();
+    const int n = int(keys_.size());
+    if (count <= 0 || from == to)
+        return;
+    if (from < 0 || from + count > n || to < 0 || to > n - count || source_->rowCount() != n) {
+        reset();
+        return;
+    }
+    QString focusKey;
+    QWidget* focusRow = focusedRow(&focusKey);
+    captureAnchor();
+    const auto moved = [&](int row) {
+        if (row < 0)
+            return row;
+        if (row >= from && row < from + count)
+            return row - from + to;
+        const int without = row >= from + count ? row - count : row;
+        return without >= to ? without + count : without;
+    };
+    const int lo = std::min(from, to);
+    const int hi = std::max(from, to) + count;
+    const auto rotate = [&](auto& list) {
+        if (to < from)
+            std::rotate(list.begin() + to, list.begin() + from, list.begin() + from + count);
+        else
+            std::rotate(list.begin() + from, list.begin() + from + count, list.begin() + to + count);
+    };
+    rotate(keys_);
+    rotate(heights_);
+    indexStale_ = true;
+    anchorRow_ = moved(anchorRow_);
+    QStringList stale;
+    for (auto it = built_.begin(); it != built_.end(); ++it) {
+        if (it->row >= lo && it->row < hi) {
+            it->row = moved(it->row);
+            recheck(it.key(), *it, stale);  // shown at another place
+        }
+    }
+    retireStale(stale, focusRow, focusKey);
+    finishChange(focusRow);
 }
 
 void LazyRowList::changeRows(int first, int count)
 {
-    Q_UNUSED(first) Q_UNUSED(count)
-    reset();
-}
-
-bool LazyRowList::isRowInView(int row) const
-{
-    QWidget* widget = rowWidget(row);
-    if (!widget || !area_)
-        return widget != nullptr;
-    const int viewTop = mapFrom(area_->viewport(), QPoint(0, 0)).y();
-    const int viewBottom = viewTop + area_->viewport()->height();
-    return tops_.at(row) < viewBottom && tops_.at(row) + heights_.at(row) > viewTop;
-}
-
-void LazyRowList::keepFocusedWidget(QWidget* focusRow, const QString& oldKey, int oldRow)
-{
-    const QString target = keys_.at(std::clamp(oldRow, 0, int(keys_.size()) - 1));
-    if (built_.contains(target))
-        retire(target);
-    Built kept = built_.take(oldKey);
-    kept.signature.clear();  // brought up to date below
-    built_.insert(target, kept);
-    measured_.remove(oldKey);
-    Q_UNUSED(focusRow)
+    const int n = int(keys_.size());
+    if (count <= 0)
+        return;
+    if (first < 0 || first + count > n || source_->rowCount() != n) {
+        reset();
+        return;
+    }
+    QList<QString> keys;
+    keys.reserve(count);
+    for (int row = first; row < first + count; ++row) {
+        keys.append(source_->rowKey(row));
+        if (keys.constLast() != keys_.at(row)) {
+            reset();  // rows that are others now: a whole change
+            return;
+        }
+    }
+    QString focusKey;
+    QWidget* focusRow = focusedRow(&focusKey);
+    captureAnchor();
+    const int width = rowWidth();
+    QStringList stale;
+    for (int row = first; row < first + count; ++row) {
+        const QString& key = keys_.at(row);
+        const auto found = built_.find(key);
+        if (found != built_.end()) {
+            recheck(key, *found, stale);
+        } else {
+            measured_.remove(key);
+            heights_[row] = source_->estimatedRowHeight(row, width);
+        }
+    }
+    retireStale(stale, focusRow, focusKey);
+    finishChange(focusRow);
 }
 
 void LazyRowList::captureAnchor()
 {
-    anchorKey_.clear();
+    anchorRow_ = -1;
     anchorDelta_ = 0;
     if (!area_)
         return;
@@ -281,21 +529,20 @@ void LazyRowList::captureAnchor()
     const int row = rowAt(top);
     if (top <= 0 || row < 0 || row >= keys_.size())
         return;
-    anchorKey_ = keys_.at(row);
+    anchorRow_ = row;
     anchorDelta_ = top - tops_.at(row);
 }
 
 void LazyRowList::applyAnchor()
 {
-    if (anchorKey_.isEmpty() || !area_)
+    if (anchorRow_ < 0 || !area_)
         return;
-    const int row = index_.value(anchorKey_, -1);
-    if (row < 0) {
-        anchorKey_.clear();
+    if (anchorRow_ >= tops_.size()) {
+        anchorRow_ = -1;
         return;
     }
     const int top = mapFrom(area_->viewport(), QPoint(0, 0)).y();
-    const int wanted = tops_.at(row) + anchorDelta_;
+    const int wanted = tops_.at(anchorRow_) + anchorDelta_;
     if (wanted == top)
         return;
     QScrollBar* bar = area_->verticalScrollBar();
@@ -310,10 +557,14 @@ void LazyRowList::relayout()
     tops_.resize(n);
     const QMargins margins = contentsMargins();
     int y = margins.top();
+    int* tops = tops_.data();
+    const int* heights = heights_.constData();
     for (int row = 0; row < n; ++row) {
-        tops_[row] = y;
-        y += heights_.at(row) + (row + 1 < n ? spacing_ : 0);
+        tops[row] = y;
+        y += heights[row] + spacing_;
     }
+    if (n > 0)
+        y -= spacing_;
     y += margins.bottom();
     if (y != total_) {
         total_ = y;
@@ -330,9 +581,8 @@ std::pair<int, int> LazyRowList::wantedRange() const
 {
     if (!area_ || makeAll_)
         return {0, total_};
-    const QWidget* viewport = area_->viewport();
-    const int top = mapFrom(viewport, QPoint(0, 0)).y();
-    return {top - kOverscan, top + viewport->height() + kOverscan};
+    const auto [top, bottom] = viewRange();
+    return {top - kOverscan, bottom + kOverscan};
 }
 
 int LazyRowList::measure(QWidget* row) const
@@ -342,23 +592,45 @@ int LazyRowList::measure(QWidget* row) const
     return std::clamp(std::max(hinted, row->minimumSizeHint().height()), row->minimumHeight(), row->maximumHeight());
 }
 
+namespace {
+// Set on a row widget that was disabled by its own source before it was parked.
+constexpr const char* kDisabledByRow = "lazyRowDisabledByRow";
+}  // namespace
+
+void LazyRowList::park(QWidget* widget)
+{
+    // Its controls do nothing (a click, an accessible press), and it is no
+    // longer among the list's rows for assistive technology. Controls disabled
+    // by the row itself stay so when it is reused.
+    widget->setProperty(kDisabledByRow, widget->testAttribute(Qt::WA_ForceDisabled));
+    widget->setEnabled(false);
+}
+
+void LazyRowList::unpark(QWidget* widget)
+{
+    if (!widget->property(kDisabledByRow).toBool())
+        widget->setEnabled(true);
+}
+
 void LazyRowList::retire(const QString& key)
 {
     const auto found = built_.find(key);
     if (found == built_.end())
         return;
     QWidget* widget = found->widget;
+    built_.erase(found);
+    tabOrderStale_ = true;
+    source_->releaseRow(widget);
     const QWidget* focus = window()->focusWidget();
     const bool holdsFocus = focus && (focus == widget || widget->isAncestorOf(focus));
-    source_->releaseRow(widget);
     if (recycling_ && spare_.size() < kSpareRows && !holdsFocus) {
         widget->hide();
+        park(widget);
         spare_.append(widget);
     } else {
         retireWidget(widget);
+        park(widget);
     }
-    built_.erase(found);
-    tabOrderStale_ = true;
 }
 
 void LazyRowList::fill()
@@ -371,9 +643,14 @@ void LazyRowList::fill()
         return;  // made once shown
     filling_ = true;
     later_.stop();
-    QElapsedTimer clock;
-    clock.start();
-    int madeNow = 0;
+    if (!turnOpen_) {
+        // The budget holds for a turn of the event loop, however many times
+        // the rows are filled in it.
+        turnOpen_ = true;
+        turnClock_.start();
+        turnMade_ = 0;
+        QMetaObject::invokeMethod(this, [this] { turnOpen_ = false; }, Qt::QueuedConnection);
+    }
     bool unfinished = false;
     const int width = rowWidth();
     for (int pass = 0; pass < 16; ++pass) {
@@ -401,8 +678,7 @@ void LazyRowList::fill()
         for (int row = first; row <= last && row < keys_.size(); ++row)
             order.append(row);
         if (budgetMs_ > 0 && area_ && !makeAll_) {
-            const int viewTop = mapFrom(area_->viewport(), QPoint(0, 0)).y();
-            const int viewBottom = viewTop + area_->viewport()->height();
+            const auto [viewTop, viewBottom] = viewRange();
             std::stable_partition(order.begin(), order.end(), [&](int row) {
                 return tops_.at(row) < viewBottom && tops_.at(row) + heights_.at(row) > viewTop;
             });
@@ -413,15 +689,17 @@ void LazyRowList::fill()
             if (built_.contains(key))
                 continue;
             // As the budget allows (one row at least); the rest in the next turns.
-            if (budgetMs_ > 0 && !makeAll_ && madeNow > 0 && clock.elapsed() >= budgetMs_) {
+            if (budgetMs_ > 0 && !makeAll_ && turnMade_ > 0 && turnClock_.elapsed() >= budgetMs_ && row != urgentRow_) {
                 unfinished = true;
                 continue;
             }
-            ++madeNow;
+            ++turnMade_;
             QWidget* widget = makeRow(row);
             widget->setGeometry(contentsMargins().left(), tops_.at(row), width, heights_.at(row));
             widget->show();
-            built_.insert(key, Built{widget, source_->rowSignature(row), row});
+            const auto [viewTop, viewBottom] = viewRange();
+            const bool inView = tops_.at(row) < viewBottom && tops_.at(row) + heights_.at(row) > viewTop;
+            built_.insert(key, Built{widget, source_->rowSignature(row), row, inView});
             tabOrderStale_ = true;
             const int height = measure(widget);
             measured_.insert(key, height);
@@ -440,6 +718,7 @@ void LazyRowList::fill()
     }
     if (tabOrderStale_)
         chainTabOrder();
+    updateViewStates();
     filling_ = false;
     if (unfinished)
         later_.start();
@@ -449,15 +728,17 @@ QWidget* LazyRowList::makeRow(int row)
 {
     while (!spare_.isEmpty()) {
         QWidget* widget = spare_.takeLast();
-        if (source_->updateRow(row, widget))
+        unpark(widget);
+        if (source_->updateRow(row, widget)) {
+            watchKeys(widget);
             return widget;
+        }
+        park(widget);
         retireWidget(widget);
     }
     QWidget* widget = source_->buildRow(row, this);
-    if (navigation_) {
-        for (QWidget* control : focusableControls(widget))
-            control->installEventFilter(this);
-    }
+    watchKeys(widget);
+    exposeLazyRow(widget);
     return widget;
 }
 
@@ -472,6 +753,34 @@ QList<QWidget*> LazyRowList::focusableControls(QWidget* row)
     }
     return controls;
 }
+
+namespace {
+
+bool isNavigationKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Controls that use these keys themselves (a text's cursor, a value's steps):
+// they keep them, and pass on those they leave.
+bool usesNavigationKeys(const QWidget* control)
+{
+    return control->inherits("QLineEdit") || control->inherits("QAbstractSpinBox") || control->inherits("QComboBox")
+        || control->inherits("QAbstractSlider") || control->inherits("QTextEdit") || control->inherits("QPlainTextEdit")
+        || control->inherits("QAbstractItemView");
+}
+
+}  // namespace
 
 bool LazyRowList::navigate(QWidget* control, int key)
 {
@@ -503,14 +812,16 @@ bool LazyRowList::navigate(QWidget* control, int key)
     default: return false;
     }
     target = std::clamp(target, 0, last);
-    if (target == row)
-        return true;
     const QString focusKey = control->property("focusKey").toString();
     const int place = int(focusableControls(from).indexOf(control));
-    ensureRowVisible(target);
+    // At an end of the list the focus stays, and its row comes into view.
+    scrollRowIntoView(target);
     QWidget* to = rowWidget(target);
-    if (!to)
+    if (!to || target == row) {
+        if (area_ && control->isVisible() && control != from)
+            area_->ensureWidgetVisible(control, 0, 8);
         return true;
+    }
     const QList<QWidget*> controls = focusableControls(to);
     QWidget* next = controls.value(std::max(place, 0), to);
     for (QWidget* c : controls) {
@@ -518,6 +829,8 @@ bool LazyRowList::navigate(QWidget* control, int key)
             next = c;
     }
     next->setFocus(Qt::OtherFocusReason);
+    if (area_ && next != to)
+        area_->ensureWidgetVisible(next, 0, 8);
     return true;
 }
 
@@ -557,7 +870,42 @@ void LazyRowList::ensureRowVisible(int row)
             area_->ensureVisible(centre.x(), centre.y(), 0, rect.height() / 2 + 4);
         }
     }
+    urgentRow_ = row;
     fill();
+    urgentRow_ = -1;
+}
+
+void LazyRowList::scrollRowIntoView(int row)
+{
+    if (row < 0 || row >= keys_.size())
+        return;
+    // Made, the row takes its measured height, which may move it: a few rounds.
+    for (int round = 0; round < 4; ++round) {
+        if (area_) {
+            const auto [top, bottom] = viewRange();
+            const QRect rect = rowRect(row);
+            const int margin = 4;
+            int delta = 0;
+            if (rect.height() + 2 * margin > bottom - top || rect.top() - margin < top)
+                delta = rect.top() - margin - top;  // its top at the view's top
+            else if (rect.bottom() + 1 + margin > bottom)
+                delta = rect.bottom() + 1 + margin - bottom;
+            if (delta != 0) {
+                QScrollBar* bar = area_->verticalScrollBar();
+                bar->setValue(bar->value() + delta);
+            }
+        }
+        urgentRow_ = row;
+        fill();
+        urgentRow_ = -1;
+        if (!area_)
+            break;
+        const auto [top, bottom] = viewRange();
+        const QRect rect = rowRect(row);
+        const bool shown = rect.top() >= top - 4 && (rect.bottom() < bottom || rect.top() <= top + 4);
+        if (rowWidget(row) && shown)
+            break;
+    }
 }
 
 void LazyRowList::attachToScrollArea()
@@ -576,7 +924,7 @@ void LazyRowList::attachToScrollArea()
         return;
     connect(area_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (!adjusting_)
-            anchorKey_.clear();
+            anchorRow_ = -1;
         fill();
     });
     connect(area_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
@@ -588,12 +936,30 @@ void LazyRowList::attachToScrollArea()
 
 bool LazyRowList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (area_ && watched == area_->viewport() && event->type() == QEvent::Resize)
+    if (area_ && watched == area_->viewport() && event->type() == QEvent::Resize) {
         fill();
-    else if (navigation_ && event->type() == QEvent::KeyPress && watched->isWidgetType()
-             && isAncestorOf(static_cast<QWidget*>(watched)))
-        return navigate(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event)->key());
+    } else if (navigation_ && event->type() == QEvent::KeyPress && watched->isWidgetType()
+               && isAncestorOf(static_cast<QWidget*>(watched))) {
+        auto* control = static_cast<QWidget*>(watched);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && isNavigationKey(key->key()) && !usesNavigationKeys(control))
+            return navigate(control, key->key());
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void LazyRowList::keyPressEvent(QKeyEvent* event)
+{
+    // A key a row's control left (one that uses some of them itself, or one
+    // the row made later): the same moves, so that the key does not scroll
+    // the view away from the focused row.
+    QWidget* focused = window()->focusWidget();
+    if (navigation_ && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && isNavigationKey(event->key()) && focused
+        && isAncestorOf(focused) && navigate(focused, event->key())) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool LazyRowList::event(QEvent* event)
@@ -644,15 +1010,12 @@ void LazyRowList::remeasure()
         measuredWidth_ = rowWidth();
         measured_.clear();
         captureAnchor();
-        for (int row = 0; row < keys_.size(); ++row) {
-            const auto found = built_.constFind(keys_.at(row));
-            if (found != built_.cend()) {
-                found->widget->resize(measuredWidth_, found->widget->height());
-                heights_[row] = measure(found->widget);
-                measured_.insert(keys_.at(row), heights_.at(row));
-            } else {
-                heights_[row] = source_->estimatedRowHeight(row, measuredWidth_);
-            }
+        for (int row = 0; row < keys_.size(); ++row)
+            heights_[row] = source_->estimatedRowHeight(row, measuredWidth_);
+        for (const Built& b : std::as_const(built_)) {
+            b.widget->resize(measuredWidth_, b.widget->height());
+            heights_[b.row] = measure(b.widget);
+            measured_.insert(keys_.at(b.row), heights_.at(b.row));
         }
         relayout();
     }
@@ -802,7 +1165,9 @@ bool ScrollingRowList::isMaking() const
 
 QString ScrollingRowList::rowSignature(int row) const
 {
-    return QString::number(generation_) + QLatin1Char('.') + QString::number(changes_.value(keys_.at(row)));
+    // A widget may hold its row's number: a row moved is brought up to date.
+    return QString::number(generation_) + QLatin1Char('.') + QString::number(changes_.value(keys_.at(row)))
+        + QLatin1Char('.') + QString::number(row);
 }
 
 int ScrollingRowList::estimatedRowHeight(int, int) const

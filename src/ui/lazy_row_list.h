@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -26,12 +27,25 @@
 // through the made rows in their order, right after the column itself (or
 // the control set with setTabAnchor()).
 //
+// Changes may also be told as such (insertRows(), removeRows(), moveRows(),
+// changeRows()): they cost what they touch, the rows concerned and the rows
+// made, whatever the length of the list. Across every change the row at the
+// top of the view stays where it is, and the focused row keeps the focus.
+//
 // With recycling, a row widget that leaves the view is kept hidden and given
 // to a row coming into view through the source's updateRow(), and a made row
 // whose signature changed is brought up to date in place, so that it keeps
 // the focus; when the focused row itself goes, its widget shows the row now
-// at its place. With row navigation, the arrow keys, Page Up/Down, Home and
-// End move the focus from a row's control to the same control of another row.
+// at its place. A row widget that leaves its row, kept for reuse or retired,
+// is released (the source's releaseRow()) and disabled until it shows a row
+// again: its controls do nothing, and assistive technology does not see it.
+// With row navigation, the arrow keys, Page Up/Down, Home and End move the
+// focus from a row's control to the same control of another row, and the
+// focused row is scrolled into view.
+//
+// Assistive technology sees the column as a list whose children are the made
+// rows in their order; a row made beyond the view reports itself off screen
+// (see lazy_row_accessible.h).
 class LazyRowList : public QWidget {
     Q_OBJECT
 public:
@@ -88,11 +102,16 @@ public:
 
     // The source's rows changed: takes their keys again and updates what is made.
     void reset();
-    // Changes told as such (the source already shows them): rows
-    // first..first+count-1 are new; the rows that were first..first+count-1
-    // are gone; the rows that were from..from+count-1 now start at row `to`
-    // (counted after the move); the rows first..first+count-1 may show
-    // something else (their signatures are read again).
+    // Changes told as such, once the source shows them (a source whose row
+    // count does not agree is taken again whole, as by reset()):
+    // rows first..first+count-1 are new (their keys and estimates are read);
+    // the rows that were first..first+count-1 are gone;
+    // the rows that were from..from+count-1 now start at row `to`, counted
+    // after the move (0 <= to <= rowCount() - count);
+    // the rows first..first+count-1 keep their keys but may show something
+    // else (made ones are checked against their signatures, the others
+    // estimated again; a key that changed makes it a whole reset()).
+    // Made rows whose place changed are checked against their signatures too.
     void insertRows(int first, int count);
     void removeRows(int first, int count);
     void moveRows(int from, int count, int to);
@@ -103,7 +122,8 @@ public:
     QRect rowRect(int row) const;
     // The row at `y` in the column's coordinates, or -1.
     int rowAt(int y) const;
-    int rowOfKey(const QString& key) const { return index_.value(key, -1); }
+    // The row of a key, or -1.
+    int rowOfKey(const QString& key) const;
     // The row's widget, or null while the row is not made.
     QWidget* rowWidget(int row) const;
     // The made rows, in row order.
@@ -114,6 +134,9 @@ public:
     void ensureRowVisible(int row);
     // Whether the row is made and at least partly within the scroll area's view.
     bool isRowInView(int row) const;
+    // Whether `widget` is a made row of a list that lies outside its view
+    // (made ahead, in the margin beyond the view).
+    static bool isOutOfView(const QWidget* widget);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -125,6 +148,7 @@ protected:
 
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -134,6 +158,8 @@ private:
         QWidget* widget = nullptr;
         QString signature;
         int row = -1;
+        // Whether it was last seen within the view (for assistive technology).
+        bool inView = false;
     };
 
     void attachToScrollArea();
@@ -143,6 +169,8 @@ private:
     void applyAnchor();
     // The part of the column to have made, in its own coordinates.
     std::pair<int, int> wantedRange() const;
+    // The part of the column within the scroll area's view.
+    std::pair<int, int> viewRange() const;
     // Places the rows from their heights, keeping the noted row in view where
     // it was.
     void relayout();
@@ -155,17 +183,35 @@ private:
     void remeasure();
     void retire(const QString& key);
     QWidget* makeRow(int row);
-    // The focused row gone, its widget shows the row now at its place.
-    void keepFocusedWidget(QWidget* focusRow, const QString& oldKey, int oldRow);
+    // A made row whose row or content may have changed: kept when its
+    // signature is the same, else brought up to date, else noted in `stale`.
+    void recheck(const QString& key, Built& built, QStringList& stale);
+    // Retires the rows noted stale; the focused one gets its focus back once
+    // made anew.
+    void retireStale(const QStringList& stale, QWidget* focusRow, const QString& focusKey);
+    // After a change: places the rows, makes those in view and gives the
+    // focus back.
+    void finishChange(QWidget* focusRow);
     bool navigate(QWidget* control, int key);
+    // Scrolls until the row is in view (its top, when it is taller than the
+    // view), and makes it.
+    void scrollRowIntoView(int row);
+    void watchKeys(QWidget* row);
     static QList<QWidget*> focusableControls(QWidget* row);
     void chainTabOrder();
     QWidget* focusedRow(QString* focusKey) const;
+    // Tells assistive technology about made rows that came into or left the view.
+    void updateViewStates();
+    // A row widget leaves the list's rows: inert until reused or deleted.
+    void park(QWidget* widget);
+    void unpark(QWidget* widget);
 
     Source* source_;
     QPointer<QScrollArea> area_;
     QList<QString> keys_;
-    QHash<QString, int> index_;
+    // Key -> row, rebuilt when asked after a change.
+    mutable QHash<QString, int> index_;
+    mutable bool indexStale_ = false;
     QList<int> heights_;
     QList<int> tops_;
     int total_ = 0;
@@ -176,7 +222,7 @@ private:
     // The control to give the focus back to once its row is made anew.
     QString restoreRow_;
     QString restoreKey_;
-    QString anchorKey_;
+    int anchorRow_ = -1;
     int anchorDelta_ = 0;
     bool adjusting_ = false;
     bool filling_ = false;
@@ -186,6 +232,12 @@ private:
     bool makeAll_ = false;
     int budgetMs_ = 0;
     QTimer later_;
+    // The turn of the event loop the making budget is counted in.
+    bool turnOpen_ = false;
+    QElapsedTimer turnClock_;
+    int turnMade_ = 0;
+    // A row to make now, beyond the budget (the one the keyboard goes to).
+    int urgentRow_ = -1;
     int spacing_ = 0;
     bool navigation_ = false;
     QList<QWidget*> spare_;  // hidden, ready for another row
