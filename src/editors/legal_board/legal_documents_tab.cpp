@@ -457,6 +457,7 @@ public:
         deposit_->setAccessibleName(QStringLiteral("Déposer dans « ") + rubric.name + QStringLiteral(" »"));
         deposit_->setAccessibleDescription(rubric.name);
         deposit_->setEnabled(true);
+        deposit_->setFocusPolicy(Qt::StrongFocus);
         if (open_ != state.open) {
             open_ = state.open;
             update();
@@ -469,6 +470,7 @@ public:
         id_.clear();
         setClickable(false);
         deposit_->setEnabled(false);
+        deposit_->setFocusPolicy(Qt::NoFocus);  // nor reached by the keyboard
     }
 
 protected:
@@ -548,6 +550,7 @@ public:
         remove_->setProperty("focusKey", QStringLiteral("remove:") + d.id);
         remove_->setAccessibleDescription(d.title);
         remove_->setEnabled(true);
+        remove_->setFocusPolicy(Qt::StrongFocus);
     }
 
     void unbind()
@@ -555,6 +558,7 @@ public:
         id_.clear();
         setClickable(false);
         remove_->setEnabled(false);
+        remove_->setFocusPolicy(Qt::NoFocus);  // nor reached by the keyboard
     }
 
 private:

@@ -24,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,30 +32,33 @@ namespace {
 const char* const kEntryMime = "application/x-vorlane-legal-rubric-entry";
 
 // The handle at the end of a top entry: dragged with the pointer, or moved
-// one place up or down with the arrow keys (which it keeps for itself while
-// the other keys of the list go from line to line). The entry's place is
-// read when the drag starts: the handle outlives moves of its entry.
+// one place up or down with the arrow keys (shortcuts of its own while it has
+// the focus, taken before the list's other keys go from line to line). The
+// entry's place is read when the drag starts: the handle outlives moves of
+// its entry.
 class DragHandle : public IconButton {
 public:
     DragHandle(std::function<int()> place, std::function<void(int delta)> move, QWidget* parent)
         : IconButton(QStringLiteral("drag_indicator"), QStringLiteral("Déplacer (glisser, ou flèches haut et bas)"),
                      parent),
           place_(std::move(place)),
-          move_(std::move(move)),
-          arrows_(new ArrowKeys(this))
+          move_(std::move(move))
     {
         setObjectName(QStringLiteral("handle"));
         setCursor(Qt::OpenHandCursor);
         setFixedSize(24, 32);
+        for (const int delta : {-1, +1}) {
+            auto* arrow = new QShortcut(QKeySequence(delta < 0 ? Qt::Key_Up : Qt::Key_Down), this);
+            arrow->setContext(Qt::WidgetShortcut);
+            arrow->setAutoRepeat(false);
+            QObject::connect(arrow, &QShortcut::activated, this, [this, delta] {
+                if (isEnabled())
+                    move_(delta);
+            });
+        }
     }
 
 protected:
-    void showEvent(QShowEvent* event) override
-    {
-        // Ahead of the filters installed on the line's controls since.
-        installEventFilter(arrows_);
-        IconButton::showEvent(event);
-    }
     void mousePressEvent(QMouseEvent* event) override
     {
         pressAt_ = event->position().toPoint();
@@ -81,30 +85,8 @@ protected:
     }
 
 private:
-    class ArrowKeys : public QObject {
-    public:
-        explicit ArrowKeys(DragHandle* handle) : QObject(handle), handle_(handle) {}
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            if (watched != handle_ || event->type() != QEvent::KeyPress)
-                return false;
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->modifiers() != Qt::NoModifier && key->modifiers() != Qt::KeypadModifier)
-                return false;
-            if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
-                handle_->move_(key->key() == Qt::Key_Up ? -1 : +1);
-                return true;
-            }
-            return false;
-        }
-
-    private:
-        DragHandle* handle_;
-    };
-
     std::function<int()> place_;
     std::function<void(int)> move_;
-    ArrowKeys* arrows_;
     QPoint pressAt_;
 };
 
@@ -212,6 +194,7 @@ public:
         for (QAbstractButton* button : {static_cast<QAbstractButton*>(add_), static_cast<QAbstractButton*>(handle_)}) {
             button->setEnabled(top);
             button->setVisible(top);
+            button->setFocusPolicy(top ? Qt::StrongFocus : Qt::NoFocus);
         }
     }
 

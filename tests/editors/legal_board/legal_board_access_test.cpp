@@ -277,7 +277,11 @@ protected:
             {"Up at the top", Qt::Key_Up, [](int, int to) { return to == 0; }},
             {"Page Down from the top", Qt::Key_PageDown, [](int from, int to) { return to > from + 1; }},
         };
-        QWidget* focused = list->rowWidget(start)->findChild<Card*>();
+        QWidget* focused = nullptr;
+        for (Card* card : list->rowWidget(start)->findChildren<Card*>()) {
+            if (card->isVisible())
+                focused = card;  // the line's part that shows
+        }
         ASSERT_TRUE(focused);
         focused->setFocus();
         ASSERT_TRUE(waitUntil([focused] { return focused->hasFocus(); }));
@@ -312,6 +316,7 @@ TEST_F(LegalListsKeyboard, TheArrowsPagesHomeAndEndGoFromRubricToRubric)
     QWidget* handle = screen->rubricsTab()->rowOf(QStringLiteral("r0"))->findChild<QWidget*>(QStringLiteral("handle"));
     ASSERT_TRUE(handle);
     handle->setFocus();
+    ASSERT_TRUE(waitUntil([handle] { return handle->hasFocus(); }));
     QTest::keyClick(handle, Qt::Key_Down);
     EXPECT_EQ(screen->board().topRubrics().at(1).id, QStringLiteral("r0"));
     EXPECT_EQ(QApplication::focusWidget()->property("rubricId").toString(), QStringLiteral("r0"));

@@ -567,7 +567,8 @@ TEST_F(LegalEditorFixture, TheToggleOpensAndClosesEveryFolderSubFoldersIncluded)
         const bool opening = toggle->text() == QStringLiteral("Tout ouvrir");
         way.press();
         ASSERT_TRUE(waitUntil([&] { return toggle->text() == (opening ? QStringLiteral("Tout fermer") : QStringLiteral("Tout ouvrir")); }));
-        processEventsFor(20ms);
+        // The lines come within the list's making budget, over a few turns.
+        ASSERT_TRUE(waitUntil([documents] { return !documents->folders()->isMaking(); }));
         EXPECT_EQ(screen->openFolders(), opening ? all : QSet<QString>());
         // Open: every header says so and every document shows, the
         // sub-folder's inside its parent; closed: headers only.
