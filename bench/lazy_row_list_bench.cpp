@@ -57,7 +57,7 @@ public:
 struct Shown {
     explicit Shown(int count) : rows(count)
     {
-        auto* area = new QScrollArea(&window);
+        area = new QScrollArea(&window);
         area->setWidgetResizable(true);
         list = new LazyRowList(&rows);
         list->setRecycling(true);
@@ -74,10 +74,11 @@ struct Shown {
         bar = area->verticalScrollBar();
     }
     // A row at the top of the view.
-    int middle() const { return list->rowAt(list->mapFrom(bar->parentWidget(), QPoint(0, 0)).y() + 60); }
+    int middle() const { return list->rowAt(list->mapFrom(area->viewport(), QPoint(0, 0)).y() + 60); }
 
     Rows rows;
     QWidget window;
+    QScrollArea* area = nullptr;
     LazyRowList* list = nullptr;
     QScrollBar* bar = nullptr;
 };

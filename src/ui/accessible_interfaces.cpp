@@ -1,5 +1,7 @@
 #include "ui/accessible_interfaces.h"
 
+#include "ui/widget_list_accessible.h"
+
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -20,48 +22,19 @@ namespace {
 // bars and the corner widget that are shown. The count follows what is shown,
 // so an index read before a page was covered can be out of range: it gets no
 // child.
-class ScrollAreaAccessible : public QAccessibleWidget {
+class ScrollAreaAccessible : public WidgetListAccessible {
 public:
-    explicit ScrollAreaAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Client) {}
+    explicit ScrollAreaAccessible(QWidget* widget) : WidgetListAccessible(widget, QAccessible::Client) {}
 
     bool isValid() const override
     {
-        return QAccessibleWidget::isValid() && area() && area()->viewport();
-    }
-
-    int childCount() const override { return int(children().size()); }
-
-    QAccessibleInterface* child(int index) const override
-    {
-        const QWidgetList list = children();
-        if (index < 0 || index >= list.size())
-            return nullptr;
-        return QAccessible::queryAccessibleInterface(list.at(index));
-    }
-
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        if (!child || !child->object() || !child->object()->isWidgetType())
-            return -1;
-        return int(children().indexOf(static_cast<QWidget*>(child->object())));
-    }
-
-    QAccessibleInterface* childAt(int x, int y) const override
-    {
-        if (!isValid())
-            return nullptr;
-        const QPoint global(x, y);
-        for (QWidget* w : children()) {
-            if (QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).contains(global))
-                return QAccessible::queryAccessibleInterface(w);
-        }
-        return nullptr;
+        return WidgetListAccessible::isValid() && area() && area()->viewport();
     }
 
 private:
     QAbstractScrollArea* area() const { return qobject_cast<QAbstractScrollArea*>(object()); }
 
-    QWidgetList children() const
+    QWidgetList children() const override
     {
         QWidgetList list;
         QAbstractScrollArea* a = area();

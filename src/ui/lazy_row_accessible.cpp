@@ -1,6 +1,7 @@
 #include "ui/lazy_row_accessible.h"
 
 #include "ui/lazy_row_list.h"
+#include "ui/widget_list_accessible.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -9,41 +10,12 @@ namespace {
 
 // A lazy row list: its children are its made rows in row order, then any
 // other widget it shows; what it keeps hidden is not among them.
-class LazyRowListAccessible : public QAccessibleWidget {
+class LazyRowListAccessible : public WidgetListAccessible {
 public:
-    explicit LazyRowListAccessible(LazyRowList* list) : QAccessibleWidget(list, QAccessible::List) {}
+    explicit LazyRowListAccessible(LazyRowList* list) : WidgetListAccessible(list, QAccessible::List) {}
 
-    int childCount() const override { return int(children().size()); }
-
-    QAccessibleInterface* child(int index) const override
-    {
-        const QWidgetList list = children();
-        if (index < 0 || index >= list.size())
-            return nullptr;
-        return QAccessible::queryAccessibleInterface(list.at(index));
-    }
-
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        if (!child || !child->object() || !child->object()->isWidgetType())
-            return -1;
-        return int(children().indexOf(static_cast<QWidget*>(child->object())));
-    }
-
-    QAccessibleInterface* childAt(int x, int y) const override
-    {
-        if (!isValid())
-            return nullptr;
-        const QPoint global(x, y);
-        for (QWidget* w : children()) {
-            if (QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).contains(global))
-                return QAccessible::queryAccessibleInterface(w);
-        }
-        return nullptr;
-    }
-
-private:
-    QWidgetList children() const
+protected:
+    QWidgetList children() const override
     {
         auto* list = static_cast<LazyRowList*>(widget());
         if (!list)
