@@ -13,3 +13,14 @@ class LazyRowList;
 // resets the list instead.
 void legalApplyRowChanges(LazyRowList* list, const QList<QString>& before, const QList<QString>& after,
                           int maxSteps = 16);
+
+// The keys of lines that name themselves by a `key` member, in order.
+template <typename Lines>
+QList<QString> legalLineKeys(const Lines& lines)
+{
+    QList<QString> keys;
+    keys.reserve(lines.size());
+    for (const auto& line : lines)
+        keys.append(line.key);
+    return keys;
+}

@@ -329,14 +329,7 @@ public:
     const QList<Line>& lines() const { return lines_; }
 
     int rowCount() const override { return int(lines_.size()); }
-    QList<QString> keys() const
-    {
-        QList<QString> keys;
-        keys.reserve(lines_.size());
-        for (const Line& line : lines_)
-            keys.append(line.key);
-        return keys;
-    }
+    QList<QString> keys() const { return legalLineKeys(lines_); }
     QString rowKey(int row) const override { return lines_.at(row).key; }
 
     QString rowSignature(int row) const override

@@ -27,15 +27,6 @@ using namespace legaltest;
 
 namespace {
 
-QScrollArea* areaOf(QWidget* w)
-{
-    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
-        if (auto* area = qobject_cast<QScrollArea*>(p))
-            return area;
-    }
-    return nullptr;
-}
-
 // The row of the list that `widget` is in (-1 when in none).
 int rowOf(const LazyRowList* list, const QWidget* widget)
 {
