@@ -1,9 +1,10 @@
 // The legal board editor page on a large board (200 rubrics of 20 documents,
 // one rubric in four a sub-folder), driven through its real widgets in a
 // window: opening it, each kind of change (a rubric or a document added,
-// edited, removed or moved, a setting), and typing in the commune name, the
-// idle message and the document search with 150 and 600 documents in open
-// folders. Each flow prints the longest gap between two turns of the window's
+// edited, removed or moved, a setting), "Tout ouvrir", scrolling the
+// documents page by page with every folder open, and typing in the commune
+// name, the idle message and the document search with 150 and 600 documents
+// in open folders and with every folder open. Each flow prints the longest gap between two turns of the window's
 // event loop (target: under 50 ms), next to the same flow on a small board
 // (six rubrics of two documents) and the ratio of the two.
 
@@ -18,6 +19,7 @@
 #include "support/test_clock.h"
 #include "support/test_platform.h"
 #include "ui/choice_chip.h"
+#include "ui/lazy_row_list.h"
 #include "ui/material_button.h"
 #include "ui/message_dialog.h"
 #include "ui/page_stack.h"
@@ -168,6 +170,40 @@ public:
         }
         screen_->refresh();
         EventLoopGapMeter::spinFor(150);
+    }
+
+    // Opens every folder with "Tout ouvrir" and lets the lines settle (not
+    // measured).
+    void openAll()
+    {
+        LegalDocumentsTab* documents = screen_->documentsTab();
+        QTest::mouseClick(documents->toggleAllButton(), Qt::LeftButton);
+        EventLoopGapMeter::spinUntil([documents] { return !documents->folders()->isMaking(); });
+        EventLoopGapMeter::spinFor(150);
+    }
+
+    // Scrolls the documents down by a page every 16 ms (as a held Page Down
+    // key does) until the end or `pages` pages; the longest gap.
+    double scrollDocuments(int pages)
+    {
+        LazyRowList* folders = screen_->documentsTab()->folders();
+        QScrollBar* bar = nullptr;
+        for (QWidget* p = folders->parentWidget(); p && !bar; p = p->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(p))
+                bar = area->verticalScrollBar();
+        }
+        if (!bar)
+            return -1;
+        int turned = 0;
+        QTimer tick;
+        tick.setInterval(16);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            bar->setValue(bar->value() + bar->pageStep());
+            if (++turned >= pages || bar->value() >= bar->maximum())
+                tick.stop();
+        });
+        return measure([&] { tick.start(); },
+                       [&] { return !tick.isActive() && !folders->isMaking(); });
     }
 
     // Runs `start`, then the event loop until `done` holds and for 150 ms
@@ -419,6 +455,23 @@ LEGAL_FLOW(BM_LegalBoardToggleFolder, [](Page& page) {
                         [&] { return screen->openFolders().contains(id) != wasOpen; });
 });
 
+LEGAL_FLOW(BM_LegalBoardOpenAllFolders, [](Page& page) {
+    LegalBoardEditorScreen* screen = page.screen();
+    page.showTab(1);
+    LegalDocumentsTab* documents = screen->documentsTab();
+    return page.measure([&] { QTest::mouseClick(documents->toggleAllButton(), Qt::LeftButton); },
+                        [&] {
+                            return documents->toggleAllButton()->text() == QStringLiteral("Tout fermer") &&
+                                   !documents->folders()->isMaking();
+                        });
+});
+
+LEGAL_FLOW(BM_LegalBoardScrollAllOpen, [](Page& page) {
+    page.showTab(1);
+    page.openAll();
+    return page.scrollDocuments(60);
+});
+
 LEGAL_FLOW(BM_LegalBoardShowDocuments, [](Page& page) {
     LegalBoardEditorScreen* screen = page.screen();
     return page.measure([&] { screen->tabs()->setCurrentIndex(1); },
@@ -479,6 +532,12 @@ void BM_LegalBoardSearch600(benchmark::State& state)
     searchFlow(state, 600);
 }
 BENCHMARK(BM_LegalBoardSearch600)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+LEGAL_FLOW(BM_LegalBoardSearchAllOpen, [](Page& page) {
+    page.showTab(1);
+    page.openAll();
+    return page.type(page.screen()->documentSearchField(), QStringLiteral("voirie"));
+});
 
 }  // namespace
 

@@ -154,15 +154,19 @@ LegalBoardEditorScreen::LegalBoardEditorScreen(std::optional<PlaylistItem> initi
     documentsPage_ = scrolling();
     tabs_->addTab(rubricsTab_, QStringLiteral("Rubriques"));
     tabs_->addTab(documentsPage_, QStringLiteral("Documents"));
-    layoutTab_ = new LegalLayoutTab(this);
-    settingsTab_ = new LegalSettingsTab(this);
-    tabs_->addTab(scrolling(layoutTab_), QStringLiteral("Mise en page"));
-    tabs_->addTab(scrolling(settingsTab_), QStringLiteral("Réglages"));
+    layoutPage_ = scrolling();
+    settingsPage_ = scrolling();
+    tabs_->addTab(layoutPage_, QStringLiteral("Mise en page"));
+    tabs_->addTab(settingsPage_, QStringLiteral("Réglages"));
     tabs_->setCurrentIndex(0);
     layout->addWidget(tabs_, 1);
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
         if (tabs_->widget(index) == documentsPage_)
             documentsTab();
+        else if (tabs_->widget(index) == layoutPage_)
+            layoutTab();
+        else if (tabs_->widget(index) == settingsPage_)
+            settingsTab();
     });
 
     refresh();
@@ -181,6 +185,31 @@ LegalDocumentsTab* LegalBoardEditorScreen::documentsTab() const
         documentsTab_->refresh();
     }
     return documentsTab_;
+}
+
+LegalLayoutTab* LegalBoardEditorScreen::layoutTab() const
+{
+    if (!layoutTab_) {
+        // Made when first shown or asked for, as the settings tab: their
+        // long texts take time to lay out, which opening the page does not
+        // need.
+        auto* self = const_cast<LegalBoardEditorScreen*>(this);
+        layoutTab_ = new LegalLayoutTab(self);
+        layoutPage_->setWidget(layoutTab_);
+        layoutTab_->refresh();
+    }
+    return layoutTab_;
+}
+
+LegalSettingsTab* LegalBoardEditorScreen::settingsTab() const
+{
+    if (!settingsTab_) {
+        auto* self = const_cast<LegalBoardEditorScreen*>(this);
+        settingsTab_ = new LegalSettingsTab(self);
+        settingsPage_->setWidget(settingsTab_);
+        settingsTab_->refresh();
+    }
+    return settingsTab_;
 }
 
 void LegalBoardEditorScreen::changed(const std::function<void(LegalBoardConfig&)>& change)
@@ -235,9 +264,9 @@ void LegalBoardEditorScreen::refresh(Tabs tabs)
         rubricsTab_->refresh();
     if ((tabs & Tab::Documents) && documentsTab_)
         documentsTab_->refresh();
-    if (tabs & Tab::Layout)
+    if ((tabs & Tab::Layout) && layoutTab_)
         layoutTab_->refresh();
-    if (tabs & Tab::Settings)
+    if ((tabs & Tab::Settings) && settingsTab_)
         settingsTab_->refresh();
     emit refreshed();
 }

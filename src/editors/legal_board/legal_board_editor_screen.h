@@ -112,8 +112,8 @@ public:
     LegalRubricsTab* rubricsTab() const { return rubricsTab_; }
     // Made when first shown or asked for.
     LegalDocumentsTab* documentsTab() const;
-    LegalLayoutTab* layoutTab() const { return layoutTab_; }
-    LegalSettingsTab* settingsTab() const { return settingsTab_; }
+    LegalLayoutTab* layoutTab() const;
+    LegalSettingsTab* settingsTab() const;
 
     // Checks the board and, when it passes, closes the page with the item.
     void save();
@@ -168,8 +168,10 @@ private:
     LegalRubricsTab* rubricsTab_;
     QScrollArea* documentsPage_;
     mutable LegalDocumentsTab* documentsTab_ = nullptr;
-    LegalLayoutTab* layoutTab_ = nullptr;
-    LegalSettingsTab* settingsTab_ = nullptr;
+    QScrollArea* layoutPage_;
+    mutable LegalLayoutTab* layoutTab_ = nullptr;
+    QScrollArea* settingsPage_;
+    mutable LegalSettingsTab* settingsTab_ = nullptr;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(LegalBoardEditorScreen::Tabs)

@@ -4,6 +4,7 @@
 #include "editors/legal_board/legal_document_dialog.h"
 #include "editors/legal_board/legal_editor_texts.h"
 #include "editors/legal_board/legal_icon_tile.h"
+#include "editors/legal_board/legal_row_changes.h"
 #include "models/legal_duration.h"
 #include "models/legal_picto.h"
 #include "ui/card.h"
@@ -20,12 +21,18 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QtMath>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QPointer>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QTextLayout>
 #include <QUuid>
+
+#include <cmath>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,6 +46,10 @@ const QString kDocumentHint = QStringLiteral(
 
 constexpr qint64 kDocumentMaxBytes = 8388608;
 
+// What the folders' lines may cost to make in one turn of the event loop, in
+// milliseconds.
+constexpr int kMakingBudgetMs = 8;
+
 // The folders' measures: the space between two folders, a folder's inner
 // margin, its body's side and bottom margins, the space between the lines of
 // a body, and a sub-folder's indent and the space above it.
@@ -50,6 +61,9 @@ constexpr int kLineGap = 2;
 constexpr int kIndent = 24;
 constexpr int kSubTop = 6;
 constexpr int kRadius = 12;
+
+// The ink of the icons of the lines.
+const QColor kIconInk(0x5F, 0x71, 0x80);
 
 // Where the frames of the folder cards run through one line: the line's
 // content margins, the top of a card starting in it, the distance from its
@@ -67,6 +81,8 @@ struct Frame {
     int subBottom = -1;
     int separator = -1;
 
+    bool operator==(const Frame&) const = default;
+
     QString signature() const
     {
         return QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9,%10")
@@ -75,60 +91,34 @@ struct Frame {
     }
 };
 
-// One line of the folders: its content inside the slices of the folder cards
-// that run through it.
-class FolderLine : public QWidget {
-public:
-    FolderLine(const Frame& frame, QWidget* parent) : QWidget(parent), frame_(frame)
-    {
-        setObjectName(QStringLiteral("folderLine"));
-        auto* box = new QVBoxLayout(this);
-        box->setContentsMargins(frame.left, frame.top, frame.right, frame.bottom);
-        box->setSpacing(0);
-    }
-    void setContent(QWidget* content) { static_cast<QVBoxLayout*>(layout())->addWidget(content); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const ColorScheme& s = Theme::scheme();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const auto card = [&](qreal left, qreal right, int top, int bottom) {
-            const qreal y0 = top >= 0 ? top + 0.5 : -2 * kRadius;
-            const qreal y1 = bottom >= 0 ? height() - bottom - 0.5 : height() + 2 * kRadius;
-            QPainterPath path;
-            path.addRoundedRect(QRectF(left + 0.5, y0, right - left - 1, y1 - y0), kRadius, kRadius);
-            painter.fillPath(path, s.surfaceContainerLow);
-            painter.setPen(QPen(s.outlineVariant, 1.0));
-            painter.drawPath(path);
-        };
-        card(0, width(), frame_.rootTop, frame_.rootBottom);
-        if (frame_.inSub)
-            card(kPad + kSide + kIndent, width() - kPad - kSide, frame_.subTop, frame_.subBottom);
-        if (frame_.separator >= 0)
-            painter.fillRect(QRect(frame_.left, frame_.separator, width() - frame_.left - frame_.right, 1),
-                             QColor(0xE3, 0xE8, 0xEC));
-    }
-
-private:
-    Frame frame_;
-};
-
 // A document's title on at most two lines, the rest cut with an ellipsis
 // (laid out again at each width); assistive tools read the whole title.
 class TwoLineTitle : public QLabel {
 public:
-    TwoLineTitle(const QString& title, QWidget* parent) : QLabel(parent), title_(title)
+    explicit TwoLineTitle(QWidget* parent) : QLabel(parent)
     {
         setTextFormat(Qt::PlainText);
         setWordWrap(true);
         setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        setAccessibleName(title);
         setMinimumWidth(60);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setText(title);
     }
+
+    void setTitle(const QString& title)
+    {
+        if (title == title_ && !text().isEmpty())
+            return;
+        title_ = title;
+        measuredWidth_ = -1;
+        setAccessibleName(title);
+        setText(fitted(contentsRect().width()));
+        updateGeometry();
+    }
+
+    // Its width follows the row's; its height, heightForWidth(): neither asks
+    // for the whole title to be laid out as a label does.
+    QSize sizeHint() const override { return {60, fontMetrics().height()}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
     // The height of the title as it will show at that width: two lines at most.
     int heightForWidth(int width) const override
@@ -137,12 +127,17 @@ public:
         const int inner = width - m.left() - m.right();
         if (inner <= 0)
             return QLabel::heightForWidth(width);
-        const QRect box = fontMetrics().boundingRect(QRect(0, 0, inner, 1 << 20), Qt::TextWordWrap | Qt::AlignLeft,
-                                                     fitted(inner));
-        return box.height() + m.top() + m.bottom();
+        return fit(inner).height + m.top() + m.bottom();
     }
 
 protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            measuredWidth_ = -1;
+        QLabel::changeEvent(event);
+    }
+
     void resizeEvent(QResizeEvent* event) override
     {
         QLabel::resizeEvent(event);
@@ -152,10 +147,20 @@ protected:
     }
 
 private:
-    QString fitted(int width) const
+    struct Fit {
+        QString text;
+        int height = 0;
+    };
+
+    QString fitted(int width) const { return width <= 0 ? title_ : fit(width).text; }
+
+    // The title laid out at that width (once per title, font and width): its
+    // first two lines, the second cut with an ellipsis when more follow.
+    const Fit& fit(int width) const
     {
-        if (width <= 0)
-            return title_;
+        if (width == measuredWidth_)
+            return fit_;
+        measuredWidth_ = width;
         QTextLayout layout(title_, font());
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -163,19 +168,28 @@ private:
         layout.beginLayout();
         int lines = 0;
         int secondStart = -1;
+        qreal height = 0;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(width);
             if (++lines == 2)
                 secondStart = line.textStart();
+            if (lines <= 2)
+                height += line.height();
         }
         layout.endLayout();
-        if (lines <= 2)
-            return title_;
-        const QString rest = title_.mid(secondStart);
-        return title_.left(secondStart) + fontMetrics().elidedText(rest, Qt::ElideRight, width);
+        fit_.height = std::max(int(std::ceil(height)), fontMetrics().height());
+        if (lines <= 2) {
+            fit_.text = title_;
+        } else {
+            const QString rest = title_.mid(secondStart);
+            fit_.text = title_.left(secondStart) + fontMetrics().elidedText(rest, Qt::ElideRight, width);
+        }
+        return fit_;
     }
 
     QString title_;
+    mutable int measuredWidth_ = -1;
+    mutable Fit fit_;
 };
 
 // Whether the document is past its last day ("removed") at `now`. Only a
@@ -194,6 +208,479 @@ QString periodOf(const LegalDocument& d)
                   : QStringLiteral("Affiché depuis le ") + LegalDocument::frDay(d.publishedAt.date());
     return period + QStringLiteral(" · ") + legalSizeLabel(d.sizeBytes);
 }
+
+// A rounded card's fill and outline at one size and in one look, drawn once
+// and then copied: the lines of the folders show the same few shapes over
+// and over, and an antialiased outline costs much more to draw than a copy.
+QPixmap sharedShape(const QString& key, const QSize& size, qreal ratio, const std::function<void(QPainter&)>& draw)
+{
+    const QString full = QStringLiteral("legalShape|%1|%2x%3|%4").arg(key).arg(size.width()).arg(size.height()).arg(ratio);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(full, &pixmap)) {
+        pixmap = QPixmap(QSize(qCeil(size.width() * ratio), qCeil(size.height() * ratio)));
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        draw(painter);
+        painter.end();
+        QPixmapCache::insert(full, pixmap);
+    }
+    return pixmap;
+}
+
+// A card of the folders (a header, a document): drawn as Card draws itself,
+// from a shared picture while it is not pressed.
+template <typename Base>
+class SharedLookCard : public Base {
+public:
+    using Base::Base;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (pressed_) {
+            Base::paintEvent(event);
+            return;
+        }
+        const ColorScheme& s = Theme::scheme();
+        QColor fill = fill_.isValid() ? fill_ : s.surfaceContainerLow;
+        if (this->isClickable() && this->isEnabled() && this->underMouse())
+            fill = Theme::blend(fill, s.onSurface, 0.06);
+        const bool focused = this->hasFocus();
+        const QColor pen = focused ? s.secondary : s.outlineVariant;
+        const QString key = fill.name(QColor::HexArgb) + u'|' + pen.name(QColor::HexArgb) + u'|' + QString::number(focused);
+        const QSize size = this->size();
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, sharedShape(key, size, this->devicePixelRatioF(), [&](QPainter& p) {
+            QPainterPath path;
+            path.addRoundedRect(QRectF(QRect(QPoint(), size)).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+            p.fillPath(path, fill);
+            p.setPen(QPen(pen, focused ? 2.0 : 1.0));
+            p.drawPath(path);
+        }));
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        pressed_ = event->button() == Qt::LeftButton && this->isClickable();
+        Base::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        pressed_ = false;
+        Base::mouseReleaseEvent(event);
+    }
+
+    // The fill given to Card::setColor() (invalid: the theme's).
+    void setFill(const QColor& color)
+    {
+        fill_ = color;
+        this->setColor(color);
+    }
+
+private:
+    bool pressed_ = false;
+    QColor fill_;
+};
+
+// What a line's controls do, for the rubric or document they are bound to.
+struct LineActions {
+    std::function<void(const QString& rubricId)> toggle;
+    std::function<void(const QString& rubricId)> deposit;
+    std::function<void(const QString& documentId)> edit;
+    std::function<void(const QString& documentId)> remove;
+};
+
+// A Material icon at one size and colour, shared by every line that shows it.
+QPixmap sharedGlyph(const QString& name, const QColor& color, int size, qreal ratio)
+{
+    const QString key = QStringLiteral("legalGlyph|%1|%2|%3|%4").arg(name, color.name(QColor::HexArgb)).arg(size).arg(ratio);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = MaterialIcons::pixmap(name, color, size, ratio);
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
+}
+
+// The kind of a document, as an icon in front of its title: read out as
+// "PDF" or "Image".
+class KindIcon : public QWidget {
+public:
+    explicit KindIcon(QWidget* parent) : QWidget(parent)
+    {
+        setFixedSize(24, 24);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    void setPdf(bool pdf)
+    {
+        name_ = pdf ? QStringLiteral("picture_as_pdf") : QStringLiteral("image");
+        setAccessibleName(pdf ? QStringLiteral("PDF") : QStringLiteral("Image"));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, sharedGlyph(name_, kIconInk, width(), devicePixelRatioF()));
+    }
+
+private:
+    QString name_;
+};
+
+// "Déposer" in a folder's header: a text button with a plus, painted by
+// itself (a style sheet per header would cost each line a style of its own).
+class DepositButton : public QPushButton {
+public:
+    explicit DepositButton(QWidget* parent) : QPushButton(QStringLiteral("Déposer"), parent)
+    {
+        setObjectName(QStringLiteral("folderDeposit"));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAutoDefault(false);
+        setAttribute(Qt::WA_Hover);
+        QFont bold = font();
+        bold.setWeight(QFont::DemiBold);
+        setFont(bold);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {2 + 10 + kPlus + 6 + metrics.horizontalAdvance(text()) + 10 + 2,
+                2 + 6 + std::max(20, metrics.height()) + 6 + 2};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ColorScheme& s = Theme::scheme();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        const qreal radius = std::min(18.0, box.height() / 2);
+        if (isEnabled() && (isDown() || underMouse())) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Theme::blend(s.surface, s.primary, isDown() ? 0.12 : 0.08));
+            painter.drawRoundedRect(box, radius, radius);
+        }
+        if (hasFocus()) {
+            painter.setPen(QPen(s.secondary, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(box, radius, radius);
+        }
+        const QColor ink = isEnabled() ? s.primary : Theme::blend(s.surface, s.onSurface, 0.38);
+        const int x = 2 + 10;
+        painter.drawPixmap(x, (height() - kPlus) / 2, sharedGlyph(QStringLiteral("add"), ink, kPlus, devicePixelRatioF()));
+        painter.setPen(ink);
+        painter.drawText(QRect(x + kPlus + 6, 0, width() - x - kPlus - 6, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         text());
+    }
+
+private:
+    static constexpr int kPlus = 18;
+};
+
+// A folder's header: its rubric's tile, name, documents to withdraw, count,
+// "Déposer" and the arrow of its state (drawn here, not a control of its
+// own: the header's description says "ouvert" or "fermé").
+class FolderHeader : public SharedLookCard<Card> {
+public:
+    FolderHeader(const LineActions* actions, QWidget* parent) : SharedLookCard(parent), actions_(actions)
+    {
+        setObjectName(QStringLiteral("folderHeader"));
+        setFill(Qt::transparent);
+        auto* h = new QHBoxLayout(this);
+        h->setContentsMargins(8, 6, 6, 6);
+        h->setSpacing(10);
+        tile_ = new LegalIconTile(std::nullopt, std::nullopt, QStringLiteral("color"), QColor(0x2C5D8A), 30, QString(),
+                                  this);
+        h->addWidget(tile_);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        name_ = legalRowLabel(QString(), TextRole::Bold, this);
+        name_->setObjectName(QStringLiteral("name"));
+        texts->addWidget(name_);
+        pending_ = legalRowLabel(QString(), TextRole::Small, this);
+        applyTextRole(pending_, TextRole::Small, QColor(0x9A, 0x4A, 0x00));
+        pending_->setObjectName(QStringLiteral("toRemove"));
+        pending_->hide();
+        texts->addWidget(pending_);
+        h->addLayout(texts, 1);
+        badge_ = legalPill(QString(), QColor(0xE3, 0xEA, 0xF0), QColor(0x3D, 0x4C, 0x58), 9, this);
+        badge_->setObjectName(QStringLiteral("badge"));
+        h->addWidget(badge_);
+        deposit_ = new DepositButton(this);
+        h->addWidget(deposit_);
+        h->addSpacing(kArrow);
+        QObject::connect(deposit_, &QPushButton::clicked, this, [this] {
+            if (!id_.isEmpty())
+                actions_->deposit(id_);
+        });
+        QObject::connect(this, &Card::clicked, this, [this] {
+            if (!id_.isEmpty())
+                actions_->toggle(id_);
+        });
+    }
+
+    struct State {
+        bool sub = false;
+        bool open = false;
+        bool searching = false;
+        int count = 0;
+        int toRemove = 0;  // shown when above zero
+    };
+
+    void bind(const LegalRubric& rubric, const LegalFileMap& files, const State& state)
+    {
+        id_ = rubric.id;
+        setProperty("rubricId", rubric.id);
+        setProperty("focusKey", QStringLiteral("folder:") + rubric.id);
+        setClickable(!state.searching);
+        setAccessibleName(rubric.name);
+        setAccessibleDescription(state.open ? QStringLiteral("ouvert") : QStringLiteral("fermé"));
+        tile_->showRubric(rubric, files, state.sub ? 26 : 30);
+        name_->setText(rubric.name);
+        if (QFont font = name_->font(); font.pixelSize() != (state.sub ? 14 : 15)) {
+            font.setPixelSize(state.sub ? 14 : 15);  // logical pixels
+            name_->setFont(font);
+        }
+        pending_->setText(QString::number(state.toRemove) + QStringLiteral(" à retirer"));
+        pending_->setVisible(state.toRemove > 0);
+        badge_->setText(legalDocumentCount(state.count));
+        deposit_->setProperty("focusKey", QStringLiteral("deposit:") + rubric.id);
+        deposit_->setAccessibleName(QStringLiteral("Déposer dans « ") + rubric.name + QStringLiteral(" »"));
+        deposit_->setAccessibleDescription(rubric.name);
+        deposit_->setEnabled(true);
+        deposit_->setFocusPolicy(Qt::StrongFocus);
+        if (open_ != state.open) {
+            open_ = state.open;
+            update();
+        }
+    }
+
+    // Bound to no rubric: its controls do nothing.
+    void unbind()
+    {
+        id_.clear();
+        setClickable(false);
+        deposit_->setEnabled(false);
+        deposit_->setFocusPolicy(Qt::NoFocus);  // nor reached by the keyboard
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        SharedLookCard::paintEvent(event);
+        QPainter painter(this);
+        const QRect arrow(width() - 6 - kArrow, (height() - kArrow) / 2, kArrow, kArrow);
+        painter.drawPixmap(arrow.topLeft(), sharedGlyph(open_ ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+                                                        kIconInk, kArrow, devicePixelRatioF()));
+    }
+
+private:
+    static constexpr int kArrow = 24;
+
+    const LineActions* actions_;
+    QString id_;
+    bool open_ = false;
+    LegalIconTile* tile_;
+    QLabel* name_;
+    QLabel* pending_;
+    QLabel* badge_;
+    DepositButton* deposit_;
+};
+
+// A document's line: its kind, title, display period and size, state, and
+// "Retirer".
+class DocumentRow : public SharedLookCard<Card> {
+public:
+    DocumentRow(const LineActions* actions, QWidget* parent) : SharedLookCard(parent), actions_(actions)
+    {
+        setObjectName(QStringLiteral("documentRow"));
+        setClickable(true);
+        setFill(Qt::white);
+        auto* h = new QHBoxLayout(this);
+        h->setContentsMargins(10, 6, 4, 6);
+        h->setSpacing(10);
+        kind_ = new KindIcon(this);
+        h->addWidget(kind_);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        title_ = new TwoLineTitle(this);
+        QFont titleFont = title_->font();
+        titleFont.setWeight(QFont::DemiBold);
+        title_->setFont(titleFont);
+        title_->setObjectName(QStringLiteral("title"));
+        texts->addWidget(title_);
+        period_ = legalRowLabel(QString(), TextRole::Muted, this);
+        period_->setObjectName(QStringLiteral("period"));
+        texts->addWidget(period_);
+        h->addLayout(texts, 1);
+        chip_ = legalStateChip(QStringLiteral("shown"), this);
+        h->addWidget(chip_);
+        remove_ = new IconButton(QStringLiteral("delete_outline"), QStringLiteral("Retirer"), this);
+        h->addWidget(remove_);
+        QObject::connect(remove_, &QToolButton::clicked, this, [this] {
+            if (!id_.isEmpty())
+                actions_->remove(id_);
+        });
+        QObject::connect(this, &Card::clicked, this, [this] {
+            if (!id_.isEmpty())
+                actions_->edit(id_);
+        });
+    }
+
+    void bind(const LegalDocument& d, const QString& state)
+    {
+        id_ = d.id;
+        setProperty("documentId", d.id);
+        setProperty("focusKey", QStringLiteral("document:") + d.id);
+        setClickable(true);
+        setAccessibleName(d.title);
+        kind_->setPdf(d.kind == QLatin1String("pdf"));
+        title_->setTitle(d.title);
+        period_->setText(periodOf(d));
+        legalSetChipState(chip_, state);
+        remove_->setProperty("focusKey", QStringLiteral("remove:") + d.id);
+        remove_->setAccessibleDescription(d.title);
+        remove_->setEnabled(true);
+        remove_->setFocusPolicy(Qt::StrongFocus);
+    }
+
+    void unbind()
+    {
+        id_.clear();
+        setClickable(false);
+        remove_->setEnabled(false);
+        remove_->setFocusPolicy(Qt::NoFocus);  // nor reached by the keyboard
+    }
+
+private:
+    const LineActions* actions_;
+    QString id_;
+    KindIcon* kind_;
+    TwoLineTitle* title_;
+    QLabel* period_;
+    QLabel* chip_;
+    IconButton* remove_;
+};
+
+// One line of the folders, inside the slices of the folder cards that run
+// through it: a folder's header, a document, or an empty folder's note. A
+// line made for one kind shows another when it is given to another line:
+// each part is made the first time it is needed, and hidden and unbound
+// while the line shows another.
+class FolderLine : public QWidget {
+public:
+    FolderLine(const LineActions* actions, QWidget* parent) : QWidget(parent), actions_(actions)
+    {
+        setObjectName(QStringLiteral("folderLine"));
+        box_ = new QVBoxLayout(this);
+        box_->setSpacing(0);
+        setFrame(Frame{});
+    }
+
+    void setFrame(const Frame& frame)
+    {
+        frame_ = frame;
+        box_->setContentsMargins(frame.left, frame.top, frame.right, frame.bottom);
+        update();
+    }
+
+    FolderHeader* header()
+    {
+        if (!header_)
+            header_ = add(new FolderHeader(actions_, this));
+        showPart(header_);
+        return header_;
+    }
+
+    DocumentRow* document()
+    {
+        if (!document_)
+            document_ = add(new DocumentRow(actions_, this));
+        showPart(document_);
+        return document_;
+    }
+
+    void empty()
+    {
+        if (!empty_) {
+            empty_ = add(legalNote(QStringLiteral("Aucun document"), this));
+            empty_->setObjectName(QStringLiteral("empty"));
+        }
+        showPart(empty_);
+    }
+
+    // Shows nothing and binds nothing.
+    void release() { showPart(nullptr); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ColorScheme& s = Theme::scheme();
+        const Frame frame = frame_;
+        const QSize size = this->size();
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, sharedShape(QStringLiteral("line|") + frame.signature(), size, devicePixelRatioF(),
+                                             [&](QPainter& p) {
+            const auto card = [&](qreal left, qreal right, int top, int bottom) {
+                const qreal y0 = top >= 0 ? top + 0.5 : -2 * kRadius;
+                const qreal y1 = bottom >= 0 ? size.height() - bottom - 0.5 : size.height() + 2 * kRadius;
+                QPainterPath path;
+                path.addRoundedRect(QRectF(left + 0.5, y0, right - left - 1, y1 - y0), kRadius, kRadius);
+                p.fillPath(path, s.surfaceContainerLow);
+                p.setPen(QPen(s.outlineVariant, 1.0));
+                p.drawPath(path);
+            };
+            card(0, size.width(), frame.rootTop, frame.rootBottom);
+            if (frame.inSub)
+                card(kPad + kSide + kIndent, size.width() - kPad - kSide, frame.subTop, frame.subBottom);
+            if (frame.separator >= 0)
+                p.fillRect(QRect(frame.left, frame.separator, size.width() - frame.left - frame.right, 1),
+                           QColor(0xE3, 0xE8, 0xEC));
+        }));
+    }
+
+private:
+    template <typename W>
+    W* add(W* part)
+    {
+        part->hide();
+        box_->addWidget(part);
+        return part;
+    }
+
+    void showPart(QWidget* part)
+    {
+        if (header_ && header_ != part) {
+            header_->unbind();
+            header_->hide();
+        }
+        if (document_ && document_ != part) {
+            document_->unbind();
+            document_->hide();
+        }
+        if (empty_ && empty_ != part)
+            empty_->hide();
+        if (part)
+            part->show();
+    }
+
+    const LineActions* actions_;
+    Frame frame_;
+    QVBoxLayout* box_;
+    FolderHeader* header_ = nullptr;
+    DocumentRow* document_ = nullptr;
+    QLabel* empty_ = nullptr;
+};
+
 
 }  // namespace
 
@@ -214,7 +701,19 @@ public:
         Frame frame;
     };
 
-    explicit Lines(LegalDocumentsTab* tab) : tab_(tab) {}
+    explicit Lines(LegalDocumentsTab* tab) : tab_(tab)
+    {
+        actions_.toggle = [tab](const QString& id) { tab->toggleFolder(id); };
+        actions_.deposit = [tab](const QString& id) { tab->addDocument(id); };
+        actions_.edit = [tab](const QString& id) {
+            if (const std::optional<LegalDocument> current = tab->current(id))
+                tab->editDocument(*current);
+        };
+        actions_.remove = [tab](const QString& id) {
+            if (const std::optional<LegalDocument> current = tab->current(id))
+                tab->deleteDocument(*current);
+        };
+    }
 
     // Takes the folders from the board, the open folders and the search.
     void update(const QString& query, const QDateTime& now)
@@ -320,6 +819,7 @@ public:
     }
 
     int rowCount() const override { return int(lines_.size()); }
+    QList<QString> keys() const { return legalLineKeys(lines_); }
     QString rowKey(int row) const override { return lines_.at(row).key; }
 
     QString rowSignature(int row) const override
@@ -354,24 +854,36 @@ public:
 
     QWidget* buildRow(int row, QWidget* parent) override
     {
+        auto* line = new FolderLine(&actions_, parent);
+        updateRow(row, line);
+        return line;
+    }
+
+    bool updateRow(int row, QWidget* widget) override
+    {
         const Line& line = lines_.at(row);
-        auto* holder = new FolderLine(line.frame, parent);
+        const LegalBoardConfig& board = tab_->editor_->board();
+        auto* holder = static_cast<FolderLine*>(widget);
+        holder->setFrame(line.frame);
         switch (line.kind) {
         case Kind::Header:
-            holder->setContent(header(line, holder));
+            holder->header()->bind(board.rubrics.at(line.rubric), board.files,
+                                   FolderHeader::State{line.sub, line.open, searching_, line.count,
+                                                       keepExpired_ ? line.toRemove : 0});
             break;
-        case Kind::Document:
-            holder->setContent(document(line, holder));
-            break;
-        case Kind::Empty: {
-            QLabel* none = legalNote(QStringLiteral("Aucun document"), holder);
-            none->setObjectName(QStringLiteral("empty"));
-            holder->setContent(none);
+        case Kind::Document: {
+            const LegalDocument& d = board.documents.at(line.document);
+            holder->document()->bind(d, shownState(d));
             break;
         }
+        case Kind::Empty:
+            holder->empty();
+            break;
         }
-        return holder;
+        return true;
     }
+
+    void releaseRow(QWidget* widget) override { static_cast<FolderLine*>(widget)->release(); }
 
 private:
     // The state a document shows now: "removed" reads "toRemove" while the
@@ -442,105 +954,8 @@ private:
         }
     }
 
-    QWidget* header(const Line& line, QWidget* parent) const
-    {
-        const LegalBoardConfig& board = tab_->editor_->board();
-        const LegalRubric& rubric = board.rubrics.at(line.rubric);
-        LegalDocumentsTab* tab = tab_;
-        const QString id = rubric.id;
-        auto* header = new Card(parent);
-        header->setObjectName(QStringLiteral("folderHeader"));
-        header->setProperty("rubricId", id);
-        header->setClickable(!searching_);
-        header->setColor(Qt::transparent);
-        header->setStyleSheet(QStringLiteral("#folderHeader { border: none; }"));
-        header->setAccessibleName(rubric.name);
-        header->setProperty("focusKey", QStringLiteral("folder:") + id);
-        auto* h = new QHBoxLayout(header);
-        h->setContentsMargins(8, 6, 6, 6);
-        h->setSpacing(10);
-        h->addWidget(LegalIconTile::forRubric(rubric, board.files, line.sub ? 26 : 30, header));
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        QLabel* name = textLabel(rubric.name, TextRole::Bold, header);
-        name->setObjectName(QStringLiteral("name"));
-        QFont font = name->font();
-        font.setPixelSize(line.sub ? 14 : 15);  // logical pixels
-        name->setFont(font);
-        texts->addWidget(name);
-        if (keepExpired_ && line.toRemove > 0) {
-            QLabel* pending = textLabel(QString::number(line.toRemove) + QStringLiteral(" à retirer"), TextRole::Small,
-                                        header);
-            pending->setObjectName(QStringLiteral("toRemove"));
-            pending->setStyleSheet(QStringLiteral("color: #9A4A00;"));
-            texts->addWidget(pending);
-        }
-        h->addLayout(texts, 1);
-        QLabel* badge = new QLabel(legalDocumentCount(line.count), header);
-        badge->setObjectName(QStringLiteral("badge"));
-        badge->setTextFormat(Qt::PlainText);
-        badge->setStyleSheet(QStringLiteral("QLabel { background: #E3EAF0; color: #3D4C58; border-radius: 9px; "
-                                            "padding: 2px 8px; }"));
-        h->addWidget(badge);
-        auto* deposit = new MaterialButton(QStringLiteral("Déposer"), MaterialButton::Kind::Text, header);
-        deposit->setObjectName(QStringLiteral("folderDeposit"));
-        deposit->setIconName(QStringLiteral("add"));
-        deposit->setProperty("focusKey", QStringLiteral("deposit:") + id);
-        deposit->setAccessibleName(QStringLiteral("Déposer dans « ") + rubric.name + QStringLiteral(" »"));
-        QObject::connect(deposit, &QPushButton::clicked, tab, [tab, id] { tab->addDocument(id); });
-        h->addWidget(deposit);
-        h->addWidget(iconLabel(line.open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 24,
-                               QColor(0x5F, 0x71, 0x80), header));
-        header->setAccessibleDescription(line.open ? QStringLiteral("ouvert") : QStringLiteral("fermé"));
-        QObject::connect(header, &Card::clicked, tab, [tab, id] { tab->toggleFolder(id); });
-        return header;
-    }
-
-    QWidget* document(const Line& line, QWidget* parent) const
-    {
-        const LegalDocument& d = tab_->editor_->board().documents.at(line.document);
-        LegalDocumentsTab* tab = tab_;
-        const QString id = d.id;
-        auto* row = new Card(parent);
-        row->setObjectName(QStringLiteral("documentRow"));
-        row->setProperty("documentId", id);
-        row->setClickable(true);
-        row->setColor(Qt::white);
-        row->setAccessibleName(d.title);
-        row->setProperty("focusKey", QStringLiteral("document:") + id);
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(10, 6, 4, 6);
-        h->setSpacing(10);
-        h->addWidget(iconLabel(d.kind == QLatin1String("pdf") ? QStringLiteral("picture_as_pdf") : QStringLiteral("image"),
-                               24, QColor(0x5F, 0x71, 0x80), row));
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto* title = new TwoLineTitle(d.title, row);
-        QFont titleFont = title->font();
-        titleFont.setWeight(QFont::DemiBold);
-        title->setFont(titleFont);
-        title->setObjectName(QStringLiteral("title"));
-        texts->addWidget(title);
-        QLabel* period = textLabel(periodOf(d), TextRole::Muted, row);
-        period->setObjectName(QStringLiteral("period"));
-        texts->addWidget(period);
-        h->addLayout(texts, 1);
-        h->addWidget(legalStateChip(shownState(d), row));
-        auto* remove = new IconButton(QStringLiteral("delete_outline"), QStringLiteral("Retirer"), row);
-        remove->setProperty("focusKey", QStringLiteral("remove:") + id);
-        QObject::connect(remove, &QToolButton::clicked, tab, [tab, id] {
-            if (const std::optional<LegalDocument> current = tab->current(id))
-                tab->deleteDocument(*current);
-        });
-        h->addWidget(remove);
-        QObject::connect(row, &Card::clicked, tab, [tab, id] {
-            if (const std::optional<LegalDocument> current = tab->current(id))
-                tab->editDocument(*current);
-        });
-        return row;
-    }
-
     LegalDocumentsTab* tab_;
+    LineActions actions_;
     QList<Line> lines_;
     bool searching_ = false;
     bool keepExpired_ = false;
@@ -625,6 +1040,12 @@ LegalDocumentsTab::LegalDocumentsTab(LegalBoardEditorScreen* editor)
     folders_ = new LazyRowList(lines_.get(), this);
     folders_->setObjectName(QStringLiteral("folders"));
     folders_->setAccessibleName(QStringLiteral("Dossiers"));
+    // Lines leaving the view are given to those coming in; the arrows, Page
+    // Up/Down, Home and End go from line to line; the lines wanted in a turn
+    // of the event loop are made within a budget, those in view first.
+    folders_->setRecycling(true);
+    folders_->setRowNavigation(true);
+    folders_->setMakingBudget(kMakingBudgetMs);
     column->addWidget(folders_);
     column->addStretch(1);
 }
@@ -669,8 +1090,9 @@ void LegalDocumentsTab::refresh()
         anyMatch_ = LegalPicto::plain(board.documents.at(i).title).contains(query_);
     showNoMatch();
 
+    const QList<QString> before = lines_->keys();
     lines_->update(query_, now);
-    folders_->reset();
+    legalApplyRowChanges(folders_, before, lines_->keys());
 }
 
 void LegalDocumentsTab::showNoMatch()

@@ -1,6 +1,10 @@
 #include "editors/legal_board/legal_editor_texts.h"
 
+#include "ui/text_label.h"
+
+#include <QEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -66,31 +70,126 @@ QString legalStateText(const QString& state)
     return QStringLiteral("Affiché");
 }
 
+namespace {
+
+// A label on a rounded fill, painted behind the label's own text: the rows
+// of long lists show them, and make no style sheet of their own.
+class Pill : public QLabel {
+public:
+    Pill(const QString& text, int radius, QWidget* parent) : QLabel(text, parent), radius_(radius)
+    {
+        setTextFormat(Qt::PlainText);
+        setContentsMargins(8, 2, 8, 2);
+    }
+
+    void setColors(const QColor& background, const QColor& foreground)
+    {
+        background_ = background;
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::WindowText, foreground);
+        setPalette(palette);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(background_);
+            painter.drawRoundedRect(QRectF(rect()), radius_, radius_);
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    int radius_;
+    QColor background_;
+};
+
+// A word-wrapped line of a list's row: the layout of the list asks for its
+// height several times at one width, and the text is measured once for each
+// text, font and width.
+class RowLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override
+    {
+        if (width != width_ || text() != measured_) {
+            width_ = width;
+            measured_ = text();
+            height_ = QLabel::heightForWidth(width);
+        }
+        return height_;
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            width_ = -1;
+        QLabel::changeEvent(event);
+    }
+
+private:
+    mutable int width_ = -1;
+    mutable int height_ = 0;
+    mutable QString measured_;
+};
+
+}  // namespace
+
+QLabel* legalRowLabel(const QString& text, TextRole role, QWidget* parent)
+{
+    auto* label = new RowLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    applyTextRole(label, role);
+    return label;
+}
+
+QLabel* legalPill(const QString& text, const QColor& background, const QColor& foreground, int radius,
+                  QWidget* parent)
+{
+    auto* pill = new Pill(text, radius, parent);
+    pill->setColors(background, foreground);
+    return pill;
+}
+
 QLabel* legalStateChip(const QString& state, QWidget* parent)
 {
-    QString background = QStringLiteral("#DFF3E4");
-    QString foreground = QStringLiteral("#17663A");
-    if (state == QLatin1String("scheduled")) {
-        background = QStringLiteral("#E3EAF0");
-        foreground = QStringLiteral("#3D4C58");
-    } else if (state == QLatin1String("removed")) {
-        background = QStringLiteral("#F1E4E4");
-        foreground = QStringLiteral("#8A2D2D");
-    } else if (state == QLatin1String("toRemove")) {
-        background = QStringLiteral("#FDEBD3");
-        foreground = QStringLiteral("#9A4A00");
-    }
-    auto* chip = new QLabel(legalStateText(state), parent);
-    chip->setTextFormat(Qt::PlainText);
+    auto* chip = new Pill(QString(), 8, parent);
     chip->setObjectName(QStringLiteral("stateChip"));
     QFont font = chip->font();
     font.setPixelSize(11);
     font.setBold(true);
     chip->setFont(font);
-    chip->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 2px 8px; }")
-                            .arg(background, foreground));
     chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    legalSetChipState(chip, state);
     return chip;
+}
+
+void legalSetChipState(QLabel* chip, const QString& state)
+{
+    QColor background(0xDF, 0xF3, 0xE4);
+    QColor foreground(0x17, 0x66, 0x3A);
+    if (state == QLatin1String("scheduled")) {
+        background = QColor(0xE3, 0xEA, 0xF0);
+        foreground = QColor(0x3D, 0x4C, 0x58);
+    } else if (state == QLatin1String("removed")) {
+        background = QColor(0xF1, 0xE4, 0xE4);
+        foreground = QColor(0x8A, 0x2D, 0x2D);
+    } else if (state == QLatin1String("toRemove")) {
+        background = QColor(0xFD, 0xEB, 0xD3);
+        foreground = QColor(0x9A, 0x4A, 0x00);
+    }
+    if (auto* pill = dynamic_cast<Pill*>(chip))
+        pill->setColors(background, foreground);
+    chip->setText(legalStateText(state));
 }
 
 QLabel* legalNote(const QString& text, QWidget* parent)
@@ -101,7 +200,10 @@ QLabel* legalNote(const QString& text, QWidget* parent)
     QFont font = label->font();
     font.setPixelSize(12);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: rgba(0, 0, 0, 138);"));
+    // A palette rather than a style sheet: notes are made in long lists.
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 0, 138));
+    label->setPalette(palette);
     return label;
 }
 

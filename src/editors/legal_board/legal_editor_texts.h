@@ -2,6 +2,9 @@
 
 #include <QString>
 
+enum class TextRole;
+
+class QColor;
 class QLabel;
 class QWidget;
 
@@ -24,9 +27,19 @@ QString legalDocumentCount(int n);
 // A section heading of the tabs: bold 15 pt in #2C638A, 18 px above, 8 below.
 QWidget* legalSection(const QString& text, QWidget* parent = nullptr);
 
+// A line of text of a row of a long list, as textLabel() makes it, whose
+// height is measured once for each text and width.
+QLabel* legalRowLabel(const QString& text, TextRole role, QWidget* parent = nullptr);
+
+// A short plain text on a rounded fill of `radius` (a badge).
+QLabel* legalPill(const QString& text, const QColor& background, const QColor& foreground, int radius,
+                  QWidget* parent = nullptr);
+
 // The small rounded chip of a document's display state ("scheduled",
 // "shown", "removed" or "toRemove").
 QLabel* legalStateChip(const QString& state, QWidget* parent = nullptr);
+// Shows another state on a chip made by legalStateChip().
+void legalSetChipState(QLabel* chip, const QString& state);
 QString legalStateText(const QString& state);
 
 // A grey note: black at 54 % opacity, 12 pt, word-wrapped plain text.

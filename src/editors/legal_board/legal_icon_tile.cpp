@@ -57,6 +57,21 @@ LegalIconTile* LegalIconTile::forRubric(const LegalRubric& rubric, const LegalFi
                              colorFromHex(rubric.color, QColor(0x2C5D8A)), size, rubric.name, parent);
 }
 
+void LegalIconTile::showRubric(const LegalRubric& rubric, const LegalFileMap& files, int size)
+{
+    const QString path = picturePath(rubric, files);
+    picto_ = rubric.picto;
+    picturePath_ = path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+    backgroundMode_ = rubric.iconBg;
+    color_ = colorFromHex(rubric.color, QColor(0x2C5D8A));
+    name_ = rubric.name;
+    if (size != size_) {
+        size_ = size;
+        setFixedSize(size, size);
+    }
+    update();
+}
+
 QString LegalIconTile::picturePath(const LegalRubric& rubric, const LegalFileMap& files)
 {
     if (rubric.iconFileName) {

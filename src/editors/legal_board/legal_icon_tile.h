@@ -25,6 +25,8 @@ public:
     // unreadable).
     static LegalIconTile* forRubric(const LegalRubric& rubric, const LegalFileMap& files, int size,
                                     QWidget* parent = nullptr);
+    // Shows another rubric's tile (a line of a list made for another rubric).
+    void showRubric(const LegalRubric& rubric, const LegalFileMap& files, int size);
     // The path of the rubric's own picture in the board's files (empty when none).
     static QString picturePath(const LegalRubric& rubric, const LegalFileMap& files);
 

@@ -3,6 +3,7 @@
 #include "editors/legal_board/legal_board_editor_screen.h"
 #include "editors/legal_board/legal_editor_texts.h"
 #include "editors/legal_board/legal_icon_tile.h"
+#include "editors/legal_board/legal_row_changes.h"
 #include "editors/legal_board/legal_rubric_dialog.h"
 #include "models/legal_duration.h"
 #include "ui/card.h"
@@ -23,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -30,8 +32,10 @@ namespace {
 const char* const kEntryMime = "application/x-vorlane-legal-rubric-entry";
 
 // The handle at the end of a top entry: dragged with the pointer, or moved
-// one place up or down with the arrow keys. The entry's place is read when
-// the drag starts: the handle outlives moves of its entry.
+// one place up or down with the arrow keys (shortcuts of its own while it has
+// the focus, taken before the list's other keys go from line to line). The
+// entry's place is read when the drag starts: the handle outlives moves of
+// its entry.
 class DragHandle : public IconButton {
 public:
     DragHandle(std::function<int()> place, std::function<void(int delta)> move, QWidget* parent)
@@ -40,8 +44,18 @@ public:
           place_(std::move(place)),
           move_(std::move(move))
     {
+        setObjectName(QStringLiteral("handle"));
         setCursor(Qt::OpenHandCursor);
         setFixedSize(24, 32);
+        for (const int delta : {-1, +1}) {
+            auto* arrow = new QShortcut(QKeySequence(delta < 0 ? Qt::Key_Up : Qt::Key_Down), this);
+            arrow->setContext(Qt::WidgetShortcut);
+            arrow->setAutoRepeat(false);
+            QObject::connect(arrow, &QShortcut::activated, this, [this, delta] {
+                if (isEnabled())
+                    move_(delta);
+            });
+        }
     }
 
 protected:
@@ -69,18 +83,6 @@ protected:
             drag->setPixmap(line->grab());
         drag->exec(Qt::MoveAction);
     }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_Up) {
-            move_(-1);
-            return;
-        }
-        if (event->key() == Qt::Key_Down) {
-            move_(+1);
-            return;
-        }
-        IconButton::keyPressEvent(event);
-    }
 
 private:
     std::function<int()> place_;
@@ -91,6 +93,133 @@ private:
 // The space above a line: 6 between entries (and orphans), 4 inside an entry.
 constexpr int kEntryGap = 6;
 constexpr int kInnerGap = 4;
+
+// What a line's controls do, for the rubric they are bound to.
+struct RubricActions {
+    std::function<void(const QString& id)> edit;
+    std::function<void(const QString& id)> addSub;
+    std::function<void(const QString& id)> remove;
+    // The rubric's place among the top rubrics (-1: none).
+    std::function<int(const QString& id)> place;
+    std::function<void(const QString& id, int delta)> move;
+};
+
+// One line of the tab: the rubric's tile, name and summary, its buttons and,
+// on a top rubric's line, the drag handle. A line made for one rubric shows
+// another when it is given to another line; bound to none, its controls do
+// nothing.
+class RubricLine : public QWidget {
+public:
+    RubricLine(const RubricActions* actions, QWidget* parent) : QWidget(parent), actions_(actions)
+    {
+        setObjectName(QStringLiteral("rubricLine"));
+        place_ = new QHBoxLayout(this);
+        card_ = new Card(this);
+        card_->setObjectName(QStringLiteral("rubricRow"));
+        card_->setClickable(true);
+        auto* h = new QHBoxLayout(card_);
+        h->setContentsMargins(10, 8, 6, 8);
+        h->setSpacing(10);
+        tile_ = new LegalIconTile(std::nullopt, std::nullopt, QStringLiteral("color"), QColor(0x2C5D8A), 40, QString(),
+                                  card_);
+        h->addWidget(tile_);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        name_ = legalRowLabel(QString(), TextRole::Semibold, card_);
+        name_->setObjectName(QStringLiteral("name"));
+        texts->addWidget(name_);
+        summary_ = legalRowLabel(QString(), TextRole::Muted, card_);
+        summary_->setObjectName(QStringLiteral("summary"));
+        texts->addWidget(summary_);
+        h->addLayout(texts, 1);
+        add_ = new IconButton(QStringLiteral("create_new_folder"), QStringLiteral("Ajouter un sous-dossier"), card_);
+        h->addWidget(add_);
+        edit_ = new IconButton(QStringLiteral("edit"), QStringLiteral("Modifier"), card_);
+        h->addWidget(edit_);
+        remove_ = new IconButton(QStringLiteral("delete_outline"), QStringLiteral("Supprimer"), card_);
+        h->addWidget(remove_);
+        handle_ = new DragHandle([this] { return id_.isEmpty() ? -1 : actions_->place(id_); },
+                                 [this](int delta) {
+                                     if (!id_.isEmpty())
+                                         actions_->move(id_, delta);
+                                 },
+                                 card_);
+        // Hidden on the other lines, where its room stays.
+        QSizePolicy keep = handle_->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        handle_->setSizePolicy(keep);
+        h->addWidget(handle_);
+        place_->addWidget(card_);
+
+        const auto act = [this](const std::function<void(const QString&)>& action) {
+            return [this, &action] {
+                if (!id_.isEmpty())
+                    action(id_);
+            };
+        };
+        QObject::connect(add_, &QToolButton::clicked, this, act(actions_->addSub));
+        QObject::connect(edit_, &QToolButton::clicked, this, act(actions_->edit));
+        QObject::connect(remove_, &QToolButton::clicked, this, act(actions_->remove));
+        QObject::connect(card_, &Card::clicked, this, act(actions_->edit));
+    }
+
+    // `top`: the line of a top rubric (sub-folders are added and entries
+    // dragged from there); `subFolder`: a sub-folder's line, indented.
+    void bind(const LegalRubric& rubric, const LegalFileMap& files, bool top, bool subFolder, int gap,
+              const QString& summary)
+    {
+        const QString& id = rubric.id;
+        id_ = id;
+        place_->setContentsMargins(subFolder ? 40 : 0, gap, 0, 0);
+        card_->setProperty("rubricId", id);
+        card_->setAccessibleName(rubric.name);
+        card_->setProperty("focusKey", QStringLiteral("row:") + id);
+        card_->setClickable(true);
+        tile_->showRubric(rubric, files, subFolder ? 32 : 40);
+        name_->setText(rubric.name);
+        summary_->setText(summary);
+        const struct {
+            QAbstractButton* button;
+            const char* key;
+        } buttons[] = {{add_, "add:"}, {edit_, "edit:"}, {remove_, "remove:"}, {handle_, "handle:"}};
+        for (const auto& [button, key] : buttons) {
+            button->setProperty("focusKey", QLatin1String(key) + id);
+            // Which rubric the button acts on, beside what it does.
+            button->setAccessibleDescription(rubric.name);
+            button->setEnabled(true);
+        }
+        handle_->setProperty("rubricId", id);
+        // Only a top rubric takes sub-folders and is dragged: elsewhere these
+        // two are hidden and do nothing.
+        for (QAbstractButton* button : {static_cast<QAbstractButton*>(add_), static_cast<QAbstractButton*>(handle_)}) {
+            button->setEnabled(top);
+            button->setVisible(top);
+            button->setFocusPolicy(top ? Qt::StrongFocus : Qt::NoFocus);
+        }
+    }
+
+    void unbind()
+    {
+        id_.clear();
+        card_->setClickable(false);
+        for (QAbstractButton* button : {static_cast<QAbstractButton*>(add_), static_cast<QAbstractButton*>(edit_),
+                                        static_cast<QAbstractButton*>(remove_), static_cast<QAbstractButton*>(handle_)})
+            button->setEnabled(false);
+    }
+
+private:
+    const RubricActions* actions_;
+    QString id_;
+    QHBoxLayout* place_;
+    Card* card_;
+    LegalIconTile* tile_;
+    QLabel* name_;
+    QLabel* summary_;
+    IconButton* add_;
+    IconButton* edit_;
+    IconButton* remove_;
+    DragHandle* handle_;
+};
 
 }  // namespace
 
@@ -108,7 +237,30 @@ public:
         int entryEnd = -1;  // a top line: the last line of its entry
     };
 
-    explicit Lines(LegalRubricsTab* tab) : tab_(tab) {}
+    explicit Lines(LegalRubricsTab* tab) : tab_(tab)
+    {
+        actions_.edit = [tab](const QString& id) {
+            if (const std::optional<LegalRubric> r = tab->current(id))
+                tab->editRubric(*r);
+        };
+        actions_.addSub = [tab](const QString& id) {
+            if (tab->current(id))
+                tab->editRubric(std::nullopt, id);
+        };
+        actions_.remove = [tab](const QString& id) {
+            if (const std::optional<LegalRubric> r = tab->current(id))
+                tab->deleteRubric(*r);
+        };
+        actions_.place = [tab](const QString& id) {
+            const QList<LegalRubric> tops = tab->editor_->board().topRubrics();
+            for (int i = 0; i < tops.size(); ++i) {
+                if (tops.at(i).id == id)
+                    return i;
+            }
+            return -1;
+        };
+        actions_.move = [tab](const QString& id, int delta) { tab->moveBy(id, delta); };
+    }
 
     void update()
     {
@@ -177,6 +329,7 @@ public:
     const QList<Line>& lines() const { return lines_; }
 
     int rowCount() const override { return int(lines_.size()); }
+    QList<QString> keys() const { return legalLineKeys(lines_); }
     QString rowKey(int row) const override { return lines_.at(row).key; }
 
     QString rowSignature(int row) const override
@@ -203,87 +356,25 @@ public:
 
     QWidget* buildRow(int row, QWidget* parent) override
     {
+        auto* line = new RubricLine(&actions_, parent);
+        updateRow(row, line);
+        return line;
+    }
+
+    bool updateRow(int row, QWidget* widget) override
+    {
         const Line& line = lines_.at(row);
         const LegalBoardConfig& board = tab_->editor_->board();
-        const LegalRubric& rubric = board.rubrics.at(line.rubric);
-        const bool subFolder = line.kind == Kind::Sub;
-        const bool topRubric = line.kind == Kind::Top;
-        LegalRubricsTab* tab = tab_;
-        const QString id = rubric.id;
-
-        auto* holder = new QWidget(parent);
-        holder->setObjectName(QStringLiteral("rubricLine"));
-        auto* place = new QHBoxLayout(holder);
-        place->setContentsMargins(subFolder ? 40 : 0, line.gap, 0, 0);
-
-        auto* card = new Card(holder);
-        card->setObjectName(QStringLiteral("rubricRow"));
-        card->setProperty("rubricId", id);
-        card->setClickable(true);
-        card->setAccessibleName(rubric.name);
-        card->setProperty("focusKey", QStringLiteral("row:") + id);
-        auto* h = new QHBoxLayout(card);
-        h->setContentsMargins(10, 8, 6, 8);
-        h->setSpacing(10);
-        h->addWidget(LegalIconTile::forRubric(rubric, board.files, subFolder ? 32 : 40, card));
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        QLabel* name = textLabel(rubric.name, TextRole::Semibold, card);
-        name->setObjectName(QStringLiteral("name"));
-        texts->addWidget(name);
-        QLabel* summary = textLabel(line.summary, TextRole::Muted, card);
-        summary->setObjectName(QStringLiteral("summary"));
-        texts->addWidget(summary);
-        h->addLayout(texts, 1);
-        const auto edit = [tab, id] {
-            if (const std::optional<LegalRubric> r = tab->current(id))
-                tab->editRubric(*r);
-        };
-        if (topRubric) {
-            auto* add = new IconButton(QStringLiteral("create_new_folder"), QStringLiteral("Ajouter un sous-dossier"), card);
-            add->setProperty("focusKey", QStringLiteral("add:") + id);
-            QObject::connect(add, &QToolButton::clicked, tab, [tab, id] {
-                if (tab->current(id))
-                    tab->editRubric(std::nullopt, id);
-            });
-            h->addWidget(add);
-        }
-        auto* editButton = new IconButton(QStringLiteral("edit"), QStringLiteral("Modifier"), card);
-        editButton->setProperty("focusKey", QStringLiteral("edit:") + id);
-        QObject::connect(editButton, &QToolButton::clicked, tab, edit);
-        h->addWidget(editButton);
-        auto* remove = new IconButton(QStringLiteral("delete_outline"), QStringLiteral("Supprimer"), card);
-        remove->setProperty("focusKey", QStringLiteral("remove:") + id);
-        QObject::connect(remove, &QToolButton::clicked, tab, [tab, id] {
-            if (const std::optional<LegalRubric> r = tab->current(id))
-                tab->deleteRubric(*r);
-        });
-        h->addWidget(remove);
-        if (topRubric) {
-            auto* handle = new DragHandle(
-                [tab, id] {
-                    const QList<LegalRubric> tops = tab->editor_->board().topRubrics();
-                    for (int i = 0; i < tops.size(); ++i) {
-                        if (tops.at(i).id == id)
-                            return i;
-                    }
-                    return -1;
-                },
-                [tab, id](int delta) { tab->moveBy(id, delta); }, card);
-            handle->setObjectName(QStringLiteral("handle"));
-            handle->setProperty("rubricId", id);
-            handle->setProperty("focusKey", QStringLiteral("handle:") + id);
-            h->addWidget(handle);
-        } else {
-            h->addSpacing(24);
-        }
-        QObject::connect(card, &Card::clicked, tab, edit);
-        place->addWidget(card);
-        return holder;
+        static_cast<RubricLine*>(widget)->bind(board.rubrics.at(line.rubric), board.files, line.kind == Kind::Top,
+                                               line.kind == Kind::Sub, line.gap, line.summary);
+        return true;
     }
+
+    void releaseRow(QWidget* widget) override { static_cast<RubricLine*>(widget)->unbind(); }
 
 private:
     LegalRubricsTab* tab_;
+    RubricActions actions_;
     QList<Line> lines_;
     int typical_[3] = {56, 48, 56};
 };
@@ -303,6 +394,12 @@ LegalRubricsTab::LegalRubricsTab(LegalBoardEditorScreen* editor) : editor_(edito
     list_ = new LazyRowList(lines_.get(), scrolled);
     list_->setObjectName(QStringLiteral("rubricList"));
     list_->setAccessibleName(QStringLiteral("Rubriques"));
+    // Lines leaving the view are given to those coming in; the arrows, Page
+    // Up/Down, Home and End go from line to line; the lines wanted in a turn
+    // of the event loop are made within a budget, those in view first.
+    list_->setRecycling(true);
+    list_->setRowNavigation(true);
+    list_->setMakingBudget(8);
     // A drop between entries reorders them.
     list_->setAcceptDrops(true);
     list_->installEventFilter(this);
@@ -341,8 +438,9 @@ std::optional<LegalRubric> LegalRubricsTab::current(const QString& rubricId) con
 
 void LegalRubricsTab::refresh()
 {
+    const QList<QString> before = lines_->keys();
     lines_->update();
-    list_->reset();
+    legalApplyRowChanges(list_, before, lines_->keys());
 }
 
 bool LegalRubricsTab::eventFilter(QObject* watched, QEvent* event)

@@ -4,6 +4,8 @@
 
 #include "legal_board_fixture.h"
 
+#include "ui/lazy_row_list.h"
+
 #include "models/legal_palette.h"
 #include "ui/app_bar.h"
 #include "ui/card.h"
@@ -33,6 +35,9 @@ QStringList rubricNames(const LegalBoardConfig& board)
 // The names of the lines shown, top to bottom.
 QStringList shownRubricNames(const LegalBoardEditorScreen* screen)
 {
+    // The lines in view are made over a few turns of the event loop.
+    const LazyRowList* list = screen->rubricsTab()->list();
+    EXPECT_TRUE(waitUntil([list] { return !list->isMaking(); }));
     QList<Card*> rows = visible<Card>(screen->rubricsTab(), QStringLiteral("rubricRow"));
     const QWidget* tab = screen->rubricsTab();
     std::stable_sort(rows.begin(), rows.end(),
@@ -285,13 +290,15 @@ TEST_F(LegalEditorFixture, RubricsAreAddedNestedReorderedAndPruned)
     // The handle moves an entry with the arrow keys too.
     QWidget* handle = rowOf(screen, QStringLiteral("Urbanisme"))->findChild<QWidget*>(QStringLiteral("handle"));
     ASSERT_TRUE(handle);
+    screen->window()->activateWindow();
     handle->setFocus();
+    ASSERT_TRUE(waitUntil([handle] { return handle->hasFocus(); }));
     QTest::keyClick(handle, Qt::Key_Down);
     EXPECT_EQ(rubricNames(screen->board()).mid(0, 3),
               QStringList({"Marchés publics", "Urbanisme", "Permis de construire"}));
 
     // A rubric changed by the keyboard keeps the focus on its button once
-    // its line is made anew.
+    // its line is brought up to date.
     onDialog<LegalRubricDialog>([](LegalRubricDialog* dialog) {
         dialog->nameField()->setText(QStringLiteral("Avis divers et annonces"));
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
@@ -302,8 +309,8 @@ TEST_F(LegalEditorFixture, RubricsAreAddedNestedReorderedAndPruned)
     QTest::keyClick(edit, Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] {
         QWidget* focused = screen->window()->focusWidget();
-        return noModal() && focused && focused != edit.data() && focused->isVisible() &&
-               focused->property("focusKey") == editKey;
+        return noModal() && focused && focused->isVisible() && focused->property("focusKey") == editKey &&
+               rowOf(screen, QStringLiteral("Avis divers et annonces"));
     }));
 
     // Deleting the parent lifts its sub-folder to the board's home.
@@ -443,6 +450,7 @@ TEST_F(LegalEditorFixture, DocumentsAreDepositedShownByStateSearchedWithdrawnAnd
     EXPECT_TRUE(tab->purgeButton()->isVisible());
 
     // A folder opened by the keyboard keeps the focus on its header.
+    ASSERT_TRUE(waitUntil([tab] { return !tab->folders()->isMaking(); }));
     Card* header = nullptr;
     for (Card* h : visible<Card>(tab, QStringLiteral("folderHeader"))) {
         if (h->accessibleName() == QStringLiteral("Urbanisme"))

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -201,6 +202,16 @@ inline void accessibleAction(QWidget* control)
     face->actionInterface()->doAction(names.contains(QAccessibleActionInterface::toggleAction())
                                           ? QAccessibleActionInterface::toggleAction()
                                           : QAccessibleActionInterface::pressAction());
+}
+
+// The scroll area that scrolls `w`.
+inline QScrollArea* areaOf(QWidget* w)
+{
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(p))
+            return area;
+    }
+    return nullptr;
 }
 
 // The visible widgets of that class and object name under `root`.

@@ -28,15 +28,6 @@ using namespace legaltest;
 
 namespace {
 
-QScrollArea* areaOf(QWidget* w)
-{
-    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
-        if (auto* area = qobject_cast<QScrollArea*>(p))
-            return area;
-    }
-    return nullptr;
-}
-
 // The names of the cards of that object name shown under `root`, top to bottom.
 QStringList shownNames(const QWidget* root, const QString& name)
 {
@@ -80,7 +71,7 @@ TEST_F(LegalEditorFixture, ALongListMakesOnlyTheLinesInViewAndTheRestWhenScrolle
     const LegalBoardConfig board = legalSampleBoard(200, 5);
     open(board.toItem(QStringLiteral("b")));
     LegalRubricsTab* rubrics = screen->rubricsTab();
-    processEventsFor(50ms);
+    ASSERT_TRUE(waitUntil([rubrics] { return !rubrics->list()->isMaking(); }));
 
     const QStringList first = shownNames(rubrics, QStringLiteral("rubricRow"));
     ASSERT_FALSE(first.isEmpty());
@@ -93,7 +84,7 @@ TEST_F(LegalEditorFixture, ALongListMakesOnlyTheLinesInViewAndTheRestWhenScrolle
     // Scrolled to the end: the last lines are made, the first ones let go.
     QScrollBar* bar = areaOf(rubrics->list())->verticalScrollBar();
     bar->setValue(bar->maximum());
-    processEventsFor(50ms);
+    ASSERT_TRUE(waitUntil([rubrics] { return !rubrics->list()->isMaking(); }));
     const QStringList last = shownNames(rubrics, QStringLiteral("rubricRow"));
     EXPECT_LT(last.size(), 40);
     EXPECT_EQ(last.last(), QStringLiteral("Rubrique 200"));  // the orphan, last
@@ -109,7 +100,7 @@ TEST_F(LegalEditorFixture, ALongListMakesOnlyTheLinesInViewAndTheRestWhenScrolle
     LegalDocumentsTab* documents = screen->documentsTab();
     QTest::mouseClick(documents->toggleAllButton(), Qt::LeftButton);
     EXPECT_EQ(documents->toggleAllButton()->text(), QStringLiteral("Tout fermer"));
-    processEventsFor(50ms);
+    ASSERT_TRUE(waitUntil([documents] { return !documents->folders()->isMaking(); }));
     EXPECT_GT(documents->folders()->rowCount(), 1000);
     const QStringList shown = shownNames(documents, QStringLiteral("documentRow"));
     EXPECT_GT(shown.size(), 3);
@@ -123,17 +114,16 @@ TEST_F(LegalEditorFixture, AChangeMakesAgainOnlyTheLinesItTouches)
     open(board.toItem(QStringLiteral("b")));
     LegalRubricsTab* rubrics = screen->rubricsTab();
     processEventsFor(50ms);
-    const QPointer<QWidget> renamed = rubrics->rowOf(QStringLiteral("r0"));
     const QPointer<QWidget> other = rubrics->rowOf(QStringLiteral("r1"));
-    ASSERT_TRUE(renamed && other);
+    ASSERT_TRUE(rubrics->rowOf(QStringLiteral("r0")) && other);
 
     screen->changed([](LegalBoardConfig& b) { b.rubricById(QStringLiteral("r0"))->name = QStringLiteral("Voirie"); });
     processEventsFor(20ms);
     EXPECT_EQ(rubrics->rowOf(QStringLiteral("r1")), other.data());  // untouched: the same line
     QWidget* made = rubrics->rowOf(QStringLiteral("r0"));
-    ASSERT_TRUE(made);
-    EXPECT_NE(made, renamed.data());
+    ASSERT_TRUE(made);  // brought up to date
     EXPECT_EQ(made->accessibleName(), QStringLiteral("Voirie"));
+    EXPECT_EQ(made->findChild<QLabel*>(QStringLiteral("name"))->text(), QStringLiteral("Voirie"));
     EXPECT_TRUE(screen->isDirty());
 
     // A setting refreshes its own tab only: the lines stay.
@@ -568,7 +558,8 @@ TEST_F(LegalEditorFixture, TheToggleOpensAndClosesEveryFolderSubFoldersIncluded)
         const bool opening = toggle->text() == QStringLiteral("Tout ouvrir");
         way.press();
         ASSERT_TRUE(waitUntil([&] { return toggle->text() == (opening ? QStringLiteral("Tout fermer") : QStringLiteral("Tout ouvrir")); }));
-        processEventsFor(20ms);
+        // The lines come within the list's making budget, over a few turns.
+        ASSERT_TRUE(waitUntil([documents] { return !documents->folders()->isMaking(); }));
         EXPECT_EQ(screen->openFolders(), opening ? all : QSet<QString>());
         // Open: every header says so and every document shows, the
         // sub-folder's inside its parent; closed: headers only.
