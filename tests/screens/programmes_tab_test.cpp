@@ -23,6 +23,7 @@
 #include "ui/circular_progress.h"
 #include "ui/floating_action_button.h"
 #include "ui/icon_button.h"
+#include "ui/lazy_row_list.h"
 #include "ui/list_row.h"
 #include "ui/material_button.h"
 #include "ui/message_dialog.h"
@@ -124,7 +125,14 @@ protected:
     void open(const QList<SavedPlaylist>& stored = {})
     {
         openWithoutWaiting(stored);
-        ASSERT_TRUE(waitUntil([&] { return !tab->isLoading(); }));
+        // Loaded, and the cards around the view made (a few per turn of the
+        // event loop).
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const auto* list = qobject_cast<ScrollingRowList*>(tab->listPage());
+                return !tab->isLoading() && !(list && list->isMaking());
+            },
+            30s));
     }
 
     // The same, returning as soon as the window is up.
@@ -907,7 +915,10 @@ TEST_F(ProgrammesTabTest, AnotherEndingIsKeptAndAnExistingFileIsReplacedOnlyWhen
         answer(button, &title, &body);
         act(0, QStringLiteral("Exporter dans un fichier"));
         ASSERT_TRUE(waitUntil([&] { return !title.isEmpty() && !QApplication::activeModalWidget(); }));
-        processEventsFor(200ms);
+        if (button == QStringLiteral("Annuler"))
+            processEventsFor(200ms);  // nothing is to come
+        else
+            ASSERT_TRUE(waitUntil([&] { return !snackText().isEmpty(); }, 30s));
         EXPECT_EQ(title, QStringLiteral("Remplacer le fichier ?"));
         EXPECT_TRUE(body.contains(QStringLiteral("liste.txt.vtprog")));
         QFile file(target);
