@@ -75,14 +75,16 @@ fi
 if [ "$NEEDS_BUILD" = 1 ]; then
     echo "run-fuzz.sh: building $BINARY"
     # Qt's headers ask for position-independent code; -I src as in the App build.
+    # Each run builds into a file of its own, then puts it in place at once:
+    # suites started side by side on the same build folder may build together.
     # shellcheck disable=SC2086
     "$CXX" -std=c++20 -g -O1 -fPIC -Wall -Wextra \
         -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer \
         -I"$ROOT/src" $(pkg-config --cflags $MODULES) \
         $SOURCES \
         $(pkg-config --libs $MODULES) $LIBS \
-        -o "$BINARY.tmp"
-    mv "$BINARY.tmp" "$BINARY"
+        -o "$BINARY.tmp.$$"
+    mv -f "$BINARY.tmp.$$" "$BINARY"
 fi
 
 SEEDS="$ROOT/tests/fuzz/corpus/$TARGET"

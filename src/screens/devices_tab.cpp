@@ -5,6 +5,7 @@
 #include "screens/screen_factory.h"
 #include "services/device_api.h"
 #include "services/local_store.h"
+#include "ui/accessible_interfaces.h"
 #include "ui/app_bar.h"
 #include "ui/bottom_sheet.h"
 #include "ui/circular_progress.h"
@@ -17,6 +18,7 @@
 #include "ui/snack_bar.h"
 #include "ui/theme.h"
 #include "ui/retire_widget.h"
+#include "ui/waiting_pane.h"
 #include "widgets/device_tile.h"
 
 #include <QDateTime>
@@ -79,9 +81,8 @@ DevicesTab::DevicesTab(QWidget* parent)
     body_ = new QStackedWidget(this);
     layout->addWidget(body_, 1);
 
-    loadingPage_ = new QWidget(body_);
-    auto* loadingLayout = new QVBoxLayout(loadingPage_);
-    loadingLayout->addWidget(new CircularProgress(40, 4, loadingPage_), 0, Qt::AlignCenter);
+    loadingPage_ = new WaitingPane(body_);
+    exposeAsAlert(loadingPage_->textLabel());
     body_->addWidget(loadingPage_);
 
     emptyPage_ = new QWidget(body_);
@@ -144,20 +145,30 @@ QCoro::Task<void> DevicesTab::load()
     QPointer<DevicesTab> self(this);
     const std::shared_ptr<LocalStore> store = store_;
     QList<Device> loadedDevices;
+    std::exception_ptr failure;
     try {
         loadedDevices = co_await store->loadDevices();
     } catch (...) {
-        // An unreadable list leaves the tab as it was.
-        co_return;
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
-    devices_ = loadedDevices;
     loading_ = false;
+    if (failure) {
+        // Why takes the list's place, instead of a spinner for ever; the
+        // stored text stays as it is.
+        devices_.clear();
+        loadFailure_ = LocalStore::devicesFailureText(failure);
+    } else {
+        devices_ = loadedDevices;
+        loadFailure_.reset();
+    }
+    loadingPage_->setText(loadFailure_);
     rebuildList();
     refresh();
     emit loaded();
-    checkAll();
+    if (!failure)
+        checkAll();
 }
 
 QCoro::Task<void> DevicesTab::checkAll()
@@ -236,11 +247,15 @@ QCoro::Task<void> DevicesTab::add()
         co_return;
     const Device device = result.value<Device>();
     const std::shared_ptr<LocalStore> store = store_;
+    std::exception_ptr failure;
     try {
         co_await store->upsertDevice(device);
-    } catch (const std::exception& e) {
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
         if (self)
-            SnackBar::show(self, QString::fromUtf8(e.what()));
+            SnackBar::show(self, LocalStore::devicesFailureText(failure));
         co_return;
     }
     if (!self)
@@ -261,11 +276,15 @@ QCoro::Task<void> DevicesTab::remove(Device device)
     if (!yes || !self)
         co_return;
     const std::shared_ptr<LocalStore> store = store_;
+    std::exception_ptr failure;
     try {
         co_await store->removeDevice(device.id);
-    } catch (const std::exception& e) {
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
         if (self)
-            SnackBar::show(self, QString::fromUtf8(e.what()));
+            SnackBar::show(self, LocalStore::devicesFailureText(failure));
         co_return;
     }
     if (self)
@@ -350,7 +369,7 @@ void DevicesTab::setStatus(const QString& id, DeviceStatus status)
 
 void DevicesTab::refresh()
 {
-    if (loading_)
+    if (loading_ || loadFailure_)
         body_->setCurrentWidget(loadingPage_);
     else if (devices_.isEmpty())
         body_->setCurrentWidget(emptyPage_);

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QAbstractButton;
 class QStackedWidget;
@@ -19,6 +20,7 @@ class DeviceTile;
 class FloatingActionButton;
 class IconButton;
 class LocalStore;
+class WaitingPane;
 
 // The "Écrans" tab of the home screen: the paired players with the live
 // reachability of each. It loads the players when it is created and checks
@@ -26,6 +28,8 @@ class LocalStore;
 // A tile opens the player's detail screen, its bin removes the player,
 // "Guichet" opens the queue counter and "Ajouter un écran" the pairing screen
 // (all three through ScreenFactory). Statuses live in memory only, by id.
+// A stored list that cannot be read is left as it is, and why takes the
+// list's place (announced to assistive technology).
 class DevicesTab : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +38,8 @@ public:
 
     bool isLoading() const { return loading_; }
     bool isRefreshing() const { return refreshing_; }
+    // Why the last load failed, in French; none after a load that succeeded.
+    const std::optional<QString>& loadFailure() const { return loadFailure_; }
     const QList<Device>& devices() const { return devices_; }
     DeviceStatus statusOf(const QString& id) const { return status_.value(id, DeviceStatus::unknown); }
 
@@ -41,9 +47,10 @@ public:
     CircularProgress* refreshIndicator() const { return refreshIndicator_; }
     QAbstractButton* queueButton() const { return queueButton_; }
     FloatingActionButton* addButton() const { return addButton_; }
-    // The page shown: the loading indicator, the empty text or the list.
+    // The page shown: the loading indicator (or why the load failed), the
+    // empty text or the list.
     QWidget* currentBody() const;
-    QWidget* loadingPage() const { return loadingPage_; }
+    WaitingPane* loadingPage() const { return loadingPage_; }
     QWidget* emptyPage() const { return emptyPage_; }
     QWidget* listPage() const { return listPage_; }
     QList<DeviceTile*> tiles() const;
@@ -74,13 +81,14 @@ private:
     QHash<QString, DeviceStatus> status_;
     bool loading_ = true;
     bool refreshing_ = false;
+    std::optional<QString> loadFailure_;
 
     AppBar* appBar_;
     CircularProgress* refreshIndicator_;
     QAbstractButton* queueButton_;
     FloatingActionButton* addButton_;
     QStackedWidget* body_;
-    QWidget* loadingPage_;
+    WaitingPane* loadingPage_;
     QWidget* emptyPage_;
     QWidget* listPage_;
     QWidget* listContent_;

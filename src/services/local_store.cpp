@@ -4,6 +4,7 @@
 #include "platform/plugin_registry.h"
 #include "platform/preference_store.h"
 #include "utils/async_mutex.h"
+#include "utils/exception_text.h"
 #include "utils/json_fields.h"
 #include "utils/json_text_writer.h"
 #include "utils/json_text_walker.h"
@@ -436,6 +437,17 @@ QCoro::Task<void> LocalStore::upsertDevice(Device device)
 QCoro::Task<void> LocalStore::removeDevice(QString id)
 {
     return removeAll<Device>(std::move(id));
+}
+
+QString LocalStore::devicesFailureText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const nlohmann::json::exception&) {
+        return QStringLiteral("Liste des écrans enregistrés illisible : les bornes ne peuvent pas être affichées.");
+    } catch (...) {
+        return exceptionText(std::current_exception());
+    }
 }
 
 QCoro::Task<bool> LocalStore::updateDeviceIfPresent(QString id, std::function<void(Device&)> change)

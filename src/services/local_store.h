@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -53,6 +54,11 @@ public:
     // list back; false, and nothing written, when no such player is stored (a
     // player removed meanwhile stays removed). `change` must keep the id.
     QCoro::Task<bool> updateDeviceIfPresent(QString id, std::function<void(Device&)> change);
+    // Why a load or change of the stored players failed, for the operator:
+    // "Liste des écrans enregistrés illisible : les bornes ne peuvent pas
+    // être affichées." when the stored list is damaged, else the failure's
+    // own message (the preference store's, in French).
+    static QString devicesFailureText(std::exception_ptr failure);
 
     // Schedules, by deviceId. Removing a player leaves its schedule stored.
     QCoro::Task<QList<DeviceSchedule>> loadSchedules();

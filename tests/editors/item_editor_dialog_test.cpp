@@ -159,31 +159,34 @@ TEST_F(ItemEditorDialogTest, TheDialogFitsItsRowsAndScrollsOnlyWhenTheScreenIsFu
     ProbeEditor* d = open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
     QScrollArea* scroll = d->scrollArea();
-    const auto settle = [] { QTest::qWait(50); };
     // The room under the last row (the duration field) inside the column.
     const auto bandUnderRows = [d, scroll] {
         const QWidget* last = d->durationField();
         return scroll->viewport()->height() - last->mapTo(d->content(), QPoint(0, last->height())).y();
     };
-    settle();
+    // The dialog takes its new height in later turns of the event loop.
+    const auto fitted = [&] {
+        return bandUnderRows() >= 0 && bandUnderRows() <= 2 && !scroll->verticalScrollBar()->isVisible();
+    };
+    waitUntil(fitted);
     EXPECT_GE(bandUnderRows(), 0);
     EXPECT_LE(bandUnderRows(), 2);
     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
     const int fullHeight = d->height();
 
     d->section->hide();
-    settle();
+    waitUntil([&] { return d->height() < fullHeight && fitted(); });
     EXPECT_LT(d->height(), fullHeight);
     EXPECT_LE(bandUnderRows(), 2);
     d->section->show();
-    settle();
+    waitUntil([&] { return d->height() == fullHeight && fitted(); });
     EXPECT_EQ(d->height(), fullHeight);
 
     // Rows far taller than the screen: the column scrolls within the screen.
     auto* tall = new QWidget(d->content());
     tall->setFixedHeight(3000);
     d->content()->layout()->addWidget(tall);
-    settle();
+    waitUntil([&] { return scroll->verticalScrollBar()->isVisible() && scroll->verticalScrollBar()->maximum() > 2000; });
     const int screenHeight = d->screen()->availableGeometry().height();
     EXPECT_LT(d->height(), screenHeight);
     EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
@@ -195,7 +198,7 @@ TEST_F(ItemEditorDialogTest, AColumnWithoutFixedWidthTakesTheWidthOfItsRows)
 {
     ProbeEditor* d = open(std::nullopt, {.title = "Essai", .contentWidth = 0});
     ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
-    QTest::qWait(50);
+    waitUntil([d] { return d->content()->width() >= d->content()->sizeHint().width(); });
     EXPECT_NE(d->content()->minimumWidth(), d->content()->maximumWidth());
     EXPECT_GE(d->content()->width(), d->content()->sizeHint().width());
     EXPECT_LT(d->content()->width(), ItemEditorDialog::kContentWidth + 200);

@@ -65,10 +65,13 @@ public:
         return play(discovered, gap, lastDiscovery);
     }
 
+    // While true, a scan hands nothing over and does not end.
+    std::shared_ptr<bool> scanHeld = std::make_shared<bool>(false);
+
     QCoro::AsyncGenerator<DiscoveredDevice> scan(CancelToken cancel) override
     {
         ++scanCalls;
-        return play(scanned, gap, std::make_shared<Run>(Run{cancel}));
+        return play(scanned, gap, std::make_shared<Run>(Run{cancel}), scanHeld);
     }
 
 private:
@@ -78,9 +81,12 @@ private:
     };
 
     static QCoro::AsyncGenerator<DiscoveredDevice> play(QList<DiscoveredDevice> records,
-                                                        std::chrono::milliseconds gap, std::shared_ptr<Run> run)
+                                                        std::chrono::milliseconds gap, std::shared_ptr<Run> run,
+                                                        std::shared_ptr<bool> held = {})
     {
         DropMark mark{run};
+        while (held && *held && !run->cancel.isCancelled())
+            co_await QCoro::sleepFor(gap);
         for (DiscoveredDevice record : records) {
             co_await QCoro::sleepFor(gap);
             if (run->cancel.isCancelled())
@@ -186,6 +192,8 @@ protected:
 
 TEST_F(AddDeviceScreenTest, SearchesAtOnceThenDeeperThenSaysNothingWasFound)
 {
+    // The deeper search is held until its state was read.
+    *finders->scanHeld = true;
     auto task = open();
     ASSERT_TRUE(screen);
     QStringList tabTitles;
@@ -203,6 +211,7 @@ TEST_F(AddDeviceScreenTest, SearchesAtOnceThenDeeperThenSaysNothingWasFound)
     ASSERT_TRUE(waitUntil([&] { return finders->scanCalls == 1; }));
     EXPECT_EQ(status(), "Recherche approfondie sur le réseau local…");
     EXPECT_TRUE(searching());
+    *finders->scanHeld = false;
     ASSERT_TRUE(waitUntil([&] { return !searching(); }));
     EXPECT_EQ(status(), "Aucun écran trouvé. Vérifiez que cet appareil et l'écran sont sur le même Wi-Fi, ou utilisez "
                         "le QR code / la saisie manuelle.");

@@ -14,6 +14,7 @@
 #include "ui/page_stack.h"
 #include "ui/snack_bar.h"
 #include "ui/ui_test_helpers.h"
+#include "ui/waiting_pane.h"
 #include "utils/iso_date_time.h"
 #include "widgets/device_tile.h"
 #include "widgets/status_badge.h"
@@ -101,6 +102,8 @@ protected:
         stack = new PageStack(window.get());
         layout->addWidget(stack);
         tab = new DevicesTab;
+        checkRounds = 0;
+        QObject::connect(tab, &DevicesTab::allChecked, [this] { ++checkRounds; });
         stack->setRoot(tab);
         window->resize(800, 600);
         window->show();
@@ -171,6 +174,7 @@ protected:
     std::unique_ptr<QWidget> window;
     PageStack* stack = nullptr;
     DevicesTab* tab = nullptr;
+    int checkRounds = 0;  // checks of every player ended since the tab was made
 };
 
 TEST_F(DevicesTabTest, WithoutPlayersShowsTheEmptyTextAndGuichetOnlyExplains)
@@ -195,6 +199,64 @@ TEST_F(DevicesTabTest, WithoutPlayersShowsTheEmptyTextAndGuichetOnlyExplains)
     EXPECT_EQ(queueScreens, 0);
     EXPECT_EQ(shownSheet(), nullptr);
     EXPECT_EQ(stack->depth(), 1);
+}
+
+TEST_F(DevicesTabTest, AnUnreadableStoredListSaysWhyAndIsLeftAsItIs)
+{
+    const QString damaged =
+        QStringLiteral("Liste des écrans enregistrés illisible : les bornes ne peuvent pas être affichées.");
+    struct Row {
+        const char* stored;  // the stored list's text; null: the preference store cannot be read
+        QString message;
+    };
+    const Row rows[] = {
+        {"[{\"id\": \"a\", \"name\": \"Entrée\"", damaged},
+        {"[{\"id\": 3, \"name\": \"Hall\"}]", damaged},
+        {"{\"id\": \"a\"}", damaged},
+        {nullptr, QStringLiteral("Impossible de lire les préférences.")},
+    };
+    QPointer<QWidget> addPage;
+    ScreenFactory::setAddDevice([&] { return addPage = new QWidget; });
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stored ? row.stored : "read failure");
+        window.reset();
+        uitest::flushDeletes();
+        const QString text = QString::fromUtf8(row.stored ? row.stored : "[]");
+        platform.preferences().setString(kDevicesKey, text);
+        platform.preferences().setFailReads(!row.stored);
+        open();
+        EXPECT_EQ(tab->loadFailure(), row.message);
+        // In the list's place, instead of a spinner for ever, and announced.
+        EXPECT_EQ(tab->currentBody(), tab->loadingPage());
+        EXPECT_FALSE(tab->loadingPage()->progress()->isVisible());
+        QLabel* line = tab->loadingPage()->textLabel();
+        EXPECT_TRUE(line->isVisible());
+        EXPECT_EQ(line->text(), row.message);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(line);
+        EXPECT_EQ(iface->role(), QAccessible::AlertMessage);
+        EXPECT_EQ(iface->text(QAccessible::Name), row.message);
+        EXPECT_TRUE(tab->tiles().isEmpty());
+
+        // Checking again keeps the explanation.
+        QSignalSpy checked(tab, &DevicesTab::allChecked);
+        QTest::keyClick(window.get(), Qt::Key_F5);
+        ASSERT_TRUE(waitUntil([&] { return checked.count() == 1 && !tab->isRefreshing(); }));
+        EXPECT_EQ(tab->currentBody(), tab->loadingPage());
+        EXPECT_EQ(line->text(), row.message);
+
+        // A player paired now cannot be added to a list that cannot be read:
+        // the operator is told why, and the stored text stays as it was.
+        QTest::mouseClick(tab->addButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return addPage && stack->top() == addPage; }));
+        stack->popPage(addPage, QVariant::fromValue(makeDevice("n", "Nouveau", closedPort())));
+        ASSERT_TRUE(waitUntil([&] { return !snackText().isEmpty(); }));
+        EXPECT_EQ(snackText(), row.message);
+        EXPECT_EQ(tab->currentBody(), tab->loadingPage());
+
+        platform.preferences().setFailReads(false);
+        EXPECT_EQ(platform.preferences().getString(kDevicesKey), text);
+        EXPECT_EQ(platform.preferences().documentWriteCount(kDevicesKey), 0);
+    }
 }
 
 TEST_F(DevicesTabTest, ChecksEveryPlayerAndStoresTheTimeLastSeenOfThoseThatAnswer)
@@ -350,7 +412,6 @@ TEST_F(DevicesTabTest, ALateCheckNeitherRevivesARemovedPlayerNorOverwritesANewer
     store({makeDevice("a", "Hall", slowA.playerPort()), makeDevice("b", "Salle B", slowB.playerPort())});
     open();
     ASSERT_TRUE(waitUntil([&] { return tab->statusOf("a") == DeviceStatus::checking; }));
-    QSignalSpy checked(tab, &DevicesTab::allChecked);
 
     // "b" is stored anew (renamed elsewhere) while its check is pending.
     Device renamed = makeDevice("b", "Salle B renommée", slowB.playerPort());
@@ -363,8 +424,8 @@ TEST_F(DevicesTabTest, ALateCheckNeitherRevivesARemovedPlayerNorOverwritesANewer
     ASSERT_TRUE(waitUntil([&] { return stored().size() == 1; }));
 
     ASSERT_TRUE(slowA.waitForRequests(1));
-    ASSERT_TRUE(waitUntil([&] { return checked.count() >= 1; }, 5s));
-    processEventsFor(900ms);  // every check of both loads has ended
+    // Every check of both loads has ended, with what it stored.
+    ASSERT_TRUE(waitUntil([&] { return checkRounds == 2; }, 10s));
     const QList<Device> now = stored();
     ASSERT_EQ(now.size(), 1);
     EXPECT_EQ(now[0].id, "b");

@@ -18,6 +18,8 @@
 #include <QComboBox>
 #include <QScrollBar>
 
+#include <optional>
+
 using namespace editortest;
 
 namespace {
@@ -84,11 +86,19 @@ protected:
         const auto rows = PlaylistEditorScreen::buildRows(editor->items());
         for (int r = 0; r < rows.size(); ++r) {
             if (index >= rows.at(r).start && index < rows.at(r).start + rows.at(r).count) {
-                QWidget* widget = editor->listView()->showRow(r);
-                EXPECT_TRUE(waitUntil([&] { return !editor->listView()->isMaking(); }));
-                for (const auto& view : editor->rowViews())
-                    if (view.widget == widget)
-                        return view;
+                // Rows are made a few per turn of the event loop: wait until
+                // this one is made and the list has settled.
+                std::optional<PlaylistEditorScreen::RowView> shown;
+                waitUntil([&] {
+                    QWidget* widget = editor->listView()->showRow(r);
+                    shown.reset();
+                    for (const auto& view : editor->rowViews())
+                        if (widget && view.widget == widget)
+                            shown = view;
+                    return shown && !editor->listView()->isMaking();
+                });
+                if (shown)
+                    return *shown;
             }
         }
         ADD_FAILURE() << "no row for item " << index;

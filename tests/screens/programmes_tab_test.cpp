@@ -125,9 +125,14 @@ protected:
     void open(const QList<SavedPlaylist>& stored = {})
     {
         openWithoutWaiting(stored);
-        ASSERT_TRUE(waitUntil([&] { return !tab->isLoading(); }));
-        // The cards in view are made over a few turns of the event loop.
-        ASSERT_TRUE(waitUntil([&] { return !static_cast<ScrollingRowList*>(tab->listPage())->isMaking(); }));
+        // Loaded, and the cards around the view made (a few per turn of the
+        // event loop).
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const auto* list = qobject_cast<ScrollingRowList*>(tab->listPage());
+                return !tab->isLoading() && !(list && list->isMaking());
+            },
+            30s));
     }
 
     // The same, returning as soon as the window is up.
@@ -926,7 +931,10 @@ TEST_F(ProgrammesTabTest, AnotherEndingIsKeptAndAnExistingFileIsReplacedOnlyWhen
         answer(button, &title, &body);
         act(0, QStringLiteral("Exporter dans un fichier"));
         ASSERT_TRUE(waitUntil([&] { return !title.isEmpty() && !QApplication::activeModalWidget(); }));
-        processEventsFor(200ms);
+        if (button == QStringLiteral("Annuler"))
+            processEventsFor(200ms);  // nothing is to come
+        else
+            ASSERT_TRUE(waitUntil([&] { return !snackText().isEmpty(); }, 30s));
         EXPECT_EQ(title, QStringLiteral("Remplacer le fichier ?"));
         EXPECT_TRUE(body.contains(QStringLiteral("liste.txt.vtprog")));
         QFile file(target);

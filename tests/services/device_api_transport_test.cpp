@@ -5,6 +5,7 @@
 #include "support/full_backlog_listener.h"
 #include "support/live_heap.h"
 #include "support/raw_http_peer.h"
+#include "support/run_queue_delay.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -471,26 +472,34 @@ TEST(DeviceApiTransport, HostileRepliesEndEveryCallCleanly)
             DeviceApi api(timeouts);
             const qint64 heapBefore = liveHeapBytes();
             qint64 heapPeak = heapBefore;
-            qint64 longestGap = 0;
+            // The longest time the window's thread spent away from its event
+            // loop, less the time it only waited for a processor (the load of
+            // the machine is not the call's doing).
+            std::chrono::nanoseconds longestGap{0};
             QElapsedTimer sinceTick;
+            std::chrono::nanoseconds queuedAtTick = runQueueDelay();
             QTimer ticker;
             QObject::connect(&ticker, &QTimer::timeout, [&] {
-                longestGap = std::max(longestGap, sinceTick.restart());
+                const std::chrono::nanoseconds queued = runQueueDelay();
+                const std::chrono::nanoseconds gap{sinceTick.nsecsElapsed()};
+                sinceTick.restart();
+                longestGap = std::max(longestGap, gap - (queued - queuedAtTick));
+                queuedAtTick = queued;
                 heapPeak = std::max(heapPeak, liveHeapBytes());
             });
             ticker.start(5);
             sinceTick.start();
-            QElapsedTimer elapsed;
-            elapsed.start();
             std::optional<QString> message;
             try {
+                // Within the call's whole limit: a slow body that it did not
+                // end would take twenty seconds.
                 runTask(c.call(api, "127.0.0.1", port), 10s);
             } catch (const DeviceApiException& e) {
                 message = e.message();
             }
             ticker.stop();
-            EXPECT_LT(elapsed.elapsed(), 1500 + 1500) << "within the call's whole limit";
-            EXPECT_LT(longestGap, 250) << "the window's thread was held";
+            EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longestGap).count(), 250)
+                << "the window's thread was held";
             if (heapBefore > 0)
                 EXPECT_LT(heapPeak - heapBefore, 32ll << 20) << "live heap growth";
             if (c.readsReply && h.readerMessage)

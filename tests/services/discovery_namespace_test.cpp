@@ -81,6 +81,16 @@ QCoro::Task<QList<DiscoveredDevice>> collectAll(QCoro::AsyncGenerator<Discovered
     co_return found;
 }
 
+// The network namespace a process is in ("self" for this one), as the kernel
+// names it; empty when it cannot be read.
+QByteArray namespaceOf(const QString& pid)
+{
+    char name[128];
+    const QByteArray path = "/proc/" + pid.toLatin1() + "/ns/net";
+    const ssize_t length = ::readlink(path.constData(), name, sizeof name);
+    return length > 0 ? QByteArray(name, int(length)) : QByteArray();
+}
+
 // The link and the peer; both removed when this goes, whatever happened.
 class PeerLink {
 public:
@@ -112,6 +122,17 @@ public:
         if (!peer_.waitForStarted(5000))
             return "cannot start the peer through unshare";
         const QString pid = QString::number(peer_.processId());
+        // "unshare" makes the peer's namespace once it runs; a link moved to
+        // the peer before that would stay in this namespace.
+        const QByteArray ownNamespace = namespaceOf(QStringLiteral("self"));
+        QElapsedTimer clock;
+        clock.start();
+        for (QByteArray peerNamespace = namespaceOf(pid); peerNamespace.isEmpty() || peerNamespace == ownNamespace;
+             peerNamespace = namespaceOf(pid)) {
+            if (peer_.state() == QProcess::NotRunning || clock.elapsed() > 20000)
+                return "the peer's network namespace was not made";
+            peer_.waitForReadyRead(10);
+        }
 
         const QString ownEndUp = "ip addr add " + ownAddress + "/24 dev " + ownEnd_ + " && ip link set " + ownEnd_
             + " multicast on up && ip route add 224.0.0.0/4 dev " + ownEnd_;

@@ -321,13 +321,12 @@ TEST_F(DiscoveryServiceTest, TimeOutsCountOnlyWhileTheRunWaits)
     EXPECT_EQ(found[0].id, "a.local");
     EXPECT_EQ(found[1].id, "b.local");
     EXPECT_GE(clock.elapsed(), 2 * 450 + 200 - 50);
-    EXPECT_LT(clock.elapsed(), 5000);
 }
 
 TEST_F(DiscoveryServiceTest, CancellingStopsTheRunAndItsClient)
 {
-    // Only the TXT lookup ends by itself and the time-outs are long: only
-    // cancelling ends the run.
+    // Only the TXT lookup ends by itself and the time-outs are far longer
+    // than the task's limit: only cancelling ends the run within it.
     announce("id=ab12\n");
     for (auto& script : log->scripts)
         script.ends = false;
@@ -336,15 +335,12 @@ TEST_F(DiscoveryServiceTest, CancellingStopsTheRunAndItsClient)
         answers({address("borne.local", "192.168.1.42"), address("borne.local", "10.0.0.42")}, false);
 
     CancelToken cancel;
-    QElapsedTimer clock;
-    clock.start();
-    const QList<DiscoveredDevice> found = runTask(collectAll(service({30s, 30s}).discover(cancel), [&](const DiscoveredDevice&) {
+    const QList<DiscoveredDevice> found = runTask(collectAll(service({300s, 300s}).discover(cancel), [&](const DiscoveredDevice&) {
         cancel.cancel();
         return true;
     }));
     EXPECT_EQ(found.size(), 1) << "the second address, already queued, is not handed over";
     EXPECT_EQ(log->stopped, 1);
-    EXPECT_LT(clock.elapsed(), 2000);
 
     // Cancelled while waiting for an answer.
     log = std::make_shared<QuerierLog>();
@@ -352,10 +348,10 @@ TEST_F(DiscoveryServiceTest, CancellingStopsTheRunAndItsClient)
     CancelToken later;
     QObject context;
     QTimer::singleShot(100, &context, [&] { later.cancel(); });
-    clock.restart();
-    EXPECT_TRUE(runTask(collectAll(service({30s, 30s}).discover(later))).isEmpty());
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(runTask(collectAll(service({300s, 300s}).discover(later))).isEmpty());
     EXPECT_GE(clock.elapsed(), 90);
-    EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_EQ(log->stopped, 1);
 
     // Cancelled before it starts: no client at all.

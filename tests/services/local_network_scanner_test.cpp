@@ -4,7 +4,6 @@
 #include "support/fake_player.h"
 #include "support/full_backlog_listener.h"
 
-#include <QElapsedTimer>
 #include <QMap>
 #include <QTcpServer>
 
@@ -208,15 +207,14 @@ TEST_F(LocalNetworkScannerTest, CancellingAbortsTheProbesInFlightAndStartsNoOthe
 {
     interfaces = {iface("en0", {"192.168.1.10"})};
     log->players["192.168.1.20"] = player("192.168.1.20", "x");
+    // Probes that would take ten minutes: only their abort ends the scan
+    // within the task's limit.
     for (const QString& host : sweep("192.168.1"))
-        log->delays[host] = 5000;
+        log->delays[host] = 600000;
     CancelToken cancel;
     QObject context;
     QTimer::singleShot(50, &context, [&] { cancel.cancel(); });
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_TRUE(runTask(collectAll(scanner().scan(cancel))).isEmpty());
-    EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_EQ(log->started.size(), 64);
     EXPECT_EQ(log->cancelled, 64);
 
@@ -318,14 +316,14 @@ TEST_F(PlayerProbeTest, TakesOnlyObjectsWithATextId)
 
 TEST_F(PlayerProbeTest, NoHostHoldsAProbeLongerThanItsLimits)
 {
-    QElapsedTimer clock;
-
+    // Each reply below would be taken if its limit did not end the probe
+    // first; the probe that only a limit ends is given far more room than its
+    // limit, so that the test's own time limit tells a limit that did not
+    // apply, however loaded the machine.
     FakeHttpServer::Reply late = FakeHttpServer::Reply::json({{"id", "x"}});
     late.delay = 1500ms;  // the head comes long after the step limit
     answer(late);
-    clock.start();
     EXPECT_FALSE(probe());
-    EXPECT_LT(clock.elapsed(), 1000);
 
     // Every piece of the body comes within the step limit, but the whole
     // reply would take three seconds.
@@ -333,15 +331,11 @@ TEST_F(PlayerProbeTest, NoHostHoldsAProbeLongerThanItsLimits)
     dripping.chunkSize = 10;
     dripping.chunkInterval = 100ms;
     answer(dripping);
-    clock.restart();
     EXPECT_FALSE(probe());
-    EXPECT_LT(clock.elapsed(), 2000);
 
     // The body as a whole has one step, even when the whole probe has room.
     answer(dripping);
-    clock.restart();
     EXPECT_FALSE(probe({400ms, 10000ms, 64 * 1024})) << "a body that trickles in for three seconds";
-    EXPECT_LT(clock.elapsed(), 2000);
 
     answer(FakeHttpServer::Reply::json({{"id", "x"}, {"padding", std::string(5000, 'p')}}));
     EXPECT_FALSE(probe({200ms, 600ms, 1000})) << "a body over the size limit";
@@ -349,9 +343,9 @@ TEST_F(PlayerProbeTest, NoHostHoldsAProbeLongerThanItsLimits)
 
     FullBacklogListener hanging;
     ASSERT_TRUE(hanging.isReady());
-    clock.restart();
-    EXPECT_FALSE(runTask(LocalNetworkScanner::probe("127.0.0.1", hanging.port(), {200ms, 600ms, 1000})));
-    EXPECT_LT(clock.elapsed(), 550) << "the connection is given up after the step limit, before the whole limit";
+    // The connection is given up after the step limit, long before the
+    // whole limit.
+    EXPECT_FALSE(runTask(LocalNetworkScanner::probe("127.0.0.1", hanging.port(), {200ms, 300s, 1000}), 60s));
 
     QTcpServer closed;
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));

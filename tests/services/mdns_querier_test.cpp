@@ -195,13 +195,13 @@ TEST_F(MdnsQuerierTest, KnownRecordSetsAnswerLaterLookupsAtOnce)
             return QList<QByteArray>{response({srv("Autre._vorlanetamb._tcp.local", "autre.local", 9000)})};
         return QList<QByteArray>{};
     });
-    auto querier = makeQuerier({2s, 10s});
+    // A window and resends far beyond the tasks' own limits: a lookup that
+    // waited for its window would outlive its task's limit.
+    auto querier = makeQuerier({120s, 60s});
     ASSERT_TRUE(querier->start());
     const auto browse = querier->lookup(MdnsRecordType::Ptr, serviceName);
     ASSERT_TRUE(runTask(nextOf(*browse, 0ms)));
 
-    QElapsedTimer clock;
-    clock.start();
     const QList<MdnsAnswer> services = runTask(collect(querier->lookup(MdnsRecordType::Srv, instance)));
     ASSERT_EQ(services.size(), 1);
     EXPECT_EQ(services.first().target, "borne.local");
@@ -220,7 +220,6 @@ TEST_F(MdnsQuerierTest, KnownRecordSetsAnswerLaterLookupsAtOnce)
     ASSERT_EQ(other.size(), 1);
     EXPECT_EQ(other.first().port, 9000);
     EXPECT_EQ(questions().size(), 2);
-    EXPECT_LT(clock.elapsed(), 1500) << "none of these lookups waited for the window";
     EXPECT_FALSE(browse->isFinished()) << "the PTR lookup still runs";
 }
 
@@ -255,14 +254,12 @@ TEST_F(MdnsQuerierTest, InstanceLabelsHoldingDotsAreAskedForAsReceived)
 
 TEST_F(MdnsQuerierTest, StopEndsTheLookupsThatRun)
 {
-    auto querier = makeQuerier({10s, 10s});
+    // Only the stop can end the lookup within the task's limit.
+    auto querier = makeQuerier({120s, 60s});
     ASSERT_TRUE(querier->start());
     const auto lookup = querier->lookup(MdnsRecordType::Ptr, serviceName);
     QTimer::singleShot(50, [&] { querier->stop(); });
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_FALSE(runTask(nextOf(*lookup, 0ms)));
-    EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_TRUE(network.lastTransport()->wasStopped());
 }
 

@@ -217,8 +217,8 @@ TEST_F(LazyRowListTest, RecycledRowsShowTheirNewRowKeepTheFocusAndTheKeysGoFromR
     for (const auto& c : cases) {
         QWidget* from = nullptr;
         list->ensureRowVisible(c.from);
-        from = list->rowWidget(c.from);
-        ASSERT_TRUE(from) << c.from;
+        // Rows are made a few per turn of the event loop.
+        ASSERT_TRUE(waitUntil([&] { return (from = list->rowWidget(c.from)) != nullptr; })) << c.from;
         from->setFocus();
         QTest::keyClick(from, c.key);
         const int row = list->rowOfWidget(QApplication::focusWidget());

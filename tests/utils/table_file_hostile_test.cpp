@@ -5,7 +5,6 @@
 #include "support/test_zip.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -13,6 +12,8 @@
 
 #include <atomic>
 #include <random>
+
+#include <time.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 // From the AddressSanitizer runtime (GCC ships no header for them).
@@ -28,9 +29,19 @@ using Table = QList<QStringList>;
 
 namespace {
 
-// Refusing a hostile file takes far less than this, even under the sanitizers
-// on a loaded machine; unbounded work on the same files takes far more.
+// Refusing a hostile file takes far less processor time than this, even
+// under the sanitizers; unbounded work on the same files takes far more.
 constexpr qint64 kQuickMs = 2500;
+
+// The processor time the calling thread has used, in milliseconds: the work
+// done, however loaded the machine is (wall time also counts the time spent
+// waiting for a processor).
+qint64 threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 const std::string kUnreadable = "Fichier Excel illisible";
 const std::string kNoSheet = "Feuille introuvable dans le fichier Excel";
@@ -68,7 +79,7 @@ void onFree(const volatile void*) {}
 struct Outcome {
     std::string error;  // empty when rows came back
     Table rows;
-    qint64 ms = 0;
+    qint64 ms = 0;          // processor time of the read
     qint64 peakGrowth = 0;  // bytes; 0 when not measured
 };
 
@@ -83,14 +94,13 @@ Outcome attempt(const QByteArray& bytes, const QString& name = QStringLiteral("t
     g_peak = base;
     g_watching = true;
 #endif
-    QElapsedTimer timer;
-    timer.start();
+    const qint64 start = threadCpuMs();
     try {
         out.rows = TableFile::read(bytes, name, cap);
     } catch (const TableFileException& e) {
         out.error = e.what();
     }
-    out.ms = timer.elapsed();
+    out.ms = threadCpuMs() - start;
 #ifdef VT_HEAP_WATCH
     g_watching = false;
     out.peakGrowth = qint64(g_peak.load()) - qint64(base);
@@ -244,13 +254,12 @@ TEST(TableFileHostile, TruncatedDeflateStream)
 TEST(TableFileHostile, TruncatedFixtureAlwaysFails)
 {
     const QByteArray whole = fixture("people.xlsx");
-    QElapsedTimer timer;
-    timer.start();
+    const qint64 start = threadCpuMs();
     for (qsizetype length = 0; length < whole.size(); ++length) {
         const Outcome o = attempt(whole.left(length));
         ASSERT_EQ(o.error, kUnreadable) << length;
     }
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_LT(threadCpuMs() - start, 5000);
 }
 
 TEST(TableFileHostile, MutatedFixturesNeverEscape)

@@ -356,7 +356,48 @@ TEST_F(Ms365PickerTest, TheCodeStepWithRetour)
     ASSERT_TRUE(waitPhase(LinkingPhase::Idle));
     EXPECT_EQ(web.bodies("/ms365/confirm").back(),
               Json({{"connection", "o-new"}, {"secret", "o-new-secret"}, {"code", "123456"}}));
-    EXPECT_EQ(changes.last(), QStringLiteral("o-new"));
+    // The host is told once the stored organisations were read again, a few
+    // turns of the event loop after the wait ended.
+    ASSERT_TRUE(waitUntil([&] { return changes.size() == 2; }));
+    EXPECT_EQ(changes, QStringList({QStringLiteral("none"), QStringLiteral("o-new")}));
+    EXPECT_EQ(idOf(picker->selection()), QStringLiteral("o-new"));
+}
+
+// A poll asked before the code was typed and answered after it was accepted
+// neither opens the code step again nor takes the new organisation away.
+TEST_F(Ms365PickerTest, APollAnsweredAfterTheCodeWasAcceptedChangesNothing)
+{
+    storePending(1min);
+    web.reply("/ms365/status", Json{{"state", "pending"}});
+    open(std::nullopt, QStringLiteral("salle@mairie.fr"));
+    ASSERT_EQ(machine()->phase(), LinkingPhase::Waiting);
+
+    // The next poll is answered late, with the state it had when asked.
+    FakeWebService::Reply late = FakeWebService::Reply::json(Json{{"state", "confirm"}});
+    late.delay = 2s;
+    web.reply("/ms365/status", late);
+    const int polls = web.count("/ms365/status");
+    ASSERT_TRUE(web.waitForCount("/ms365/status", polls + 1));
+
+    button(QStringLiteral("J’ai le code"))->click();
+    ASSERT_EQ(machine()->phase(), LinkingPhase::Confirm);
+    web.reply("/ms365/confirm", Json::object());
+    web.reply("/ms365/status", Json{{"state", "connected"}, {"screenKey", "KN"}, {"domains", {"mairie.fr"}}});
+    picker->codeField()->setText(QStringLiteral("123456"));
+    button(QStringLiteral("Valider"))->click();
+    ASSERT_TRUE(waitUntil([&] { return changes.size() == 2; }));
+    // The late answer has come.
+    ASSERT_TRUE(waitUntil([&] { return !machine()->isPolling(); }, 10s));
+    processEventsFor(50ms);
+
+    EXPECT_EQ(changes, QStringList({QStringLiteral("none"), QStringLiteral("o-new")}));
+    EXPECT_EQ(machine()->phase(), LinkingPhase::Idle);
+    EXPECT_FALSE(machine()->message().has_value());
+    EXPECT_FALSE(platform.preferences().contains(kPending));
+    const QList<Ms365Connection> stored = runTask(Ms365Api::saved());
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].screenKey, QStringLiteral("KN"));
+    EXPECT_EQ(web.count("/ms365/disconnect"), 0);
 }
 
 TEST_F(Ms365PickerTest, ACodeAcceptedWithoutAStatusKeepsTheOrganisationForLater)

@@ -31,19 +31,6 @@ QString two(int n)
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
-// Why the stored players could not be listed: the preference store's own
-// message, or that the stored list is damaged (left as it is).
-QString unreadablePlayersText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const nlohmann::json::exception&) {
-        return QStringLiteral("Liste des écrans enregistrés illisible : les bornes ne peuvent pas être affichées.");
-    } catch (...) {
-        return exceptionText(std::current_exception());
-    }
-}
-
 }  // namespace
 
 struct LegalPlayersPage::RowViews {
@@ -136,7 +123,7 @@ QCoro::Task<void> LegalPlayersPage::load()
     if (failure) {
         // The players are stored but cannot be read: say so, rather than
         // asking for players to be added.
-        noPlayer_->setText(unreadablePlayersText(failure));
+        noPlayer_->setText(LocalStore::devicesFailureText(failure));
         applyTextRole(noPlayer_, TextRole::Error);
     }
     for (const Device& device : std::as_const(devices)) {
