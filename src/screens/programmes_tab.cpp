@@ -9,6 +9,7 @@
 #include "services/manifest_builder.h"
 #include "services/meta_api.h"
 #include "services/program_transfer.h"
+#include "services/programme_notices.h"
 #include "services/publishable_items.h"
 #include "services/tiktok_api.h"
 #include "ui/app_bar.h"
@@ -325,6 +326,11 @@ ProgrammesTab::ProgrammesTab(QWidget* parent)
     connect(importButton_, &QAbstractButton::clicked, this, [this] { importPlaylist(); });
     connect(socialButton_, &QAbstractButton::clicked, this, [this] { openSocialAccounts(); });
     connect(newButton_, &QAbstractButton::clicked, this, [this] { createNew(); });
+
+    // A programme stored or removed elsewhere (a player's screens record
+    // what they send) takes its place here as soon as the store holds it.
+    connect(ProgrammeNotices::instance(), &ProgrammeNotices::stored, this, &ProgrammesTab::placeProgramme);
+    connect(ProgrammeNotices::instance(), &ProgrammeNotices::removed, this, &ProgrammesTab::dropProgramme);
 
     refresh();
     load();

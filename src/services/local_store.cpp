@@ -1,5 +1,7 @@
 #include "services/local_store.h"
 
+#include "services/programme_notices.h"
+
 #include "platform/background_work.h"
 #include "platform/plugin_registry.h"
 #include "platform/preference_store.h"
@@ -411,12 +413,16 @@ QCoro::Task<void> LocalStore::savePlaylists(QList<SavedPlaylist> playlists)
 
 QCoro::Task<void> LocalStore::upsertPlaylist(SavedPlaylist playlist)
 {
-    return upsert(std::move(playlist));
+    const SavedPlaylist stored = playlist;
+    co_await upsert(std::move(playlist));
+    emit ProgrammeNotices::instance()->stored(stored);
 }
 
 QCoro::Task<void> LocalStore::removePlaylist(QString localId)
 {
-    return removeAll<SavedPlaylist>(std::move(localId));
+    const QString removed = localId;
+    co_await removeAll<SavedPlaylist>(std::move(localId));
+    emit ProgrammeNotices::instance()->removed(removed);
 }
 
 QCoro::Task<QList<Device>> LocalStore::loadDevices()

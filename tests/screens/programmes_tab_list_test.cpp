@@ -315,6 +315,28 @@ TEST_F(ProgrammesListTest, EachChangeTakesItsProgrammeToItsPlaceAsAReloadWould)
     EXPECT_EQ(tab->currentBody(), tab->emptyPage());
 }
 
+TEST_F(ProgrammesListTest, AProgrammeStoredOrRemovedByAnotherScreenTakesItsPlace)
+{
+    open();
+    // A player's screen records what it sent: the programme moves first.
+    const SavedPlaylist sent = tab->playlists().last().copyWith(
+        {.name = QStringLiteral("Envoyé au hall"), .updatedAt = QDateTime::currentDateTime().addSecs(60)});
+    runTask(LocalStore().upsertPlaylist(sent));
+    ASSERT_TRUE(waitUntil([&] { return tab->playlists().first().localId() == sent.localId(); }));
+    EXPECT_EQ(tab->playlists().first().name(), QStringLiteral("Envoyé au hall"));
+    EXPECT_EQ(idsAndNames(tab->playlists()), idsAndNames(storedNewestFirst()));
+    settle();
+    expectCardsShowTheirProgrammes();
+
+    // Removed elsewhere: the card goes.
+    const QString gone = tab->playlists().at(3).localId();
+    runTask(LocalStore().removePlaylist(gone));
+    ASSERT_TRUE(waitUntil([&] { return tab->playlists().size() == kProgrammes - 1; }));
+    EXPECT_EQ(idsAndNames(tab->playlists()), idsAndNames(storedNewestFirst()));
+    settle();
+    expectCardsShowTheirProgrammes();
+}
+
 TEST_F(ProgrammesListTest, TheMoreButtonNamesItsProgramme)
 {
     open({listed(1), listed(2)});
