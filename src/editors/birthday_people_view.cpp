@@ -146,8 +146,6 @@ void BirthdayPeopleView::renumber()
     ids_.resize(n);
     for (int row = 0; row < n; ++row)
         ids_[row] = nextId_++;
-    idsRising_ = true;
-    idRowsStale_ = true;
     reset();
 }
 
@@ -159,9 +157,6 @@ void BirthdayPeopleView::onRowsInserted(const QModelIndex& parent, int first, in
     ids_.insert(first, count, 0);
     for (int row = first; row <= last; ++row)
         ids_[row] = nextId_++;
-    // New ids are the highest: they keep the ids rising only at the end.
-    idsRising_ = idsRising_ && last == ids_.size() - 1;
-    idRowsStale_ = true;
     insertRows(first, count);
 }
 
@@ -170,7 +165,6 @@ void BirthdayPeopleView::onRowsRemoved(const QModelIndex& parent, int first, int
     if (parent.isValid())
         return;
     ids_.remove(first, last - first + 1);
-    idRowsStale_ = true;
     removeRows(first, last - first + 1);
 }
 
@@ -190,8 +184,6 @@ void BirthdayPeopleView::onRowsMoved(const QModelIndex& parent, int start, int e
         ids_.insert(to, count, 0);
         std::copy(moved.cbegin(), moved.cend(), ids_.begin() + to);
     }
-    idsRising_ = false;
-    idRowsStale_ = true;
     moveRows(start, count, to);
 }
 
@@ -251,31 +243,6 @@ QString BirthdayPeopleView::rowSignature(int row) const
 int BirthdayPeopleView::estimatedRowHeight(int, int) const
 {
     return rowHeight_;
-}
-
-int BirthdayPeopleView::uniformRowHeight(int) const
-{
-    return rowHeight_;
-}
-
-int BirthdayPeopleView::rowOfKey(const QString& key) const
-{
-    bool ok = false;
-    const quint64 id = key.toULongLong(&ok, 36);
-    if (!ok)
-        return -1;
-    if (idsRising_) {
-        const auto found = std::lower_bound(ids_.cbegin(), ids_.cend(), id);
-        return found != ids_.cend() && *found == id ? int(found - ids_.cbegin()) : -1;
-    }
-    if (idRowsStale_) {
-        idRows_.clear();
-        idRows_.reserve(ids_.size());
-        for (int row = 0; row < ids_.size(); ++row)
-            idRows_.insert(ids_.at(row), row);
-        idRowsStale_ = false;
-    }
-    return idRows_.value(id, -1);
 }
 
 QWidget* BirthdayPeopleView::buildRow(int row, QWidget* parent)

@@ -76,8 +76,6 @@ private:
     QString rowKey(int row) const override;
     QString rowSignature(int row) const override;
     int estimatedRowHeight(int row, int width) const override;
-    int uniformRowHeight(int width) const override;
-    int rowOfKey(const QString& key) const override;
     QWidget* buildRow(int row, QWidget* parent) override;
     bool updateRow(int row, QWidget* widget) override;
     void releaseRow(QWidget* widget) override;
@@ -102,12 +100,6 @@ private:
     BirthdayPeopleModel* model_;
     // The key of each person of the model, in the model's order.
     QList<quint64> ids_;
-    // Whether ids_ rise from row to row (as after a renumbering, or rows
-    // removed), so that an id is found by halves.
-    bool idsRising_ = true;
-    // Id -> row, made when asked while ids_ do not rise.
-    mutable QHash<quint64, int> idRows_;
-    mutable bool idRowsStale_ = true;
     quint64 nextId_ = 0;
     int rowHeight_ = 56;
     int made_ = 0;

@@ -100,70 +100,14 @@ int LazyRowList::rowOfKey(const QString& key) const
 {
     if (const auto found = built_.constFind(key); found != built_.cend())
         return found->row;
-    return rowsOfKeys({key}).value(key, -1);
-}
-
-QHash<QString, int> LazyRowList::rowsOfKeys(const QList<QString>& keys) const
-{
-    QHash<QString, int> rows;
-    if (keys.isEmpty())
-        return rows;
-    rows.reserve(keys.size());
-    bool scan = false;
-    for (const QString& key : keys) {
-        const int row = source_->rowOfKey(key);
-        if (row == Source::kNoKeyIndex) {
-            scan = true;
-            break;
-        }
-        rows.insert(key, row >= 0 && row < count_ ? row : -1);
+    if (indexStale_) {
+        index_.clear();
+        index_.reserve(keys_.size());
+        for (int row = 0; row < keys_.size(); ++row)
+            index_.insert(keys_.at(row), row);
+        indexStale_ = false;
     }
-    if (!scan)
-        return rows;
-    // One pass over the rows' keys, until every key looked for is found.
-    rows.clear();
-    for (const QString& key : keys)
-        rows.insert(key, -1);
-    qsizetype left = rows.size();
-    for (int row = 0; row < count_ && left > 0; ++row) {
-        const auto found = rows.find(source_->rowKey(row));
-        if (found != rows.end() && *found < 0) {
-            *found = row;
-            --left;
-        }
-    }
-    return rows;
-}
-
-QString LazyRowList::builtKey(int row) const
-{
-    for (auto it = built_.cbegin(); it != built_.cend(); ++it) {
-        if (it->row == row)
-            return it.key();
-    }
-    return {};
-}
-
-void LazyRowList::noteMeasured(const QString& key, int height)
-{
-    const int uniform = source_->uniformRowHeight(rowWidth());
-    if (uniform > 0 && height == uniform)
-        measured_.remove(key);
-    else
-        measured_.insert(key, height);
-}
-
-void LazyRowList::estimate(int first, int count)
-{
-    const int width = rowWidth();
-    const int uniform = source_->uniformRowHeight(width);
-    int* heights = heights_.data();
-    if (uniform > 0) {
-        std::fill(heights + first, heights + first + count, uniform);
-        return;
-    }
-    for (int row = first; row < first + count; ++row)
-        heights[row] = source_->estimatedRowHeight(row, width);
+    return index_.value(key, -1);
 }
 
 QSize LazyRowList::sizeHint() const
@@ -193,13 +137,10 @@ int LazyRowList::rowAt(int y) const
 
 QWidget* LazyRowList::rowWidget(int row) const
 {
-    if (row < 0 || row >= count_)
+    if (row < 0 || row >= keys_.size())
         return nullptr;
-    for (const Built& b : built_) {
-        if (b.row == row)
-            return b.widget;
-    }
-    return nullptr;
+    const auto found = built_.constFind(keys_.at(row));
+    return found == built_.cend() ? nullptr : found->widget;
 }
 
 QList<QWidget*> LazyRowList::builtRows() const
@@ -284,40 +225,33 @@ void LazyRowList::reset()
         }
     }
     captureAnchor();
-    // The row at the top of the view is followed by its key when it is made
-    // (it is, once filled), else it keeps its place.
-    const QString anchorKey = anchorRow_ >= 0 ? builtKey(anchorRow_) : QString();
+    const QString anchorKey = anchorRow_ >= 0 ? keys_.at(anchorRow_) : QString();
 
     const int n = source_->rowCount();
-    count_ = n;
-    // Where the made rows and the rows measured are now, asked at once: no
-    // other row's key is needed.
-    QList<QString> wanted = built_.keys();
-    for (auto it = measured_.cbegin(); it != measured_.cend(); ++it) {
-        if (!built_.contains(it.key()))
-            wanted.append(it.key());
+    keys_.clear();
+    index_.clear();
+    keys_.reserve(n);
+    index_.reserve(n);
+    for (int row = 0; row < n; ++row) {
+        keys_.append(source_->rowKey(row));
+        index_.insert(keys_.constLast(), row);
     }
-    QHash<QString, int> rows = rowsOfKeys(wanted);
-    if (!anchorKey.isEmpty())
-        anchorRow_ = rows.value(anchorKey, -1);
-    else if (anchorRow_ >= n)
-        anchorRow_ = -1;
+    indexStale_ = false;
+    anchorRow_ = anchorKey.isEmpty() ? -1 : index_.value(anchorKey, -1);
 
-    if (recycling_ && focusRow && !focusOldKey.isEmpty() && rows.value(focusOldKey, -1) < 0 && n > 0) {
-        const int targetRow = std::clamp(focusOldRow, 0, n - 1);
-        const QString target = source_->rowKey(targetRow);
+    if (recycling_ && focusRow && !focusOldKey.isEmpty() && !index_.contains(focusOldKey) && n > 0) {
+        const QString target = keys_.at(std::clamp(focusOldRow, 0, n - 1));
         if (built_.contains(target))
             retire(target);
         Built kept = built_.take(focusOldKey);
         kept.signature.clear();  // brought up to date below
         built_.insert(target, kept);
         measured_.remove(focusOldKey);
-        rows.insert(target, targetRow);
     }
 
     QStringList stale;
     for (auto it = built_.begin(); it != built_.end(); ++it) {
-        const int row = rows.value(it.key(), -1);
+        const int row = index_.value(it.key(), -1);
         if (row < 0) {
             stale.append(it.key());
             continue;
@@ -328,16 +262,11 @@ void LazyRowList::reset()
     retireStale(stale, focusRow, focusKey);
     tabOrderStale_ = true;
 
+    const int width = rowWidth();
     heights_.resize(n);
-    estimate(0, n);
-    for (auto it = measured_.begin(); it != measured_.end();) {
-        const int row = rows.value(it.key(), -1);
-        if (row < 0) {
-            it = measured_.erase(it);  // no longer in the list
-            continue;
-        }
-        heights_[row] = *it;
-        ++it;
+    for (int row = 0; row < n; ++row) {
+        const auto found = measured_.constFind(keys_.at(row));
+        heights_[row] = found != measured_.cend() ? *found : source_->estimatedRowHeight(row, width);
     }
     finishChange(focusRow);
 }
@@ -351,7 +280,7 @@ void LazyRowList::recheck(const QString& key, Built& built, QStringList& stale)
         built.signature = signature;
         watchKeys(built.widget);
         const int height = measure(built.widget);
-        noteMeasured(key, height);
+        measured_.insert(key, height);
         if (built.row < heights_.size())
             heights_[built.row] = height;
         tabOrderStale_ = true;
@@ -367,7 +296,7 @@ void LazyRowList::retireStale(const QStringList& stale, QWidget* focusRow, const
         if (found == built_.cend())
             continue;
         const int row = found->row;
-        const bool stays = row >= 0 && row < count_ && source_->rowKey(row) == key;
+        const bool stays = row >= 0 && row < keys_.size() && keys_.at(row) == key;
         if (found->widget == focusRow && stays && !focusKey.isEmpty()) {
             restoreRow_ = key;
             restoreKey_ = focusKey;
@@ -375,7 +304,7 @@ void LazyRowList::retireStale(const QStringList& stale, QWidget* focusRow, const
         measured_.remove(key);
         retire(key);
         if (stays && row < heights_.size())
-            estimate(row, 1);
+            heights_[row] = source_->estimatedRowHeight(row, rowWidth());
     }
 }
 
@@ -411,7 +340,7 @@ void LazyRowList::finishChange(QWidget* focusRow)
 
 void LazyRowList::insertRows(int first, int count)
 {
-    const int n = count_;
+    const int n = int(keys_.size());
     if (count <= 0)
         return;
     if (first < 0 || first > n || source_->rowCount() != n + count) {
@@ -421,9 +350,14 @@ void LazyRowList::insertRows(int first, int count)
     QString focusKey;
     QWidget* focusRow = focusedRow(&focusKey);
     captureAnchor();
-    count_ = n + count;
+    const int width = rowWidth();
+    keys_.insert(first, count, QString());
     heights_.insert(first, count, 0);
-    estimate(first, count);
+    for (int row = first; row < first + count; ++row) {
+        keys_[row] = source_->rowKey(row);
+        heights_[row] = source_->estimatedRowHeight(row, width);
+    }
+    indexStale_ = true;
     if (anchorRow_ >= first)
         anchorRow_ += count;
     QStringList stale;
@@ -439,7 +373,7 @@ void LazyRowList::insertRows(int first, int count)
 
 void LazyRowList::removeRows(int first, int count)
 {
-    const int n = count_;
+    const int n = int(keys_.size());
     if (count <= 0)
         return;
     if (first < 0 || first + count > n || source_->rowCount() != n - count) {
@@ -469,17 +403,19 @@ void LazyRowList::removeRows(int first, int count)
         else
             gone.append(it.key());
     }
-    // (The heights measured of rows gone unmade are let go at the next reset.)
-    for (const QString& key : std::as_const(gone)) {
+    for (const QString& key : std::as_const(gone))
         retire(key);
-        measured_.remove(key);
+    for (int row = first; row < end; ++row) {
+        if (keys_.at(row) != keptKey)
+            measured_.remove(keys_.at(row));
     }
     Built kept;
     if (!keptKey.isEmpty())
         kept = built_.take(keptKey);
     measured_.remove(keptKey);
-    count_ = n - count;
+    keys_.remove(first, count);
     heights_.remove(first, count);
+    indexStale_ = true;
 
     QStringList stale;
     for (auto it = built_.begin(); it != built_.end(); ++it) {
@@ -489,8 +425,8 @@ void LazyRowList::removeRows(int first, int count)
         }
     }
     if (!keptKey.isEmpty()) {
-        const int target = std::min(first, count_ - 1);
-        const QString targetKey = source_->rowKey(target);
+        const int target = std::min(first, int(keys_.size()) - 1);
+        const QString& targetKey = keys_.at(target);
         if (built_.contains(targetKey))
             retire(targetKey);
         stale.removeAll(targetKey);
@@ -505,7 +441,7 @@ void LazyRowList::removeRows(int first, int count)
 
 void LazyRowList::moveRows(int from, int count, int to)
 {
-    const int n = count_;
+    const int n = int(keys_.size());
     if (count <= 0 || from == to)
         return;
     if (from < 0 || from + count > n || to < 0 || to > n - count || source_->rowCount() != n) {
@@ -531,7 +467,9 @@ void LazyRowList::moveRows(int from, int count, int to)
         else
             std::rotate(list.begin() + from, list.begin() + from + count, list.begin() + to + count);
     };
+    rotate(keys_);
     rotate(heights_);
+    indexStale_ = true;
     anchorRow_ = moved(anchorRow_);
     QStringList stale;
     for (auto it = built_.begin(); it != built_.end(); ++it) {
@@ -546,35 +484,35 @@ void LazyRowList::moveRows(int from, int count, int to)
 
 void LazyRowList::changeRows(int first, int count)
 {
-    const int n = count_;
+    const int n = int(keys_.size());
     if (count <= 0)
         return;
     if (first < 0 || first + count > n || source_->rowCount() != n) {
         reset();
         return;
     }
-    // The made rows among them: the keys kept are those.
-    QHash<int, QString> made;
-    for (auto it = built_.cbegin(); it != built_.cend(); ++it) {
-        if (it->row < first || it->row >= first + count)
-            continue;
-        if (source_->rowKey(it->row) != it.key()) {
+    QList<QString> keys;
+    keys.reserve(count);
+    for (int row = first; row < first + count; ++row) {
+        keys.append(source_->rowKey(row));
+        if (keys.constLast() != keys_.at(row)) {
             reset();  // rows that are others now: a whole change
             return;
         }
-        made.insert(it->row, it.key());
     }
     QString focusKey;
     QWidget* focusRow = focusedRow(&focusKey);
     captureAnchor();
+    const int width = rowWidth();
     QStringList stale;
     for (int row = first; row < first + count; ++row) {
-        if (const auto key = made.constFind(row); key != made.cend()) {
-            recheck(*key, built_[*key], stale);
+        const QString& key = keys_.at(row);
+        const auto found = built_.find(key);
+        if (found != built_.end()) {
+            recheck(key, *found, stale);
         } else {
-            if (!measured_.isEmpty())
-                measured_.remove(source_->rowKey(row));
-            estimate(row, 1);
+            measured_.remove(key);
+            heights_[row] = source_->estimatedRowHeight(row, width);
         }
     }
     retireStale(stale, focusRow, focusKey);
@@ -589,7 +527,7 @@ void LazyRowList::captureAnchor()
         return;
     const int top = mapFrom(area_->viewport(), QPoint(0, 0)).y();
     const int row = rowAt(top);
-    if (top <= 0 || row < 0 || row >= count_)
+    if (top <= 0 || row < 0 || row >= keys_.size())
         return;
     anchorRow_ = row;
     anchorDelta_ = top - tops_.at(row);
@@ -722,9 +660,9 @@ void LazyRowList::fill()
         int first = rowAt(std::max(top, 0));
         int last = rowAt(std::min(bottom, total_ - 1));
         if (first < 0)
-            first = top < 0 ? 0 : count_;
+            first = top < 0 ? 0 : int(keys_.size());
         if (last < 0)
-            last = bottom >= total_ ? count_ - 1 : -1;
+            last = bottom >= total_ ? int(keys_.size()) - 1 : -1;
 
         QWidget* focusRow = focusedRow(nullptr);
         QList<QString> away;
@@ -734,14 +672,10 @@ void LazyRowList::fill()
         }
         for (const QString& key : std::as_const(away))
             retire(key);
-        QSet<int> made;
-        made.reserve(built_.size());
-        for (const Built& b : std::as_const(built_))
-            made.insert(b.row);
 
         // The rows in view first, then those around them.
         QList<int> order;
-        for (int row = first; row <= last && row < count_; ++row)
+        for (int row = first; row <= last && row < keys_.size(); ++row)
             order.append(row);
         if (budgetMs_ > 0 && area_ && !makeAll_) {
             const auto [viewTop, viewBottom] = viewRange();
@@ -751,7 +685,8 @@ void LazyRowList::fill()
         }
         bool moved = false;
         for (int row : std::as_const(order)) {
-            if (made.contains(row))
+            const QString& key = keys_.at(row);
+            if (built_.contains(key))
                 continue;
             // As the budget allows (one row at least); the rest in the next turns.
             if (budgetMs_ > 0 && !makeAll_ && turnMade_ > 0 && turnClock_.elapsed() >= budgetMs_ && row != urgentRow_) {
@@ -764,12 +699,10 @@ void LazyRowList::fill()
             widget->show();
             const auto [viewTop, viewBottom] = viewRange();
             const bool inView = tops_.at(row) < viewBottom && tops_.at(row) + heights_.at(row) > viewTop;
-            const QString key = source_->rowKey(row);
             built_.insert(key, Built{widget, source_->rowSignature(row), row, inView});
-            made.insert(row);
             tabOrderStale_ = true;
             const int height = measure(widget);
-            noteMeasured(key, height);
+            measured_.insert(key, height);
             source_->rowMeasured(row, height);
             if (height != heights_.at(row)) {
                 heights_[row] = height;
@@ -857,7 +790,7 @@ bool LazyRowList::navigate(QWidget* control, int key)
     const int row = from ? rowOfWidget(from) : -1;
     if (row < 0)
         return false;
-    const int last = count_ - 1;
+    const int last = int(keys_.size()) - 1;
     // A page: the view's height less the row's, one row at least.
     const auto paged = [&](int direction) {
         const int viewHeight = area_ ? area_->viewport()->height() : height();
@@ -928,7 +861,7 @@ void LazyRowList::chainTabOrder()
 
 void LazyRowList::ensureRowVisible(int row)
 {
-    if (row < 0 || row >= count_)
+    if (row < 0 || row >= keys_.size())
         return;
     if (area_) {
         const QRect rect = rowRect(row);
@@ -944,7 +877,7 @@ void LazyRowList::ensureRowVisible(int row)
 
 void LazyRowList::scrollRowIntoView(int row)
 {
-    if (row < 0 || row >= count_)
+    if (row < 0 || row >= keys_.size())
         return;
     // Made, the row takes its measured height, which may move it: a few rounds.
     for (int round = 0; round < 4; ++round) {
@@ -1034,11 +967,11 @@ bool LazyRowList::event(QEvent* event)
     if (event->type() == QEvent::LayoutRequest) {
         // A made row's size changed.
         bool moved = false;
-        for (auto it = built_.begin(); it != built_.end(); ++it) {
-            const int height = measure(it->widget);
-            noteMeasured(it.key(), height);
-            if (height != heights_.at(it->row)) {
-                heights_[it->row] = height;
+        for (Built& b : built_) {
+            const int height = measure(b.widget);
+            measured_.insert(keys_.at(b.row), height);
+            if (height != heights_.at(b.row)) {
+                heights_[b.row] = height;
                 moved = true;
             }
         }
@@ -1077,11 +1010,12 @@ void LazyRowList::remeasure()
         measuredWidth_ = rowWidth();
         measured_.clear();
         captureAnchor();
-        estimate(0, count_);
-        for (auto it = built_.cbegin(); it != built_.cend(); ++it) {
-            it->widget->resize(measuredWidth_, it->widget->height());
-            heights_[it->row] = measure(it->widget);
-            noteMeasured(it.key(), heights_.at(it->row));
+        for (int row = 0; row < keys_.size(); ++row)
+            heights_[row] = source_->estimatedRowHeight(row, measuredWidth_);
+        for (const Built& b : std::as_const(built_)) {
+            b.widget->resize(measuredWidth_, b.widget->height());
+            heights_[b.row] = measure(b.widget);
+            measured_.insert(keys_.at(b.row), heights_.at(b.row));
         }
         relayout();
     }

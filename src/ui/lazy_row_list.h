@@ -64,22 +64,6 @@ public:
         virtual QString rowSignature(int row) const = 0;
         // The height the row will likely take at that width, before it is made.
         virtual int estimatedRowHeight(int row, int width) const = 0;
-        // When every row not made yet is estimated alike at that width: that
-        // height (so that the list needs no estimate row by row); else 0.
-        virtual int uniformRowHeight(int width) const
-        {
-            Q_UNUSED(width)
-            return 0;
-        }
-        // The row of a key, or -1 when no row has it. A source that cannot
-        // tell it cheaply leaves the default, kNoKeyIndex: the list then goes
-        // through the rows' keys once for all the keys it looks for.
-        static constexpr int kNoKeyIndex = -2;
-        virtual int rowOfKey(const QString& key) const
-        {
-            Q_UNUSED(key)
-            return kNoKeyIndex;
-        }
         // Makes the row's widget, a child of `parent`.
         virtual QWidget* buildRow(int row, QWidget* parent) = 0;
         // The height a made row takes, once measured (to estimate the others).
@@ -133,7 +117,7 @@ public:
     void moveRows(int from, int count, int to);
     void changeRows(int first, int count);
 
-    int rowCount() const { return count_; }
+    int rowCount() const { return int(keys_.size()); }
     // The row's rectangle in the column (estimated while it is not made).
     QRect rowRect(int row) const;
     // The row at `y` in the column's coordinates, or -1.
@@ -222,29 +206,17 @@ private:
     void park(QWidget* widget);
     void unpark(QWidget* widget);
 
-    // The rows of keys, as the source tells them now (-1 for a key no row
-    // has): asked of the source key by key, or found in one pass over the
-    // rows' keys when the source cannot tell.
-    QHash<QString, int> rowsOfKeys(const QList<QString>& keys) const;
-    // The key of a made row, or an empty string.
-    QString builtKey(int row) const;
-    // Notes a made row's measured height (kept across resets by key, when it
-    // is not the height every row is estimated at).
-    void noteMeasured(const QString& key, int height);
-    // The estimates of rows first..first+count-1 into heights_.
-    void estimate(int first, int count);
-
     Source* source_;
     QPointer<QScrollArea> area_;
-    // Only made rows have their keys kept (in built_): a whole reset asks the
-    // source for the keys of those alone.
-    int count_ = 0;
+    QList<QString> keys_;
+    // Key -> row, rebuilt when asked after a change.
+    mutable QHash<QString, int> index_;
+    mutable bool indexStale_ = false;
     QList<int> heights_;
     QList<int> tops_;
     int total_ = 0;
     QHash<QString, Built> built_;
-    // Heights measured at the current width, by row key (those that differ
-    // from a uniform estimate).
+    // Heights measured at the current width, by row key.
     QHash<QString, int> measured_;
     int measuredWidth_ = -1;
     // The control to give the focus back to once its row is made anew.
@@ -332,7 +304,6 @@ private:
     QString rowKey(int row) const override { return keys_.at(row); }
     QString rowSignature(int row) const override;
     int estimatedRowHeight(int row, int width) const override;
-    int uniformRowHeight(int) const override { return heightGuess_; }
     QWidget* buildRow(int row, QWidget* parent) override;
     bool updateRow(int row, QWidget* widget) override;
     void releaseRow(QWidget* widget) override;

@@ -49,19 +49,6 @@ public:
         ++estimatesAsked;
         return 30;
     }
-    int uniformRowHeight(int) const override { return uniform ? 30 : 0; }
-    int rowOfKey(const QString& key) const override
-    {
-        if (!keyIndex)
-            return kNoKeyIndex;
-        if (!indexed.isSharedWith(texts)) {
-            indexed = texts;
-            index.clear();
-            for (int row = 0; row < indexed.size(); ++row)
-                index.insert(indexed.at(row).section(u'|', 0, 0), row);
-        }
-        return index.value(key, -1);
-    }
     QWidget* buildRow(int row, QWidget* parent) override
     {
         ++made;
@@ -87,11 +74,6 @@ public:
     int made = 0;
     int released = 0;
     bool updates = false;
-    // Whether it tells a key's row and one estimate for all rows itself.
-    bool keyIndex = false;
-    bool uniform = false;
-    mutable QStringList indexed;
-    mutable QHash<QString, int> index;
     mutable int keysAsked = 0;
     mutable int signaturesAsked = 0;
     mutable int estimatesAsked = 0;
@@ -185,53 +167,6 @@ TEST_F(LazyRowListTest, AResetMakesAgainOnlyTheRowsThatChangedAndKeepsTheFocus)
     EXPECT_EQ(QApplication::focusWidget(), list->rowWidget(0));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), list->rowWidget(1));
-}
-
-TEST_F(LazyRowListTest, AWholeResetAsksOnlyAboutTheMadeRowsOfASourceThatKnowsItsKeys)
-{
-    for (const bool recycling : {false, true}) {
-        SCOPED_TRACE(recycling ? "recycling" : "making anew");
-        rows.texts = Rows(10000).texts;
-        rows.updates = recycling;
-        rows.keyIndex = true;
-        rows.uniform = true;
-        list->setRecycling(recycling);
-        list->reset();
-        QScrollBar* bar = area->verticalScrollBar();
-        bar->setValue(list->mapTo(area->widget(), list->rowRect(500).topLeft()).y() + 7);
-        ASSERT_TRUE(waitUntil([&] { return !list->isMaking(); }));
-        const int top = list->rowAt(viewTop());
-        const QString topKey = rows.texts.at(top);
-        QWidget* focusWidget = list->rowWidget(top + 3);
-        ASSERT_TRUE(focusWidget);
-        focusWidget->setFocus();
-        const QString focusKey = rows.texts.at(top + 3);
-        QWidget* kept = list->rowWidget(top + 1);
-
-        // Rows gone above the view and after it, one made row changed.
-        rows.texts.remove(10, 5);
-        rows.texts.remove(5000, 100);
-        rows.texts[top - 5 + 2] += QStringLiteral("|changed");
-        rows.resetCounts();
-        list->reset();
-        EXPECT_LE(rows.keysAsked, list->builtRows().size());
-        EXPECT_EQ(rows.estimatesAsked, 0);
-        ASSERT_TRUE(waitUntil([&] { return !list->isMaking(); }));
-
-        EXPECT_EQ(list->rowCount(), rows.texts.size());
-        EXPECT_EQ(list->rowOfKey(topKey), top - 5);
-        EXPECT_EQ(list->rowWidget(top - 5 + 1), kept);
-        EXPECT_EQ(QApplication::focusWidget(), list->rowWidget(list->rowOfKey(focusKey)));
-        for (QWidget* made : list->builtRows()) {
-            const int row = list->rowOfWidget(made);
-            ASSERT_GE(row, 0);
-            EXPECT_EQ(static_cast<QPushButton*>(made)->text(), rows.texts.at(row)) << row;
-            EXPECT_EQ(made->geometry(), list->rowRect(row));
-        }
-        EXPECT_EQ(list->rowOfKey(rows.texts.at(9000)), 9000);
-        EXPECT_EQ(list->rowOfKey(QStringLiteral("row 12")), -1);
-        EXPECT_EQ(list->rowRect(9000).height(), 30);  // estimated alike
-    }
 }
 
 TEST_F(LazyRowListTest, RecycledRowsShowTheirNewRowKeepTheFocusAndTheKeysGoFromRowToRow)
@@ -422,7 +357,7 @@ TEST_F(LazyRowListTest, ChangesToldAsSuchTouchOnlyTheirRowsAndKeepTheViewAndTheF
             rows.resetCounts();
             change.apply(rows.texts, *list, top, focus);
             // Only the rows touched and the rows made were asked about.
-            EXPECT_LE(rows.keysAsked, change.touched + list->builtRows().size());
+            EXPECT_LE(rows.keysAsked, change.touched);
             EXPECT_LE(rows.estimatesAsked, change.touched);
             EXPECT_LT(rows.signaturesAsked, 100);
             ASSERT_TRUE(waitUntil([&] { return !list->isMaking(); }));
